@@ -1,0 +1,23 @@
+// The interactive frontends Halvo can be shown in. Each runs the whole program and returns its
+// exit status.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "screen/host.hpp"
+#include "screen/machine.hpp"
+
+namespace host {
+
+using TraceFunction = std::function<void(const screen::TraceEvent&)>;
+
+// Whether an X or Wayland display can be reached for a window (empty: yes; else why not).
+std::string WindowUnavailableReason();
+// Runs Halvo in a resizable window titled "Halvo".
+int RunInWindow(const screen::MachineConfig& config, const TraceFunction& trace);
+
+// Runs Halvo in the terminal on standard input and output, restoring it on every way out.
+int RunInTerminal(const screen::MachineConfig& config, const TraceFunction& trace);
+
+}  // namespace host
