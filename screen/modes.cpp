@@ -1,0 +1,103 @@
+// Switching display modes and text sizes: what the adapter accepts, and the state a switch
+// leaves (cleared pages, default palette, no world window, a fresh character grid).
+#include <algorithm>
+
+#include "screen/failure.hpp"
+#include "screen/machine.hpp"
+
+namespace screen {
+
+namespace {
+
+constexpr int kTextPages = 4;
+
+// Rows of a character cell in a graphics mode, by the mode's height.
+constexpr int CharacterHeight(int height) {
+  if (height >= 480) return 16;
+  if (height >= 348) return 14;
+  return 8;
+}
+
+bool ModeAccepted(int mode, int page) {
+  if (!ModeExists(mode)) return false;
+  const Adapter adapter = TheMachine().config.adapter;
+  if (!Info(adapter).acceptsMode[static_cast<std::size_t>(mode)]) return false;
+  const int pages = mode == 0 ? kTextPages : PagesOf(mode, adapter);
+  return page >= 0 && page < pages;
+}
+
+void ClearGrid(int16_t columns, int16_t rows) {
+  TextState& text = TheMachine().text;
+  text.gridColumns = columns;
+  text.gridRows = rows;
+  text.cells.assign(static_cast<std::size_t>(columns * rows), TextCell{});
+  text.cursorRow = 1;
+  text.cursorColumn = 1;
+  TheMachine().textDirty = true;
+}
+
+void TraceTextScreen() {
+  TraceEvent event;
+  event.kind = TraceEvent::Kind::Text;
+  event.rows = TextRows();
+  EmitTrace(std::move(event));
+}
+
+}  // namespace
+
+void SetScreenMode(int16_t mode, int16_t activePage) {
+  Machine& machine = TheMachine();
+  const bool accepted = ModeAccepted(mode, activePage);
+  TraceEvent request;
+  request.kind = TraceEvent::Kind::Mode;
+  request.mode = mode;
+  request.page = activePage;
+  request.ok = accepted;
+  EmitTrace(request);
+  if (!accepted) Fail(kIllegalFunctionCall, "SetScreenMode");
+  if (machine.video.mode == 0 && mode != 0) TraceTextScreen();
+
+  VideoState& video = machine.video;
+  const Adapter adapter = machine.config.adapter;
+  video = VideoState{};
+  video.mode = mode;
+  video.activePage = activePage;
+  video.palette = DefaultPalette(mode, adapter);
+  TextState& text = machine.text;
+  if (mode == 0) {
+    video.attributes = 16;
+    ClearGrid(text.columns, text.rows);
+    text.foreground = 7;
+  } else {
+    const ModeInfo& info = kModes[static_cast<std::size_t>(mode)];
+    video.width = info.width;
+    video.height = info.height;
+    video.attributes = AttributesOf(mode, adapter);
+    video.pages.assign(static_cast<std::size_t>(PagesOf(mode, adapter)),
+                       std::vector<uint8_t>(static_cast<std::size_t>(info.width * info.height), 0));
+    video.pen = {static_cast<float>(info.width / 2), static_cast<float>(info.height / 2)};
+    ClearGrid(static_cast<int16_t>(info.width / 8),
+              static_cast<int16_t>(info.height / CharacterHeight(info.height)));
+    text.foreground = static_cast<uint8_t>(video.attributes - 1);
+  }
+  machine.modeDirty = machine.pixelsDirty = machine.paletteDirty = true;
+  MouseModeChanged(machine.mouse, VirtualRangeOf(mode, text.columns, text.rows));
+}
+
+void SetTextSize(int16_t columns, int16_t rows) {
+  Machine& machine = TheMachine();
+  TextState& text = machine.text;
+  const int16_t newColumns = columns == -1 ? text.columns : columns;
+  const int16_t newRows = rows == -1 ? text.rows : rows;
+  const bool valid = machine.video.mode == 0 && (newColumns == 40 || newColumns == 80) &&
+                     AcceptsTextRows(machine.config.adapter, newRows);
+  if (!valid) Fail(kIllegalFunctionCall, "SetTextSize");
+  if (newColumns == text.columns && newRows == text.rows) return;
+  text.columns = newColumns;
+  text.rows = newRows;
+  ClearGrid(newColumns, newRows);
+  machine.modeDirty = true;
+  MouseModeChanged(machine.mouse, VirtualRangeOf(0, newColumns, newRows));
+}
+
+}  // namespace screen
