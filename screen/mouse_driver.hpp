@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "screen/interrupts.hpp"
+
 namespace screen {
 
 // The driver's coordinate range in a display mode: x 0..width-1, y 0..height-1, and the step
@@ -36,13 +38,28 @@ constexpr VirtualRange VirtualRangeOf(int mode, int textColumns, int textRows) {
   }
 }
 
+inline constexpr int16_t kMouseButtons = 3;
+inline constexpr int16_t kMouseDriverVersion = 0x0805;  // major 8, minor digits 0 and 5
+inline constexpr int16_t kMouseDriverType = 0x0400;     // PS/2 pointing device, no IRQ line
+inline constexpr int16_t kDefaultScreenMask = 0x77FF;   // text pointer: keep the character,
+inline constexpr int16_t kDefaultCursorMask = 0x7700;   // invert its colours
+// Bytes of driver state that functions 0x16 and 0x17 save and restore.
+inline constexpr int16_t kMouseStateBytes = 38;
+
 struct MouseDriver {
   bool installed = true;
+  bool enabled = true;      // functions 0x1F/0x20; a disabled driver ignores motion
   VirtualRange range;
   double x = 320, y = 100;  // exact pointer place, fractions carried from host motion
   int16_t buttons = 0;      // bit 0 left, bit 1 right, bit 2 middle
   int16_t minX = 0, maxX = 639, minY = 0, maxY = 199;  // limits set by functions 7 and 8
   int16_t shownCount = -1;  // the driver's pointer-visibility counter (shown when 0)
+  // The text pointer (function 0x0A): 0 software masks, 1 hardware cursor scan lines.
+  int16_t cursorType = 0;
+  int16_t screenMask = kDefaultScreenMask, cursorMask = kDefaultCursorMask;
+  // The exclusion area (function 0x10): the pointer is hidden while inside it.
+  bool excluding = false;
+  int16_t excludeLeft = 0, excludeTop = 0, excludeRight = 0, excludeBottom = 0;
 };
 
 // Puts the driver in its power-on state for a start-up screen, pointer at its centre.
@@ -53,5 +70,14 @@ void MouseMotion(MouseDriver& driver, double dx, double dy);
 void MouseButton(MouseDriver& driver, int button, bool down);
 // The display switched mode: the range changes, the pointer keeps its place, clamped.
 void MouseModeChanged(MouseDriver& driver, VirtualRange range);
+
+// Answers one call of interrupt 0x33 (function in ax) with the registers changed in place, as
+// the standard driver interface defines them; unknown functions leave the registers alone.
+void MouseInterrupt(MouseDriver& driver, RegisterRecordX& registers);
+// The pointer's place as function 3 reports it: x in steps of the range's stepX.
+int16_t ReportedX(const MouseDriver& driver);
+int16_t ReportedY(const MouseDriver& driver);
+// Whether the pointer would be drawn: shown by its counter and outside any exclusion area.
+bool PointerVisible(const MouseDriver& driver);
 
 }  // namespace screen
