@@ -75,6 +75,12 @@ struct TraceEvent {
   int32_t colour = 0;               // Palette: the value as the program gave it
   int set = 0;                      // ColourSet
   int status = 0;                   // Exit
+
+  static TraceEvent Of(Kind eventKind) {
+    TraceEvent event;
+    event.kind = eventKind;
+    return event;
+  }
 };
 
 class Host {
