@@ -1,0 +1,312 @@
+// Reading PSF console fonts and mapping the machine's code page 437 text bytes to their glyphs.
+#include "host/font.hpp"
+
+#include <zlib.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace host {
+
+namespace {
+
+// The Unicode character of each code page 437 byte; 0x00 is shown blank.
+constexpr std::array<char16_t, 256> kCp437 = {
+    0x0000, 0x263A, 0x263B, 0x2665, 0x2666, 0x2663, 0x2660, 0x2022,  // 00
+    0x25D8, 0x25CB, 0x25D9, 0x2642, 0x2640, 0x266A, 0x266B, 0x263C,  // 08
+    0x25BA, 0x25C4, 0x2195, 0x203C, 0x00B6, 0x00A7, 0x25AC, 0x21A8,  // 10
+    0x2191, 0x2193, 0x2192, 0x2190, 0x221F, 0x2194, 0x25B2, 0x25BC,  // 18
+    0x0020, 0x0021, 0x0022, 0x0023, 0x0024, 0x0025, 0x0026, 0x0027,  // 20
+    0x0028, 0x0029, 0x002A, 0x002B, 0x002C, 0x002D, 0x002E, 0x002F,  // 28
+    0x0030, 0x0031, 0x0032, 0x0033, 0x0034, 0x0035, 0x0036, 0x0037,  // 30
+    0x0038, 0x0039, 0x003A, 0x003B, 0x003C, 0x003D, 0x003E, 0x003F,  // 38
+    0x0040, 0x0041, 0x0042, 0x0043, 0x0044, 0x0045, 0x0046, 0x0047,  // 40
+    0x0048, 0x0049, 0x004A, 0x004B, 0x004C, 0x004D, 0x004E, 0x004F,  // 48
+    0x0050, 0x0051, 0x0052, 0x0053, 0x0054, 0x0055, 0x0056, 0x0057,  // 50
+    0x0058, 0x0059, 0x005A, 0x005B, 0x005C, 0x005D, 0x005E, 0x005F,  // 58
+    0x0060, 0x0061, 0x0062, 0x0063, 0x0064, 0x0065, 0x0066, 0x0067,  // 60
+    0x0068, 0x0069, 0x006A, 0x006B, 0x006C, 0x006D, 0x006E, 0x006F,  // 68
+    0x0070, 0x0071, 0x0072, 0x0073, 0x0074, 0x0075, 0x0076, 0x0077,  // 70
+    0x0078, 0x0079, 0x007A, 0x007B, 0x007C, 0x007D, 0x007E, 0x2302,  // 78
+    0x00C7, 0x00FC, 0x00E9, 0x00E2, 0x00E4, 0x00E0, 0x00E5, 0x00E7,  // 80
+    0x00EA, 0x00EB, 0x00E8, 0x00EF, 0x00EE, 0x00EC, 0x00C4, 0x00C5,  // 88
+    0x00C9, 0x00E6, 0x00C6, 0x00F4, 0x00F6, 0x00F2, 0x00FB, 0x00F9,  // 90
+    0x00FF, 0x00D6, 0x00DC, 0x00A2, 0x00A3, 0x00A5, 0x20A7, 0x0192,  // 98
+    0x00E1, 0x00ED, 0x00F3, 0x00FA, 0x00F1, 0x00D1, 0x00AA, 0x00BA,  // A0
+    0x00BF, 0x2310, 0x00AC, 0x00BD, 0x00BC, 0x00A1, 0x00AB, 0x00BB,  // A8
+    0x2591, 0x2592, 0x2593, 0x2502, 0x2524, 0x2561, 0x2562, 0x2556,  // B0
+    0x2555, 0x2563, 0x2551, 0x2557, 0x255D, 0x255C, 0x255B, 0x2510,  // B8
+    0x2514, 0x2534, 0x252C, 0x251C, 0x2500, 0x253C, 0x255E, 0x255F,  // C0
+    0x255A, 0x2554, 0x2569, 0x2566, 0x2560, 0x2550, 0x256C, 0x2567,  // C8
+    0x2568, 0x2564, 0x2565, 0x2559, 0x2558, 0x2552, 0x2553, 0x256B,  // D0
+    0x256A, 0x2518, 0x250C, 0x2588, 0x2584, 0x258C, 0x2590, 0x2580,  // D8
+    0x03B1, 0x00DF, 0x0393, 0x03C0, 0x03A3, 0x03C3, 0x00B5, 0x03C4,  // E0
+    0x03A6, 0x0398, 0x03A9, 0x03B4, 0x221E, 0x03C6, 0x03B5, 0x2229,  // E8
+    0x2261, 0x00B1, 0x2265, 0x2264, 0x2320, 0x2321, 0x00F7, 0x2248,  // F0
+    0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0,  // F8
+};
+
+constexpr uint8_t kPsf1Magic[] = {0x36, 0x04};
+constexpr uint8_t kPsf2Magic[] = {0x72, 0xB5, 0x4A, 0x86};
+constexpr uint8_t kPsf1Has512 = 0x01, kPsf1HasTable = 0x02;
+constexpr uint32_t kPsf2HasTable = 0x01;
+constexpr std::size_t kLargestFontFile = 4 << 20;
+
+uint32_t Little32(std::span<const uint8_t> bytes, std::size_t at) {
+  return static_cast<uint32_t>(bytes[at]) | static_cast<uint32_t>(bytes[at + 1]) << 8 |
+         static_cast<uint32_t>(bytes[at + 2]) << 16 | static_cast<uint32_t>(bytes[at + 3]) << 24;
+}
+
+// Records the first glyph for each code point (a later glyph for the same character is a variant).
+void Map(PsfFont& font, char32_t codePoint, int glyph) { font.glyphOfCodePoint.emplace(codePoint, glyph); }
+
+// Version 1 table: per glyph, 16-bit code points up to 0xFFFF; 0xFFFE starts sequences, skipped.
+void ReadPsf1Table(PsfFont& font, std::span<const uint8_t> table) {
+  std::size_t at = 0;
+  for (int glyph = 0; glyph < font.glyphCount && at + 1 < table.size(); ++glyph) {
+    bool inSequence = false;
+    while (at + 1 < table.size()) {
+      const auto unit = static_cast<char16_t>(table[at] | table[at + 1] << 8);
+      at += 2;
+      if (unit == 0xFFFF) break;
+      if (unit == 0xFFFE) inSequence = true;
+      else if (!inSequence) Map(font, unit, glyph);
+    }
+  }
+}
+
+// Decodes one UTF-8 character at `at`, advancing it; malformed bytes decode as nothing.
+std::optional<char32_t> NextUtf8(std::span<const uint8_t> bytes, std::size_t& at) {
+  const uint8_t lead = bytes[at++];
+  int extra = 0;
+  char32_t value = 0;
+  if (lead < 0x80) return lead;
+  if ((lead & 0xE0) == 0xC0) extra = 1, value = lead & 0x1F;
+  else if ((lead & 0xF0) == 0xE0) extra = 2, value = lead & 0x0F;
+  else if ((lead & 0xF8) == 0xF0) extra = 3, value = lead & 0x07;
+  else return std::nullopt;
+  for (int i = 0; i < extra; ++i) {
+    if (at >= bytes.size() || (bytes[at] & 0xC0) != 0x80) return std::nullopt;
+    value = value << 6 | (bytes[at++] & 0x3F);
+  }
+  return value;
+}
+
+// Version 2 table: per glyph, UTF-8 characters up to 0xFF; 0xFE starts sequences, skipped.
+void ReadPsf2Table(PsfFont& font, std::span<const uint8_t> table) {
+  std::size_t at = 0;
+  for (int glyph = 0; glyph < font.glyphCount && at < table.size(); ++glyph) {
+    bool inSequence = false;
+    while (at < table.size()) {
+      const uint8_t byte = table[at];
+      if (byte == 0xFF) {
+        ++at;
+        break;
+      }
+      if (byte == 0xFE) {
+        inSequence = true;
+        ++at;
+        continue;
+      }
+      const std::optional<char32_t> codePoint = NextUtf8(table, at);
+      if (codePoint && !inSequence) Map(font, *codePoint, glyph);
+    }
+  }
+}
+
+std::optional<PsfFont> ParsePsf1(std::span<const uint8_t> bytes, std::string& error) {
+  if (bytes.size() < 4) {
+    error = "the font's header is cut short";
+    return std::nullopt;
+  }
+  PsfFont font;
+  const uint8_t mode = bytes[2];
+  font.width = 8;
+  font.height = bytes[3];
+  font.glyphCount = (mode & kPsf1Has512) != 0 ? 512 : 256;
+  const std::size_t glyphBytes = static_cast<std::size_t>(font.glyphCount) * font.height;
+  if (font.height == 0 || bytes.size() < 4 + glyphBytes) {
+    error = "the font's glyphs are cut short";
+    return std::nullopt;
+  }
+  font.bitmaps.assign(bytes.begin() + 4, bytes.begin() + 4 + static_cast<std::ptrdiff_t>(glyphBytes));
+  if ((mode & kPsf1HasTable) != 0) ReadPsf1Table(font, bytes.subspan(4 + glyphBytes));
+  return font;
+}
+
+std::optional<PsfFont> ParsePsf2(std::span<const uint8_t> bytes, std::string& error) {
+  if (bytes.size() < 32) {
+    error = "the font's header is cut short";
+    return std::nullopt;
+  }
+  const uint32_t headerSize = Little32(bytes, 8), flags = Little32(bytes, 12);
+  const uint32_t length = Little32(bytes, 16), charSize = Little32(bytes, 20);
+  const uint32_t height = Little32(bytes, 24), width = Little32(bytes, 28);
+  if (width == 0 || height == 0 || width > 64 || height > 64 || length == 0 || length > 65536 ||
+      charSize != height * ((width + 7) / 8) || headerSize < 32) {
+    error = "the font's header describes no usable glyphs";
+    return std::nullopt;
+  }
+  const std::size_t glyphBytes = static_cast<std::size_t>(length) * charSize;
+  if (bytes.size() < headerSize || bytes.size() - headerSize < glyphBytes) {
+    error = "the font's glyphs are cut short";
+    return std::nullopt;
+  }
+  PsfFont font;
+  font.width = static_cast<int>(width);
+  font.height = static_cast<int>(height);
+  font.glyphCount = static_cast<int>(length);
+  const auto first = bytes.begin() + headerSize;
+  font.bitmaps.assign(first, first + static_cast<std::ptrdiff_t>(glyphBytes));
+  if ((flags & kPsf2HasTable) != 0) ReadPsf2Table(font, bytes.subspan(headerSize + glyphBytes));
+  return font;
+}
+
+// Glyph index of the first of `codePoints` the font has.
+std::optional<int> GlyphOf(const PsfFont& font, std::initializer_list<char32_t> codePoints) {
+  for (char32_t codePoint : codePoints)
+    if (auto found = font.glyphOfCodePoint.find(codePoint); found != font.glyphOfCodePoint.end())
+      return found->second;
+  return std::nullopt;
+}
+
+}  // namespace
+
+bool PsfFont::Pixel(int glyph, int x, int y) const {
+  if (glyph < 0 || glyph >= glyphCount || x < 0 || x >= width || y < 0 || y >= height) return false;
+  const std::size_t row = (static_cast<std::size_t>(glyph) * height + y) * RowBytes();
+  return (bitmaps[row + static_cast<std::size_t>(x / 8)] & (0x80 >> (x % 8))) != 0;
+}
+
+std::optional<PsfFont> ParsePsf(std::span<const uint8_t> bytes, std::string& error) {
+  if (bytes.size() >= 2 && bytes[0] == kPsf1Magic[0] && bytes[1] == kPsf1Magic[1])
+    return ParsePsf1(bytes, error);
+  if (bytes.size() >= 4 && std::memcmp(bytes.data(), kPsf2Magic, 4) == 0) return ParsePsf2(bytes, error);
+  error = "it is not a PSF console font";
+  return std::nullopt;
+}
+
+std::optional<PsfFont> ReadPsfFile(const std::string& path, std::string& error) {
+  errno = 0;
+  gzFile file = gzopen(path.c_str(), "rb");
+  if (file == nullptr) {
+    const int cause = errno;
+    error = "cannot open the console font " + path + " (" +
+            (cause != 0 ? std::strerror(cause) : "out of memory") + "). " + std::string(kMissingFontAdvice);
+    return std::nullopt;
+  }
+  std::vector<uint8_t> bytes;
+  std::array<uint8_t, 16384> chunk{};
+  int got = 0;
+  while ((got = gzread(file, chunk.data(), static_cast<unsigned>(chunk.size()))) > 0 &&
+         bytes.size() < kLargestFontFile)
+    bytes.insert(bytes.end(), chunk.begin(), chunk.begin() + got);
+  int zlibError = Z_OK;
+  const std::string readError = got < 0 ? gzerror(file, &zlibError) : "";
+  gzclose(file);
+  if (got < 0) {
+    error = "cannot read the console font " + path + " (" + readError +
+            "); reinstall it with apt-get install --reinstall console-setup-linux";
+    return std::nullopt;
+  }
+  std::string why;
+  std::optional<PsfFont> font = ParsePsf(bytes, why);
+  if (!font)
+    error = "cannot use the console font " + path + ": " + why +
+            "; reinstall it with apt-get install --reinstall console-setup-linux";
+  return font;
+}
+
+char32_t Cp437CodePoint(uint8_t character) { return kCp437[character]; }
+
+std::optional<uint8_t> Cp437ByteOf(char32_t codePoint) {
+  if (codePoint == 0) return std::nullopt;
+  for (std::size_t byte = 0; byte < kCp437.size(); ++byte)
+    if (kCp437[byte] == codePoint) return static_cast<uint8_t>(byte);
+  return std::nullopt;
+}
+
+bool TextFont::Pixel(uint8_t character, int x, int y, int cellWidth) const {
+  if (y < 0 || y >= height || x < 0 || x >= cellWidth) return false;
+  if (x >= 8) {
+    if (x > 8 || character < 0xC0 || character > 0xDF) return false;
+    x = 7;
+  }
+  return (Glyph(character)[static_cast<std::size_t>(y)] & (0x80 >> x)) != 0;
+}
+
+namespace {
+
+// The block elements are plain geometry: drawn when the font lacks them (the row of a cell
+// `height` high, or nothing for other bytes).
+std::optional<uint8_t> BlockRow(uint8_t character, int y, int height) {
+  switch (character) {
+    case 0xB0: return static_cast<uint8_t>(y % 2 == 0 ? 0x88 : 0x22);  // light shade
+    case 0xB1: return static_cast<uint8_t>(y % 2 == 0 ? 0xAA : 0x55);  // medium shade
+    case 0xB2: return static_cast<uint8_t>(y % 2 == 0 ? 0x77 : 0xDD);  // dark shade
+    case 0xDB: return uint8_t{0xFF};                                   // full block
+    case 0xDC: return static_cast<uint8_t>(y >= height / 2 ? 0xFF : 0x00);  // lower half
+    case 0xDD: return uint8_t{0xF0};                                   // left half
+    case 0xDE: return uint8_t{0x0F};                                   // right half
+    case 0xDF: return static_cast<uint8_t>(y < height / 2 ? 0xFF : 0x00);   // upper half
+    default: return std::nullopt;
+  }
+}
+
+// Characters a font may have under a neighbouring code point instead.
+std::optional<int> StandIn(const PsfFont& font, char32_t codePoint) {
+  switch (codePoint) {
+    case 0x00A0: return GlyphOf(font, {U' '});       // no-break space
+    case 0x2219: return GlyphOf(font, {0x00B7});     // bullet operator: middle dot
+    case 0x03B2: return GlyphOf(font, {0x00DF});     // beta: sharp s
+    case 0x03BC: return GlyphOf(font, {0x00B5});     // mu: micro sign
+    default: return std::nullopt;
+  }
+}
+
+}  // namespace
+
+TextFont MapCp437(const PsfFont& font) {
+  TextFont text;
+  text.height = font.height;
+  text.rows.assign(static_cast<std::size_t>(256 * font.height), 0);
+  const std::optional<int> replacement = GlyphOf(font, {0xFFFD, U'?'});
+  for (int byte = 1; byte < 256; ++byte) {
+    const auto character = static_cast<uint8_t>(byte);
+    const char32_t codePoint = kCp437[character];
+    std::optional<int> glyph =
+        font.glyphOfCodePoint.empty() ? std::optional<int>(byte) : GlyphOf(font, {codePoint});
+    if (!glyph) glyph = StandIn(font, codePoint);
+    if (!glyph && BlockRow(character, 0, font.height)) {
+      for (int y = 0; y < font.height; ++y)
+        text.rows[static_cast<std::size_t>(byte * font.height + y)] = *BlockRow(character, y, font.height);
+      continue;
+    }
+    if (!glyph) glyph = replacement;
+    if (!glyph || *glyph >= font.glyphCount) continue;
+    for (int y = 0; y < font.height; ++y) {
+      uint8_t row = 0;
+      for (int x = 0; x < 8 && x < font.width; ++x)
+        if (font.Pixel(*glyph, x, y)) row = static_cast<uint8_t>(row | (0x80 >> x));
+      text.rows[static_cast<std::size_t>(byte * font.height + y)] = row;
+    }
+  }
+  return text;
+}
+
+std::string ConsoleFontPath(int height, std::string_view directory) {
+  return std::string(directory) + "/Lat15-VGA" + std::to_string(height) + ".psf.gz";
+}
+
+std::optional<TextFont> LoadTextFont(int height, std::string& error, std::string_view directory) {
+  if (height != 8 && height != 14 && height != 16) {
+    error = "there is no console font with cells " + std::to_string(height) +
+            " rows high (8, 14 and 16 exist)";
+    return std::nullopt;
+  }
+  std::optional<PsfFont> font = ReadPsfFile(ConsoleFontPath(height, directory), error);
+  if (!font) return std::nullopt;
+  return MapCp437(*font);
+}
+
+}  // namespace host
