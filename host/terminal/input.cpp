@@ -1,0 +1,273 @@
+// The terminal's key and mouse sequences decoded into PC keystrokes: printable bytes as
+// themselves, the editing and function keys as a zero byte and their scan code.
+#include "host/terminal/input.hpp"
+
+#include <array>
+#include <cstdint>
+
+#include "host/terminal/cp437.hpp"
+
+namespace host::terminal {
+
+namespace {
+
+constexpr char kEscape = '\x1b';
+constexpr std::size_t kLongestSequence = 32;  // anything longer is not a key or mouse report
+
+// PC scan codes of the keys that arrive as escape sequences.
+enum Scan : uint8_t {
+  kF1 = 59, kF2, kF3, kF4, kF5, kF6, kF7, kF8, kF9, kF10,
+  kHome = 71, kUp = 72, kPageUp = 73, kLeft = 75, kRight = 77, kEnd = 79, kDown = 80,
+  kPageDown = 81, kInsert = 82, kDelete = 83, kF11 = 133, kF12 = 134, kBackTab = 15,
+};
+
+// Scan codes of the letters a-z and the digits 1-9, 0 with Alt held (a zero byte first).
+constexpr std::array<uint8_t, 26> kAltLetters = {30, 48, 46, 32, 18, 33, 34, 35, 23, 36, 37, 38, 50,
+                                                 49, 24, 25, 16, 19, 31, 20, 22, 47, 17, 45, 21, 44};
+constexpr uint8_t kAltDigitOne = 120;  // Alt+1 .. Alt+9 are 120..128, Alt+0 is 129
+
+std::string Extended(uint8_t scan) { return std::string{'\0', static_cast<char>(scan)}; }
+
+DecodedInput Key(std::string bytes) { return {DecodedInput::Kind::Key, std::move(bytes), {}}; }
+
+enum class Status : uint8_t { Complete, Incomplete, Invalid };
+
+struct Parsed {
+  Status status = Status::Invalid;
+  std::size_t length = 0;             // bytes taken when complete
+  std::optional<DecodedInput> input;  // nothing for sequences that mean no key
+};
+
+Parsed Incomplete() { return {Status::Incomplete, 0, std::nullopt}; }
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// The first number of a CSI parameter list ("15;2" gives 15); 1 when there is none.
+int FirstParameter(std::string_view parameters) {
+  int value = 0;
+  bool any = false;
+  for (char c : parameters) {
+    if (!IsDigit(c)) break;
+    value = value * 10 + (c - '0');
+    any = true;
+  }
+  return any ? value : 1;
+}
+
+// Keys whose sequence ends in a letter: arrows, Home, End, F1-F4 (CSI or SS3 form).
+std::optional<uint8_t> LetterKey(char final) {
+  switch (final) {
+    case 'A': return kUp;
+    case 'B': return kDown;
+    case 'C': return kRight;
+    case 'D': return kLeft;
+    case 'H': return kHome;
+    case 'F': return kEnd;
+    case 'P': return kF1;
+    case 'Q': return kF2;
+    case 'R': return kF3;
+    case 'S': return kF4;
+    default: return std::nullopt;
+  }
+}
+
+// Keys of the form CSI number ~.
+std::optional<uint8_t> TildeKey(int number) {
+  switch (number) {
+    case 1: case 7: return kHome;
+    case 2: return kInsert;
+    case 3: return kDelete;
+    case 4: case 8: return kEnd;
+    case 5: return kPageUp;
+    case 6: return kPageDown;
+    case 11: return kF1;
+    case 12: return kF2;
+    case 13: return kF3;
+    case 14: return kF4;
+    case 15: return kF5;
+    case 17: return kF6;
+    case 18: return kF7;
+    case 19: return kF8;
+    case 20: return kF9;
+    case 21: return kF10;
+    case 23: return kF11;
+    case 24: return kF12;
+    default: return std::nullopt;
+  }
+}
+
+Parsed Known(std::size_t length, std::optional<uint8_t> scan) {
+  Parsed parsed{Status::Complete, length, std::nullopt};
+  if (scan) parsed.input = Key(Extended(*scan));
+  return parsed;
+}
+
+// ESC [ < code ; column ; row (M|m), starting at `bytes` = "\x1b[<...".
+Parsed SgrMouse(std::string_view bytes) {
+  std::array<int, 3> values{};
+  std::size_t field = 0;
+  bool digits = false;
+  for (std::size_t i = 3; i < bytes.size(); ++i) {
+    const char c = bytes[i];
+    if (i >= kLongestSequence) return {};
+    if (IsDigit(c)) {
+      values[field] = values[field] * 10 + (c - '0');
+      if (values[field] > 100000) return {};
+      digits = true;
+    } else if (c == ';' && digits && field < 2) {
+      ++field;
+      digits = false;
+    } else if ((c == 'M' || c == 'm') && digits && field == 2) {
+      DecodedInput input{DecodedInput::Kind::Mouse, {}, {values[0], values[1], values[2], c == 'm'}};
+      return {Status::Complete, i + 1, input};
+    } else {
+      return {};
+    }
+  }
+  return Incomplete();
+}
+
+// ESC [ ... : mouse reports, the Linux console's F1-F5, and the CSI keys.
+Parsed ControlSequence(std::string_view bytes) {
+  if (bytes.size() < 3) return Incomplete();
+  if (bytes[2] == '<') return SgrMouse(bytes);
+  if (bytes[2] == 'M') {  // the older mouse form: three bytes, each offset by 32
+    if (bytes.size() < 6) return Incomplete();
+    const auto value = [&](std::size_t i) { return static_cast<int>(static_cast<uint8_t>(bytes[i])) - 32; };
+    DecodedInput input{DecodedInput::Kind::Mouse, {}, {value(3), value(4), value(5), false}};
+    return {Status::Complete, 6, input};
+  }
+  if (bytes[2] == '[') {  // Linux console: ESC [ [ A..E are F1..F5
+    if (bytes.size() < 4) return Incomplete();
+    if (bytes[3] >= 'A' && bytes[3] <= 'E') return Known(4, static_cast<uint8_t>(kF1 + (bytes[3] - 'A')));
+    return {};
+  }
+  for (std::size_t i = 2; i < bytes.size(); ++i) {
+    if (i >= kLongestSequence) return {};
+    const auto c = static_cast<uint8_t>(bytes[i]);
+    if (c >= 0x20 && c <= 0x3F) continue;  // parameters and intermediates
+    if (c < 0x40 || c > 0x7E) return {};
+    const std::string_view parameters = bytes.substr(2, i - 2);
+    const char final = static_cast<char>(c);
+    if (final == '~') return Known(i + 1, TildeKey(FirstParameter(parameters)));
+    if (final == 'Z') return Known(i + 1, kBackTab);
+    return Known(i + 1, LetterKey(final));  // others (focus reports, answers) mean no key
+  }
+  return Incomplete();
+}
+
+// ESC O x: the application-mode cursor keys, F1-F4 and the keypad's Enter.
+Parsed ShiftThree(std::string_view bytes) {
+  if (bytes.size() < 3) return Incomplete();
+  if (bytes[2] == 'M') return {Status::Complete, 3, Key("\r")};
+  const auto c = static_cast<uint8_t>(bytes[2]);
+  if (c < 0x40 || c > 0x7E) return {};
+  return Known(3, LetterKey(bytes[2]));
+}
+
+// Escape followed by a character: Alt held with that key.
+Parsed AltKey(char c) {
+  if (c >= 'a' && c <= 'z') return Known(2, kAltLetters[static_cast<std::size_t>(c - 'a')]);
+  if (c >= 'A' && c <= 'Z') return Known(2, kAltLetters[static_cast<std::size_t>(c - 'A')]);
+  if (c >= '1' && c <= '9') return Known(2, static_cast<uint8_t>(kAltDigitOne + (c - '1')));
+  if (c == '0') return Known(2, static_cast<uint8_t>(kAltDigitOne + 9));
+  return {};  // Escape, then the character on its own
+}
+
+Parsed EscapeSequence(std::string_view bytes) {
+  if (bytes.size() < 2) return Incomplete();
+  const char next = bytes[1];
+  if (next == '[') return ControlSequence(bytes);
+  if (next == 'O') return ShiftThree(bytes);
+  if (next > ' ' && next < '\x7f') return AltKey(next);
+  return {};
+}
+
+// A UTF-8 character typed on the keyboard, as the code page 437 byte that shows it.
+Parsed Utf8Character(std::string_view bytes) {
+  const auto lead = static_cast<uint8_t>(bytes[0]);
+  std::size_t length = 0;
+  char32_t value = 0;
+  if ((lead & 0xE0) == 0xC0) {
+    length = 2;
+    value = lead & 0x1FU;
+  } else if ((lead & 0xF0) == 0xE0) {
+    length = 3;
+    value = lead & 0x0FU;
+  } else if ((lead & 0xF8) == 0xF0) {
+    length = 4;
+    value = lead & 0x07U;
+  } else {
+    return {};
+  }
+  for (std::size_t i = 1; i < length; ++i) {
+    if (i >= bytes.size()) return Incomplete();
+    const auto c = static_cast<uint8_t>(bytes[i]);
+    if ((c & 0xC0) != 0x80) return {};
+    value = (value << 6) | (c & 0x3FU);
+  }
+  Parsed parsed{Status::Complete, length, std::nullopt};
+  if (const auto byte = UnicodeToCp437(value)) parsed.input = Key(std::string(1, static_cast<char>(*byte)));
+  return parsed;
+}
+
+// A single byte that is not the start of a sequence.
+DecodedInput PlainByte(uint8_t byte) {
+  switch (byte) {
+    case 3: return {DecodedInput::Kind::Interrupt, {}, {}};  // Ctrl+C
+    case 0: return Key(Extended(3));                        // Ctrl+Space gives the NUL key
+    case 0x7F: return Key("\b");                            // Backspace
+    default: return Key(std::string(1, static_cast<char>(byte)));
+  }
+}
+
+}  // namespace
+
+void InputDecoder::Feed(std::string_view bytes, double now, std::vector<DecodedInput>& out) {
+  if (bytes.empty()) return;
+  if (pending_.empty()) pendingSince_ = now;
+  pending_.append(bytes);
+  const std::size_t before = pending_.size();
+  Decode(false, out);
+  if (!pending_.empty() && pending_.size() < before) pendingSince_ = now;
+}
+
+void InputDecoder::Expire(double now, std::vector<DecodedInput>& out) {
+  if (!pending_.empty() && now - pendingSince_ >= kEscapeTimeout) Decode(true, out);
+}
+
+std::optional<double> InputDecoder::Deadline() const {
+  if (pending_.empty()) return std::nullopt;
+  return pendingSince_ + kEscapeTimeout;
+}
+
+void InputDecoder::Decode(bool complete, std::vector<DecodedInput>& out) {
+  std::size_t i = 0;
+  while (i < pending_.size()) {
+    const std::string_view rest = std::string_view(pending_).substr(i);
+    const auto byte = static_cast<uint8_t>(rest[0]);
+    Parsed parsed;
+    if (byte == static_cast<uint8_t>(kEscape)) {
+      parsed = EscapeSequence(rest);
+    } else if (byte >= 0x80) {
+      parsed = Utf8Character(rest);
+    } else {
+      out.push_back(PlainByte(byte));
+      ++i;
+      continue;
+    }
+    if (parsed.status == Status::Incomplete && !complete) break;
+    if (parsed.status == Status::Complete) {
+      if (parsed.input) out.push_back(*parsed.input);
+      i += parsed.length;
+      continue;
+    }
+    // Not a sequence we know, or one cut short: an Escape counts as the key itself and the
+    // bytes after it are read on their own; a broken UTF-8 byte is dropped.
+    if (byte == static_cast<uint8_t>(kEscape)) out.push_back(Key("\x1b"));
+    ++i;
+  }
+  pending_.erase(0, i);
+}
+
+}  // namespace host::terminal

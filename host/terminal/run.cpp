@@ -1,0 +1,366 @@
+// The terminal frontend: raw-mode input, the display drawn with escape sequences on the
+// alternate screen, and the terminal put back as it was on every way out (the end, a failure,
+// Ctrl+C, a termination request, a crash).
+#include <poll.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "driver/halvo.hpp"
+#include "host/frontends.hpp"
+#include "host/terminal/cells.hpp"
+#include "host/terminal/input.hpp"
+#include "host/terminal/pointer.hpp"
+
+namespace host {
+
+namespace {
+
+using terminal::Cell;
+using terminal::ColourDepth;
+
+// What the signal handlers may touch: plain data and async-signal-safe calls only.
+termios savedMode;
+volatile sig_atomic_t terminalTaken = 0;  // raw mode and our screen modes are on
+volatile sig_atomic_t stopSignal = 0;     // SIGINT, SIGTERM or SIGHUP arrived
+volatile sig_atomic_t resized = 0;        // SIGWINCH arrived
+
+// Alternate screen, cursor hidden, no autowrap (the last column is drawn on), the screen cleared,
+// mouse reports of every motion in SGR form.
+constexpr std::string_view kTakeTerminal = "\x1b[?1049h\x1b[?25l\x1b[?7l\x1b[0m\x1b[2J\x1b[?1003h\x1b[?1006h";
+// Everything above undone, in reverse.
+constexpr std::string_view kGiveBackTerminal =
+    "\x1b[?1006l\x1b[?1003l\x1b[?1000l\x1b[0m\x1b[?7h\x1b[?25h\x1b[?1049l";
+
+constexpr int kStatusInterrupted = 130;  // 128 + SIGINT, what Ctrl+C ends with
+constexpr double kBlinkHalfPeriod = 0.25;  // blinking colours change about twice a second
+
+// Writes all of `bytes` to `fd`, waiting while the terminal is busy; gives up on a lost terminal.
+// Async-signal-safe.
+void WriteAll(int fd, const char* bytes, std::size_t size) {
+  while (size > 0) {
+    const ssize_t written = write(fd, bytes, size);
+    if (written > 0) {
+      bytes += written;
+      size -= static_cast<std::size_t>(written);
+    } else if (written < 0 && errno == EINTR) {
+      continue;
+    } else if (written < 0 && errno == EAGAIN) {
+      pollfd out{fd, POLLOUT, 0};
+      if (poll(&out, 1, 1000) <= 0) return;
+    } else {
+      return;
+    }
+  }
+}
+
+// Puts the terminal back as it was found. Async-signal-safe; does nothing the second time.
+void GiveBackTerminal() {
+  if (terminalTaken == 0) return;
+  terminalTaken = 0;
+  const int savedErrno = errno;
+  WriteAll(STDOUT_FILENO, kGiveBackTerminal.data(), kGiveBackTerminal.size());
+  tcsetattr(STDIN_FILENO, TCSAFLUSH, &savedMode);  // unread mouse reports are dropped too
+  errno = savedErrno;
+}
+
+void OnStopSignal(int signal) {
+  if (stopSignal != 0) {  // asked twice: the program is not getting there, leave now
+    GiveBackTerminal();
+    _exit(128 + signal);
+  }
+  stopSignal = signal;
+}
+
+void OnResize(int) { resized = 1; }
+
+void OnCrash(int signal) {
+  GiveBackTerminal();
+  raise(signal);  // the handler was reset on entry: the default action follows
+}
+
+constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP};
+constexpr int kCrashSignals[] = {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL, SIGQUIT};
+
+// The handlers of the run, and the ones before it put back when it ends.
+class SignalHandlers {
+ public:
+  SignalHandlers() {
+    for (int signal : kStopSignals) Install(signal, OnStopSignal, 0);
+    Install(SIGWINCH, OnResize, SA_RESTART);
+    for (int signal : kCrashSignals) Install(signal, OnCrash, SA_RESETHAND | SA_NODEFER);
+  }
+  ~SignalHandlers() {
+    for (const Saved& saved : saved_) sigaction(saved.signal, &saved.action, nullptr);
+  }
+  SignalHandlers(const SignalHandlers&) = delete;
+  SignalHandlers& operator=(const SignalHandlers&) = delete;
+
+ private:
+  struct Saved {
+    int signal;
+    struct sigaction action;
+  };
+  void Install(int signal, void (*handler)(int), int flags) {
+    struct sigaction action {};
+    action.sa_handler = handler;
+    action.sa_flags = flags;
+    sigemptyset(&action.sa_mask);
+    Saved saved{signal, {}};
+    if (sigaction(signal, &action, &saved.action) == 0) saved_.push_back(saved);
+  }
+  std::vector<Saved> saved_;
+};
+
+// Raw mode and the alternate screen for as long as it lives.
+class TerminalSession {
+ public:
+  explicit TerminalSession(const termios& original) {
+    savedMode = original;
+    termios raw = original;
+    raw.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON);
+    raw.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+    raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
+    raw.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB);
+    raw.c_cflag |= CS8;
+    raw.c_cc[VMIN] = 0;  // reads return at once with what there is
+    raw.c_cc[VTIME] = 0;
+    terminalTaken = 1;
+    tcsetattr(STDIN_FILENO, TCSANOW, &raw);
+    WriteAll(STDOUT_FILENO, kTakeTerminal.data(), kTakeTerminal.size());
+  }
+  ~TerminalSession() { GiveBackTerminal(); }
+  TerminalSession(const TerminalSession&) = delete;
+  TerminalSession& operator=(const TerminalSession&) = delete;
+};
+
+// Seconds since local midnight now, from the wall clock.
+double LocalTimeOfDay() {
+  timespec now{};
+  clock_gettime(CLOCK_REALTIME, &now);
+  tm local{};
+  localtime_r(&now.tv_sec, &local);
+  return local.tm_hour * 3600.0 + local.tm_min * 60.0 + local.tm_sec + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+class TerminalHost : public screen::Host {
+ public:
+  TerminalHost(const TraceFunction& trace, ColourDepth depth)
+      : trace_(trace), depth_(depth), startOfDay_(LocalTimeOfDay()), start_(std::chrono::steady_clock::now()) {
+    ReadSize();
+  }
+
+  double Now() override { return startOfDay_ + Elapsed(); }
+
+  void PollInput(std::vector<screen::InputEvent>& events) override {
+    if (stopSignal != 0 && !stopSent_) {
+      stopSent_ = true;
+      Stop(128 + stopSignal, events);
+    }
+    if (hungUp_ && !hangUpSent_) {
+      hangUpSent_ = true;
+      Stop(128 + SIGHUP, events);
+    }
+    ReadInput(events);
+    Refresh();
+  }
+
+  void Present(const screen::Display& display) override {
+    terminal::Picture& picture = picture_;
+    const bool newPixels = display.modeChanged || display.pixelsChanged || !presented_;
+    const bool newText = display.modeChanged || display.textChanged || !presented_ ||
+                         display.cursorRow != picture.cursorRow || display.cursorColumn != picture.cursorColumn;
+    picture.mode = display.mode;
+    picture.width = display.width;
+    picture.height = display.height;
+    if (newPixels) picture.pixels.assign(display.pixels.begin(), display.pixels.end());
+    picture.colours = display.colours;
+    picture.blinkColours = display.blinkColours;
+    picture.textColumns = display.textColumns;
+    picture.textRows = display.textRows;
+    if (newText) picture.text.assign(display.text.begin(), display.text.end());
+    picture.cursorRow = display.cursorRow;
+    picture.cursorColumn = display.cursorColumn;
+    picture.virtualWidth = display.virtualWidth;
+    picture.virtualHeight = display.virtualHeight;
+    presented_ = true;
+    Draw(newPixels || newText);
+  }
+
+  void WaitUntil(double deadline) override {
+    for (;;) {
+      if (stopSignal != 0 || resized != 0) return;
+      const double now = Now();
+      double until = deadline;
+      if (const auto escape = decoder_.Deadline()) until = std::min(until, startOfDay_ + *escape);
+      if (presented_ && terminal::Blinks(picture_)) until = std::min(until, startOfDay_ + NextBlinkChange());
+      if (now >= until) return;
+      const int milliseconds = static_cast<int>(std::ceil((until - now) * 1000.0));
+      if (hungUp_) {  // nothing to wait for on a lost terminal
+        const timespec pause{milliseconds / 1000, (milliseconds % 1000) * 1000000L};
+        nanosleep(&pause, nullptr);
+        return;
+      }
+      pollfd in{STDIN_FILENO, POLLIN, 0};
+      const int ready = poll(&in, 1, milliseconds);
+      if (ready < 0) return;  // a signal: let the program poll
+      if (ready > 0) {
+        if ((in.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) hungUp_ = true;
+        return;
+      }
+    }
+  }
+
+  bool Watched() const override { return true; }
+
+  void Trace(const screen::TraceEvent& event) override {
+    if (trace_) trace_(event);
+  }
+
+  // The exit status a stop request (Ctrl+C, a signal) asked for; 0 when there was none.
+  int stopStatus() const { return stopStatus_; }
+
+ private:
+  double Elapsed() const {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
+  }
+
+  // Elapsed() at which the blinking phase next changes.
+  double NextBlinkChange() const { return (std::floor(Elapsed() / kBlinkHalfPeriod) + 1) * kBlinkHalfPeriod; }
+  bool BlinkOff() const { return static_cast<int64_t>(std::floor(Elapsed() / kBlinkHalfPeriod)) % 2 == 1; }
+
+  void Stop(int status, std::vector<screen::InputEvent>& events) {
+    if (stopStatus_ == 0) stopStatus_ = status;
+    events.push_back(screen::InputEvent::Stop(status));
+  }
+
+  void ReadInput(std::vector<screen::InputEvent>& events) {
+    char buffer[4096];
+    std::vector<terminal::DecodedInput> decoded;
+    for (;;) {
+      const ssize_t got = read(STDIN_FILENO, buffer, sizeof buffer);
+      if (got > 0) {
+        decoder_.Feed(std::string_view(buffer, static_cast<std::size_t>(got)), Elapsed(), decoded);
+        continue;
+      }
+      if (got < 0 && errno == EINTR) continue;
+      if (got < 0 && errno != EAGAIN) hungUp_ = true;
+      break;
+    }
+    decoder_.Expire(Elapsed(), decoded);
+    for (const terminal::DecodedInput& input : decoded) {
+      switch (input.kind) {
+        case terminal::DecodedInput::Kind::Key:
+          events.push_back(screen::InputEvent::Keystroke(input.key));
+          break;
+        case terminal::DecodedInput::Kind::Interrupt:
+          Stop(kStatusInterrupted, events);
+          break;
+        case terminal::DecodedInput::Kind::Mouse:
+          pointer_.Report(input.mouse, layout_.scale, events);
+          break;
+      }
+    }
+  }
+
+  // Draws again after a size change, and when blinking colours change phase.
+  void Refresh() {
+    if (resized != 0) {
+      resized = 0;
+      ReadSize();
+      written_.clear();  // the terminal may have moved or dropped what it showed
+      if (presented_) Draw(true);
+      return;
+    }
+    if (presented_ && BlinkOff() != blinkOff_ && terminal::Blinks(picture_)) Draw(false);
+  }
+
+  void ReadSize() {
+    winsize size{};
+    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 && size.ws_row > 0) {
+      columns_ = size.ws_col;
+      rows_ = size.ws_row;
+    }
+  }
+
+  void Draw(bool layOutAgain) {
+    if (layOutAgain || layout_.columns != columns_ || layout_.rows != rows_)
+      layout_ = terminal::LayOut(picture_, columns_, rows_);
+    blinkOff_ = BlinkOff();
+    const std::vector<Cell> cells = terminal::Colourise(layout_, picture_, blinkOff_);
+    const bool fresh = written_.size() != cells.size();
+    std::string out = fresh ? "\x1b[0m\x1b[2J" : "";
+    out += terminal::BuildUpdate(cells, written_, columns_, depth_);
+    const std::string cursor = terminal::CursorCommand(layout_);
+    if (out.empty() && cursor == cursor_) return;
+    out += cursor;
+    cursor_ = cursor;
+    WriteAll(STDOUT_FILENO, out.data(), out.size());
+  }
+
+  TraceFunction trace_;
+  ColourDepth depth_;
+  double startOfDay_;
+  std::chrono::steady_clock::time_point start_;
+  int columns_ = 80, rows_ = 24;
+  terminal::InputDecoder decoder_;
+  terminal::PointerTracker pointer_;
+  terminal::Picture picture_;
+  terminal::Layout layout_;
+  std::vector<Cell> written_;
+  std::string cursor_;
+  bool presented_ = false;
+  bool blinkOff_ = false;
+  bool stopSent_ = false;
+  bool hungUp_ = false, hangUpSent_ = false;
+  int stopStatus_ = 0;
+};
+
+// True colour when the terminal announces it; the 256-colour palette otherwise.
+ColourDepth DepthOfTerminal() {
+  const char* announced = std::getenv("COLORTERM");
+  if (announced != nullptr && (std::strcmp(announced, "truecolor") == 0 || std::strcmp(announced, "24bit") == 0))
+    return ColourDepth::TrueColour;
+  return ColourDepth::Palette256;
+}
+
+}  // namespace
+
+int RunInTerminal(const screen::MachineConfig& config, const TraceFunction& trace) {
+  termios original{};
+  if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO) || tcgetattr(STDIN_FILENO, &original) != 0) {
+    std::fputs(
+        "halvo: the terminal frontend needs a terminal on standard input and output.\n"
+        "Run halvo from a terminal without redirecting it, or set DISPLAY for a window.\n",
+        stderr);
+    return 1;
+  }
+  stopSignal = 0;
+  resized = 0;
+  screen::RunResult result;
+  int stopStatus = 0;
+  {
+    const SignalHandlers handlers;
+    const TerminalSession session(original);
+    TerminalHost host(trace, DepthOfTerminal());
+    result = driver::RunHalvo(config, host);
+    stopStatus = host.stopStatus();
+  }
+  // The report shown on the alternate screen went with it: show it where it stays.
+  if (!result.report.empty()) std::fprintf(stderr, "%s\n", result.report.c_str());
+  return stopStatus != 0 ? stopStatus : result.status;
+}
+
+}  // namespace host
