@@ -149,6 +149,7 @@ void ReportUnguarded(const Failure& failure) {
   try {
     if (machine.text.cursorColumn != 1) PrintText("", true);
     PrintText(failure.text, true);
+    PresentIfChanged();
     if (machine.host->Watched()) {
       PrintText("Hit any key to return to system");
       machine.keyboard.clear();

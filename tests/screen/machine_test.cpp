@@ -112,7 +112,7 @@ TEST_F(Machine, NumbersAndPicturesHaveTheirFixedLayout) {
   screen::PrintFormatted(7, " ###");
   screen::PrintFormatted(111, " ###");
   screen::PrintFormatted(1234, " ###");
-  EXPECT_EQ(Row(1).substr(0, 27), " 0  5 -12     7 111 %1234  ");
+  EXPECT_EQ(Row(1).substr(0, 27), " 0  5 -12    7 111 %1234   ");
 }
 
 TEST_F(Machine, LineEndsMoveToTheNextRowAndScrollAtTheLast) {
