@@ -1,0 +1,226 @@
+// JSON Lines formatting of trace events, and files that appear at their path only when whole.
+#include "host/trace.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+namespace host {
+
+namespace {
+
+// What code page 437 shows for bytes 128-255.
+constexpr std::array<char16_t, 128> kCp437High{
+    0x00C7, 0x00FC, 0x00E9, 0x00E2, 0x00E4, 0x00E0, 0x00E5, 0x00E7,
+    0x00EA, 0x00EB, 0x00E8, 0x00EF, 0x00EE, 0x00EC, 0x00C4, 0x00C5,
+    0x00C9, 0x00E6, 0x00C6, 0x00F4, 0x00F6, 0x00F2, 0x00FB, 0x00F9,
+    0x00FF, 0x00D6, 0x00DC, 0x00A2, 0x00A3, 0x00A5, 0x20A7, 0x0192,
+    0x00E1, 0x00ED, 0x00F3, 0x00FA, 0x00F1, 0x00D1, 0x00AA, 0x00BA,
+    0x00BF, 0x2310, 0x00AC, 0x00BD, 0x00BC, 0x00A1, 0x00AB, 0x00BB,
+    0x2591, 0x2592, 0x2593, 0x2502, 0x2524, 0x2561, 0x2562, 0x2556,
+    0x2555, 0x2563, 0x2551, 0x2557, 0x255D, 0x255C, 0x255B, 0x2510,
+    0x2514, 0x2534, 0x252C, 0x251C, 0x2500, 0x253C, 0x255E, 0x255F,
+    0x255A, 0x2554, 0x2569, 0x2566, 0x2560, 0x2550, 0x256C, 0x2567,
+    0x2568, 0x2564, 0x2565, 0x2559, 0x2558, 0x2552, 0x2553, 0x256B,
+    0x256A, 0x2518, 0x250C, 0x2588, 0x2584, 0x258C, 0x2590, 0x2580,
+    0x03B1, 0x00DF, 0x0393, 0x03C0, 0x03A3, 0x03C3, 0x00B5, 0x03C4,
+    0x03A6, 0x0398, 0x03A9, 0x03B4, 0x221E, 0x03C6, 0x03B5, 0x2229,
+    0x2261, 0x00B1, 0x2265, 0x2264, 0x2320, 0x2321, 0x00F7, 0x2248,
+    0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0,
+};
+
+void AppendUtf8(std::string& out, char32_t code) {
+  if (code < 0x80) {
+    out.push_back(static_cast<char>(code));
+  } else if (code < 0x800) {
+    out.push_back(static_cast<char>(0xC0 | (code >> 6)));
+    out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
+  } else {
+    out.push_back(static_cast<char>(0xE0 | (code >> 12)));
+    out.push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
+  }
+}
+
+// A JSON string of machine text: quotes and backslashes escaped, control bytes (and DEL) as
+// \u00XX, bytes above 127 as their code page 437 characters in UTF-8.
+void AppendString(std::string& out, const std::string& text) {
+  constexpr std::string_view kHex = "0123456789abcdef";
+  out.push_back('"');
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte == '"' || byte == '\\') {
+      out.push_back('\\');
+      out.push_back(c);
+    } else if (byte < 0x20 || byte == 0x7F) {
+      out += "\\u00";
+      out.push_back(kHex[byte >> 4]);
+      out.push_back(kHex[byte & 0xF]);
+    } else {
+      AppendUtf8(out, Cp437ToUnicode(byte));
+    }
+  }
+  out.push_back('"');
+}
+
+// Emulated seconds to the microsecond, without trailing zeros ("0", "1.5", "0.054926").
+void AppendSeconds(std::string& out, double seconds) {
+  if (!std::isfinite(seconds)) seconds = 0;
+  std::array<char, 64> buffer{};
+  const auto result =
+      std::to_chars(buffer.data(), buffer.data() + buffer.size(), seconds, std::chars_format::fixed, 6);
+  std::string_view text(buffer.data(), static_cast<std::size_t>(result.ptr - buffer.data()));
+  while (text.ends_with('0')) text.remove_suffix(1);
+  if (text.ends_with('.')) text.remove_suffix(1);
+  if (text == "-0") text = "0";
+  out += text;
+}
+
+void AppendField(std::string& out, std::string_view name, long long value) {
+  out += ",\"";
+  out += name;
+  out += "\":";
+  out += std::to_string(value);
+}
+
+std::string Reason(int error) { return std::strerror(error); }
+
+std::string CannotWrite(const std::string& path, int error) {
+  return "cannot write " + path + ": " + Reason(error) +
+         " (check that its folder exists and is writable)";
+}
+
+}  // namespace
+
+char32_t Cp437ToUnicode(unsigned char byte) {
+  return byte < 0x80 ? char32_t{byte} : char32_t{kCp437High[byte - 0x80]};
+}
+
+std::string FormatTraceEvent(const screen::TraceEvent& event) {
+  using Kind = screen::TraceEvent::Kind;
+  std::string out = "{\"event\":";
+  switch (event.kind) {
+    case Kind::Mode:
+      out += "\"mode\"";
+      AppendField(out, "mode", event.mode);
+      AppendField(out, "page", event.page);
+      out += event.ok ? ",\"ok\":true" : ",\"ok\":false";
+      break;
+    case Kind::Text:
+      out += "\"text\",\"rows\":[";
+      for (std::size_t i = 0; i < event.rows.size(); ++i) {
+        if (i > 0) out.push_back(',');
+        AppendString(out, event.rows[i]);
+      }
+      out.push_back(']');
+      break;
+    case Kind::Palette:
+      out += "\"palette\"";
+      AppendField(out, "attribute", event.attribute);
+      AppendField(out, "colour", event.colour);
+      break;
+    case Kind::ColourSet:
+      out += "\"colourset\"";
+      AppendField(out, "set", event.set);
+      break;
+    case Kind::Exit:
+      out += "\"exit\"";
+      AppendField(out, "status", event.status);
+      break;
+  }
+  out += ",\"t\":";
+  AppendSeconds(out, event.seconds);
+  out.push_back('}');
+  return out;
+}
+
+WholeFile::WholeFile(std::string path) : path_(std::move(path)) {}
+
+WholeFile::~WholeFile() { Abandon(); }
+
+bool WholeFile::Open(std::string& error) {
+  Abandon();
+  if (path_.empty()) {
+    error = "an output file needs a name";
+    return false;
+  }
+  const std::size_t slash = path_.find_last_of('/');
+  const std::string folder = slash == std::string::npos ? std::string() : path_.substr(0, slash + 1);
+  const std::string name = slash == std::string::npos ? path_ : path_.substr(slash + 1);
+  if (name.empty()) {
+    error = "cannot write " + path_ + ": it names a folder, not a file";
+    return false;
+  }
+  std::vector<char> pattern(folder.begin(), folder.end());
+  const std::string suffix = "." + name + ".XXXXXX";
+  pattern.insert(pattern.end(), suffix.begin(), suffix.end());
+  pattern.push_back('\0');
+  const int descriptor = mkstemp(pattern.data());
+  if (descriptor < 0) {
+    error = CannotWrite(path_, errno);
+    return false;
+  }
+  // mkstemp makes the file private; the finished file gets the usual permissions.
+  const mode_t mask = umask(0);
+  umask(mask);
+  (void)fchmod(descriptor, static_cast<mode_t>(0666 & ~mask));
+  temporary_ = pattern.data();
+  file_ = fdopen(descriptor, "wb");
+  if (file_ == nullptr) {
+    const int reason = errno;
+    close(descriptor);
+    unlink(temporary_.c_str());
+    temporary_.clear();
+    error = CannotWrite(path_, reason);
+    return false;
+  }
+  return true;
+}
+
+bool WholeFile::Commit(std::string& error) {
+  if (file_ == nullptr) {
+    error = "cannot write " + path_ + ": it was never opened";
+    return false;
+  }
+  const bool written = std::ferror(file_) == 0;
+  int reason = written ? 0 : EIO;
+  if (std::fflush(file_) != 0 && reason == 0) reason = errno;
+  if (std::fclose(file_) != 0 && reason == 0) reason = errno;
+  file_ = nullptr;
+  if (reason == 0 && std::rename(temporary_.c_str(), path_.c_str()) != 0) reason = errno;
+  if (reason != 0) {
+    unlink(temporary_.c_str());
+    temporary_.clear();
+    error = CannotWrite(path_, reason);
+    return false;
+  }
+  temporary_.clear();
+  return true;
+}
+
+void WholeFile::Abandon() {
+  if (file_ != nullptr) {
+    std::fclose(file_);
+    file_ = nullptr;
+  }
+  if (!temporary_.empty()) {
+    unlink(temporary_.c_str());
+    temporary_.clear();
+  }
+}
+
+void TraceWriter::Write(const screen::TraceEvent& event) {
+  std::FILE* stream = file_.stream();
+  if (stream == nullptr) return;
+  const std::string line = FormatTraceEvent(event) + "\n";
+  std::fwrite(line.data(), 1, line.size(), stream);
+}
+
+}  // namespace host

@@ -1,0 +1,15 @@
+// halvo-capture: one run of Halvo on the headless host, rendered to PNG, GIF and a trace.
+#pragma once
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace tools {
+
+// Runs halvo-capture with `args` (without the program name): checks them, runs the program once
+// and writes the outputs asked for. Returns the program's exit status, or 2 for a bad command
+// line or an output that cannot be written (after one line on `err` saying why).
+int RunCapture(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+
+}  // namespace tools

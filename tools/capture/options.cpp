@@ -1,0 +1,285 @@
+// halvo-capture's options, checked before anything runs, and the event scripts it plays.
+#include "tools/capture/options.hpp"
+
+#include <charconv>
+#include <cmath>
+#include <map>
+
+#include "host/settings.hpp"
+
+namespace tools {
+
+namespace {
+
+constexpr std::string_view kUsage = R"(Usage: halvo-capture [options]
+
+Runs Halvo once on an emulated machine without a display and renders what it showed to files.
+Time is emulated: by default a key is pressed 2 seconds after the start and ends the animation.
+halvo-capture exits with the program's own exit status (0 after the animation, 255 after a
+failure), 124 when the run was still going at --limit, and 2 for a bad command line or an
+output that cannot be written.
+
+The machine:
+  --adapter NAME        vga (default), mcga, ega, ega64, cga, egamono, hercules, mda
+  --text-rows N         rows of the start-up text screen: 25 (default); 43 on vga, ega, ega64,
+                        egamono; 50 on vga
+  --memory BYTES        bytes of array storage, a positive whole number (default 393216)
+  --no-mouse            no mouse driver answers
+
+The run:
+  --start-time SECONDS  the emulated time of day at the start, in seconds since midnight
+                        (fractions allowed, below 86400); with it every output is the same,
+                        byte for byte, on every run. Default: the time of day now
+  --seconds T           press a key T emulated seconds after the start (default 2)
+  --input FILE          play a script of timed events instead, one a line:
+                          T key CHAR        a keystroke: one character, ESC, SPACE or ENTER
+                          T move DX DY      pointer motion in the mouse driver's virtual pixels
+                          T press BUTTON    BUTTON is left, right or middle
+                          T release BUTTON
+                        T is in emulated seconds after the start; blank lines and lines
+                        starting with # are skipped
+  --limit SECONDS       stop a run still going after SECONDS emulated seconds (status 124);
+                        default: 60 seconds after the key or the script's last event
+
+The outputs, each written whole or not at all:
+  --png FILE            the last picture shown before the return to text mode (the text screen
+                        for a run that never left it): an indexed PNG whose pixel values are
+                        the attributes, with the display's palette and the mode's pixel aspect
+  --scale N             also write that picture N times larger (1-16) with square pixels
+                        showing 4:3, as FILE with -xN before the extension (shot-x2.png)
+  --gif FILE            the animation as a looping GIF: one frame per presented change of the
+                        graphics screen, each shown for its emulated time (the text screen when
+                        the run never left it)
+  --trace FILE          the run's trace as JSON Lines: every mode request, the text screen when
+                        it is left and at the end, palette changes, colour sets, the exit status
+
+  --help                show this text
+  --version             show the version
+
+Example:
+  halvo-capture --adapter ega --start-time 43200 --seconds 3 \
+      --png ega.png --scale 2 --gif ega.gif --trace ega.jsonl
+  printf '1.5 move 40 0\n' > events.txt && halvo-capture --input events.txt --png moved.png
+)";
+
+constexpr std::string_view kScriptForms =
+    "expected 'T key CHAR|ESC', 'T move DX DY', 'T press|release left|right|middle'";
+
+constexpr double kSecondsPerDay = 86400;
+constexpr int kMaxScale = 16;
+
+std::string Quoted(std::string_view value) { return "'" + std::string(value) + "'"; }
+
+// A whole decimal number (no signs beyond a leading minus, no trailing text).
+std::optional<double> Number(std::string_view text) {
+  double value = 0;
+  if (text.empty() || text.front() == '+') return std::nullopt;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc{} || end != text.data() + text.size() || !std::isfinite(value))
+    return std::nullopt;
+  return value;
+}
+
+std::optional<double> Seconds(std::string_view text) {
+  const auto value = Number(text);
+  if (!value || *value < 0) return std::nullopt;
+  return value;
+}
+
+std::vector<std::string_view> Words(std::string_view line) {
+  std::vector<std::string_view> words;
+  std::size_t at = 0;
+  while (at < line.size()) {
+    while (at < line.size() && (line[at] == ' ' || line[at] == '\t')) ++at;
+    const std::size_t start = at;
+    while (at < line.size() && line[at] != ' ' && line[at] != '\t') ++at;
+    if (at > start) words.push_back(line.substr(start, at - start));
+  }
+  return words;
+}
+
+// One script line's event, or nothing when it is malformed.
+std::optional<host::ScriptedEvent> ScriptLine(const std::vector<std::string_view>& words) {
+  if (words.size() < 2) return std::nullopt;
+  const auto at = Seconds(words[0]);
+  if (!at) return std::nullopt;
+  const std::string_view verb = words[1];
+  if (verb == "key" && words.size() == 3) {
+    static const std::map<std::string_view, std::string> kNamed{
+        {"ESC", "\x1b"}, {"SPACE", " "}, {"ENTER", "\r"}};
+    if (const auto named = kNamed.find(words[2]); named != kNamed.end())
+      return host::ScriptedEvent{*at, screen::InputEvent::Keystroke(named->second)};
+    if (words[2].size() == 1)
+      return host::ScriptedEvent{*at, screen::InputEvent::Keystroke(std::string(words[2]))};
+    return std::nullopt;
+  }
+  if (verb == "move" && words.size() == 4) {
+    const auto dx = Number(words[2]);
+    const auto dy = Number(words[3]);
+    if (!dx || !dy) return std::nullopt;
+    return host::ScriptedEvent{*at, screen::InputEvent::Move(*dx, *dy)};
+  }
+  if ((verb == "press" || verb == "release") && words.size() == 3) {
+    static const std::map<std::string_view, int> kButtons{{"left", 0}, {"right", 1}, {"middle", 2}};
+    const auto button = kButtons.find(words[2]);
+    if (button == kButtons.end()) return std::nullopt;
+    return host::ScriptedEvent{*at, screen::InputEvent::Press(button->second, verb == "press")};
+  }
+  return std::nullopt;
+}
+
+// Options that take a value, and what the value is, for the "needs a value" message.
+const std::map<std::string_view, std::string_view>& ValueOptions() {
+  static const std::map<std::string_view, std::string_view> kOptions{
+      {"--adapter", "an adapter name"},  {"--text-rows", "a number of rows"},
+      {"--memory", "a number of bytes"}, {"--start-time", "seconds since midnight"},
+      {"--seconds", "a number of seconds"}, {"--input", "a file name"},
+      {"--limit", "a number of seconds"}, {"--png", "a file name"},
+      {"--scale", "a whole number from 1 to 16"}, {"--gif", "a file name"},
+      {"--trace", "a file name"}};
+  return kOptions;
+}
+
+std::string SeeHelp() { return "; see halvo-capture --help"; }
+
+// Checks one option's value into `options`; `adapter` and `rows` wait until all are read.
+std::optional<std::string> TakeValue(std::string_view option, const std::string& value,
+                                     CaptureOptions& options, std::string& adapter,
+                                     std::string& rows) {
+  if (option == "--adapter") {
+    adapter = value;
+  } else if (option == "--text-rows") {
+    rows = value;
+  } else if (option == "--memory") {
+    return host::ParseMemory(option, value, options.machine.memoryBytes);
+  } else if (option == "--start-time") {
+    const auto seconds = Seconds(value);
+    if (!seconds || *seconds >= kSecondsPerDay)
+      return "--start-time: " + Quoted(value) +
+             " is not a time of day; give seconds since midnight from 0 to below 86400 "
+             "(e.g. 43200 for noon)";
+    options.startTime = *seconds;
+  } else if (option == "--seconds" || option == "--limit") {
+    const auto seconds = Seconds(value);
+    if (!seconds)
+      return std::string(option) + ": " + Quoted(value) +
+             " is not a time; give emulated seconds, a number of 0 or more (e.g. 2.5)";
+    (option == "--seconds" ? options.keySeconds : options.limit.emplace()) = *seconds;
+  } else if (option == "--input") {
+    options.inputPath = value;
+  } else if (option == "--png") {
+    options.pngPath = value;
+  } else if (option == "--gif") {
+    options.gifPath = value;
+  } else if (option == "--trace") {
+    options.tracePath = value;
+  } else if (option == "--scale") {
+    const auto scale = Number(value);
+    if (!scale || *scale != std::floor(*scale) || *scale < 1 || *scale > kMaxScale)
+      return "--scale: " + Quoted(value) + " is not a scale; give a whole number from 1 to 16";
+    options.scale = static_cast<int>(*scale);
+  }
+  if (value.empty() && (option == "--input" || option == "--png" || option == "--gif" ||
+                        option == "--trace"))
+    return std::string(option) + " needs a file name" + SeeHelp();
+  return std::nullopt;
+}
+
+// Two outputs that would overwrite each other.
+std::optional<std::string> SharedOutput(const CaptureOptions& options) {
+  std::vector<std::pair<std::string_view, std::string>> outputs;
+  if (!options.pngPath.empty()) outputs.emplace_back("--png", options.pngPath);
+  if (!options.pngPath.empty() && options.scale > 0)
+    outputs.emplace_back("--scale", ScaledPath(options.pngPath, options.scale));
+  if (!options.gifPath.empty()) outputs.emplace_back("--gif", options.gifPath);
+  if (!options.tracePath.empty()) outputs.emplace_back("--trace", options.tracePath);
+  if (!options.inputPath.empty()) outputs.emplace_back("--input", options.inputPath);
+  for (std::size_t i = 0; i < outputs.size(); ++i)
+    for (std::size_t j = i + 1; j < outputs.size(); ++j)
+      if (outputs[i].second == outputs[j].second)
+        return std::string(outputs[i].first) + " and " + std::string(outputs[j].first) +
+               " both name " + outputs[i].second + "; give each a file of its own";
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::string_view CaptureUsage() { return kUsage; }
+
+std::optional<std::string> ParseCaptureArguments(const std::vector<std::string>& args,
+                                                 CaptureOptions& options) {
+  std::string adapter, rows;
+  bool keySecondsGiven = false;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    std::string option = args[i];
+    std::optional<std::string> inlineValue;
+    if (const std::size_t equals = option.find('='); option.starts_with("--") && equals != std::string::npos) {
+      inlineValue = option.substr(equals + 1);
+      option.resize(equals);
+    }
+    if (option == "--help" || option == "-h" || option == "--version" || option == "--no-mouse") {
+      if (inlineValue) return option + " takes no value" + SeeHelp();
+      if (option == "--no-mouse") options.machine.mouse = false;
+      if (option == "--version") options.version = true;
+      if (option == "--help" || option == "-h") options.help = true;
+      continue;
+    }
+    const auto known = ValueOptions().find(option);
+    if (known == ValueOptions().end()) {
+      if (!option.starts_with("-"))
+        return "unexpected argument " + Quoted(args[i]) +
+               "; every setting is an option (e.g. --png FILE)" + SeeHelp();
+      return "unknown option " + Quoted(option) + SeeHelp();
+    }
+    if (!inlineValue) {
+      if (i + 1 >= args.size())
+        return option + " needs a value (" + std::string(known->second) + ")" + SeeHelp();
+      inlineValue = args[++i];
+    }
+    if (option == "--seconds") keySecondsGiven = true;
+    if (auto error = TakeValue(option, *inlineValue, options, adapter, rows)) return error;
+  }
+  if (options.help || options.version) return std::nullopt;
+  if (!adapter.empty())
+    if (auto error = host::ParseAdapter("--adapter", adapter, options.machine.adapter)) return error;
+  if (!rows.empty())
+    if (auto error = host::ParseTextRows("--text-rows", rows, options.machine.adapter,
+                                         options.machine.textRows))
+      return error;
+  if (keySecondsGiven && !options.inputPath.empty())
+    return std::string("--seconds and --input both say when the run is ended; give one of them");
+  if (options.scale > 0 && options.pngPath.empty())
+    return std::string("--scale enlarges the --png picture; give --png FILE as well");
+  return SharedOutput(options);
+}
+
+std::optional<std::string> ParseEventScript(std::string_view text, std::string_view name,
+                                            std::vector<host::ScriptedEvent>& events) {
+  std::vector<host::ScriptedEvent> parsed;
+  int number = 0;
+  while (!text.empty()) {
+    const std::size_t end = text.find('\n');
+    std::string_view line = text.substr(0, end);
+    text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
+    ++number;
+    if (line.ends_with('\r')) line.remove_suffix(1);
+    const std::vector<std::string_view> words = Words(line);
+    if (words.empty() || words.front().starts_with('#')) continue;
+    auto event = ScriptLine(words);
+    if (!event) return std::string(name) + ":" + std::to_string(number) + ": " + std::string(kScriptForms);
+    parsed.push_back(std::move(*event));
+  }
+  events = std::move(parsed);
+  return std::nullopt;
+}
+
+std::string ScaledPath(const std::string& path, int scale) {
+  const std::size_t slash = path.find_last_of('/');
+  const std::size_t dot = path.find_last_of('.');
+  const bool hasExtension = dot != std::string::npos && (slash == std::string::npos || dot > slash + 1);
+  const std::string suffix = "-x" + std::to_string(scale);
+  if (!hasExtension) return path + suffix;
+  return path.substr(0, dot) + suffix + path.substr(dot);
+}
+
+}  // namespace tools

@@ -1,0 +1,42 @@
+// halvo-capture's command line and its scripts of timed input events.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "host/headless.hpp"
+#include "screen/machine.hpp"
+
+namespace tools {
+
+struct CaptureOptions {
+  screen::MachineConfig machine;
+  std::optional<double> startTime;  // seconds since midnight; unset: the host's time of day
+  double keySeconds = 2;            // when the one key is pressed (without a script)
+  std::string inputPath;            // a script of timed events instead of the one key
+  std::optional<double> limit;      // emulated seconds after which the run is stopped
+  std::string pngPath, gifPath, tracePath;
+  int scale = 0;                    // 0: no enlarged picture
+  bool help = false, version = false;
+};
+
+// The text --help prints.
+std::string_view CaptureUsage();
+
+// Reads the arguments (without the program name) into `options`; returns the one line that
+// says what is wrong, without the "halvo-capture: " prefix.
+std::optional<std::string> ParseCaptureArguments(const std::vector<std::string>& args,
+                                                 CaptureOptions& options);
+
+// Reads a script of timed events, one a line ("T key CHAR", "T key ESC", "T move DX DY",
+// "T press|release left|right|middle"; blank lines and # comments skipped). `name` is how the
+// file is called in the message about the first malformed line.
+std::optional<std::string> ParseEventScript(std::string_view text, std::string_view name,
+                                            std::vector<host::ScriptedEvent>& events);
+
+// The enlarged picture's file: "-xN" before the extension ("shot.png" -> "shot-x3.png").
+std::string ScaledPath(const std::string& path, int scale);
+
+}  // namespace tools

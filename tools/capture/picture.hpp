@@ -1,0 +1,60 @@
+// Pictures of the emulated display as indexed images (attributes and the palette behind them),
+// their enlargement to square pixels at 4:3, and PNG output.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "host/font.hpp"
+#include "screen/host.hpp"
+
+namespace tools {
+
+struct Picture {
+  int width = 0, height = 0;
+  std::vector<uint8_t> pixels;       // palette indices (attributes), row by row
+  std::vector<screen::Rgb> palette;  // the colour of each index, 0-63 per component
+  // The pixel aspect as PNG states it: pixels per unit along x and along y.
+  uint32_t pixelsPerUnitX = 1, pixelsPerUnitY = 1;
+  friend bool operator==(const Picture&, const Picture&) = default;
+};
+
+struct CellSize {
+  int width = 8, height = 8;
+};
+
+// The character cell of a text screen of `rows` rows on `adapter`, as the adapter draws it.
+CellSize TextCellSize(screen::Adapter adapter, int rows);
+
+// Pixels per unit along x and y that make a `width` x `height` picture show 4:3.
+void DisplayAspect(int width, int height, uint32_t& perUnitX, uint32_t& perUnitY);
+
+// The machine's character set in the three cell heights the display uses.
+struct ConsoleFonts {
+  host::TextFont rows8, rows14, rows16;
+  // The font for `height` dot rows (8, 14 or 16; others take the nearest smaller one).
+  const host::TextFont& OfHeight(int height) const;
+};
+
+// Loads the console fonts; an error line says what to install when they are missing.
+std::optional<std::string> LoadConsoleFonts(ConsoleFonts& fonts);
+
+// What `display` shows: a graphics screen as its attributes and palette (characters on it drawn
+// over in their attribute), a text screen drawn with the console font in its 16 text colours.
+Picture PictureOfDisplay(const screen::Display& display, const ConsoleFonts& fonts);
+
+// `picture` `scale` times as wide, and as tall as 4:3 needs, with square pixels.
+Picture ScaledForDisplay(const Picture& picture, int scale);
+
+// The colour component a 6-bit DAC value shows at 8 bits.
+constexpr uint8_t EightBit(uint8_t value) {
+  return static_cast<uint8_t>((static_cast<int>(value) * 255 + 31) / 63);
+}
+
+// Writes `picture` as an indexed PNG with its palette and a pHYs chunk to `file`.
+bool WritePng(const Picture& picture, std::FILE* file, std::string& error);
+
+}  // namespace tools
