@@ -7,6 +7,7 @@
 
 #include "host/frontends.hpp"
 #include "host/settings.hpp"
+#include "host/trace.hpp"
 
 namespace {
 
@@ -29,8 +30,7 @@ Example: HALVO_ADAPTER=ega halvo
 To render a run to PNG, GIF or a trace without a display, use halvo-capture.
 )";
 
-int Run(const host::Settings& settings) {
-  const host::TraceFunction trace;
+int Show(const host::Settings& settings, const host::TraceFunction& trace) {
   std::string reason;
   host::Frontend frontend = settings.frontend;
   if (frontend == host::Frontend::Automatic) {
@@ -59,6 +59,20 @@ int Run(const host::Settings& settings) {
     return 1;
   }
   return host::RunInTerminal(settings.machine, trace);
+}
+
+// Runs the program with the trace of HALVO_TRACE, which appears only whole, after the run.
+int Run(const host::Settings& settings) {
+  if (settings.tracePath.empty()) return Show(settings, {});
+  host::TraceWriter writer(settings.tracePath);
+  std::string error;
+  if (!writer.Open(error)) {
+    std::cerr << "halvo: HALVO_TRACE: " << error << "\n";
+    return 2;
+  }
+  const int status = Show(settings, [&](const screen::TraceEvent& event) { writer.Write(event); });
+  if (!writer.Close(error)) std::cerr << "halvo: HALVO_TRACE: " << error << "\n";
+  return status;
 }
 
 }  // namespace
