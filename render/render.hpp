@@ -25,5 +25,9 @@ void WaitDelay(float seconds);
 
 // The rotation state kept between steps (rotationOffset, blinkPhase) back to its start values.
 void ResetRotation();
+// The list index the highest rotated attribute took at the latest step.
+int16_t RotationOffset();
+// The colour the next two-colour step gives every tile (and mode 1's next colour set).
+int16_t BlinkPhase();
 
 }  // namespace render

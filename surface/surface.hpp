@@ -3,10 +3,16 @@
 
 #include <cstdint>
 
+#include "driver/status.hpp"
 #include "screen/memory.hpp"
 #include "surface/tile.hpp"
 
 namespace surface {
+
+// Where the geometry and the sort send their progress pairs: the status line's ShowTileNumbers,
+// unless a test listens in (and passes them on).
+using ProgressReport = void (*)(int16_t first, int16_t second);
+inline ProgressReport progressReport = driver::ShowTileNumbers;
 
 // Whole degrees as radians, with the program's own constants (the product 2 * degrees in 16 bits).
 float DegreesToRadians(int16_t degrees);

@@ -1,0 +1,67 @@
+// A powered-on machine with the shared tile storage sized for a chosen grid, and a listener that
+// records every progress pair the geometry and the sort report (passing them on to the status
+// line as usual).
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+#include "driver/state.hpp"
+#include "host/headless.hpp"
+#include "screen/machine.hpp"
+#include "surface/surface.hpp"
+
+namespace surface_test {
+
+inline std::vector<std::pair<int16_t, int16_t>> reported;
+
+inline void RecordProgress(int16_t first, int16_t second) {
+  reported.emplace_back(first, second);
+  driver::ShowTileNumbers(first, second);
+}
+
+class SurfaceTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    screen::PowerOn({}, host_);
+    driver::ResetSharedState();
+    reported.clear();
+    surface::progressReport = RecordProgress;
+  }
+  void TearDown() override {
+    surface::progressReport = driver::ShowTileNumbers;
+    driver::tiles.Discard();
+    driver::tileOrder.Discard();
+  }
+
+  // Sizes tiles and tileOrder for `panels` x `sections` and fills tileOrder with 0, 1, ...
+  void UseGrid(int16_t panels, int16_t sections) {
+    driver::panels = panels;
+    driver::sections = sections;
+    driver::tileCount = static_cast<int16_t>(panels * sections);
+    driver::tiles.Dimension(driver::tileCount - 1, "tiles");
+    driver::tileOrder.Dimension(driver::tileCount - 1, "tileOrder");
+    for (int16_t k = 0; k < driver::tileCount; ++k) driver::tileOrder[k] = k;
+  }
+
+  // Tile storage holding one tile per key, with those depths.
+  void UseDepths(const std::vector<float>& depths) {
+    UseGrid(1, static_cast<int16_t>(depths.size()));
+    for (std::size_t k = 0; k < depths.size(); ++k)
+      driver::tiles[static_cast<int32_t>(k)].depth = depths[k];
+  }
+
+  // Row `row` (1-based) of the text screen, columns `from`..`to` (1-based, inclusive).
+  static std::string TextAt(int row, int from, int to) {
+    const std::vector<std::string> rows = screen::TextRows();
+    return rows.at(static_cast<std::size_t>(row - 1))
+        .substr(static_cast<std::size_t>(from - 1), static_cast<std::size_t>(to - from + 1));
+  }
+
+  host::HeadlessHost host_{0};
+};
+
+}  // namespace surface_test
