@@ -129,6 +129,7 @@ int Nearest256(Colour colour) {
 Area FitPicture(int columns, int rows) {
   if (columns <= 0 || rows <= 0) return {};
   const int height = std::min(rows, 3 * columns / 8);
+  if (height == 0) return {};
   const int width = std::min(columns, (8 * height + 1) / 3);
   return {(columns - width) / 2, (rows - height) / 2, width, height};
 }

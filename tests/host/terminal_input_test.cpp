@@ -1,0 +1,144 @@
+// The terminal's bytes as PC keystrokes and mouse reports, whole or split across reads.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "host/terminal/input.hpp"
+
+namespace host::terminal {
+namespace {
+
+using Kind = DecodedInput::Kind;
+
+DecodedInput Key(std::string bytes) { return {Kind::Key, std::move(bytes), {}}; }
+DecodedInput Scan(int code) { return Key(std::string{'\0', static_cast<char>(code)}); }
+DecodedInput Mouse(int code, int column, int row, bool release) {
+  return {Kind::Mouse, {}, {code, column, row, release}};
+}
+
+std::vector<DecodedInput> DecodeWhole(const std::string& bytes) {
+  InputDecoder decoder;
+  std::vector<DecodedInput> out;
+  decoder.Feed(bytes, 0, out);
+  return out;
+}
+
+struct Case {
+  const char* name;
+  std::string bytes;
+  std::vector<DecodedInput> expected;
+};
+
+const std::vector<Case>& Cases() {
+  static const std::vector<Case> cases = {
+      {"printable", "aZ~ ", {Key("a"), Key("Z"), Key("~"), Key(" ")}},
+      {"enter", "\r", {Key("\r")}},
+      {"backspace as delete", "\x7f", {Key("\b")}},
+      {"backspace as control-h", "\b", {Key("\b")}},
+      {"tab", "\t", {Key("\t")}},
+      {"ctrl-c", "\x03", {{Kind::Interrupt, {}, {}}}},
+      {"up", "\x1b[A", {Scan(72)}},
+      {"down", "\x1b[B", {Scan(80)}},
+      {"right", "\x1b[C", {Scan(77)}},
+      {"left", "\x1b[D", {Scan(75)}},
+      {"up in application mode", "\x1bOA", {Scan(72)}},
+      {"ctrl-right keeps the key", "\x1b[1;5C", {Scan(77)}},
+      {"home", "\x1b[H", {Scan(71)}},
+      {"home with tilde", "\x1b[1~", {Scan(71)}},
+      {"end", "\x1b[F", {Scan(79)}},
+      {"end with tilde", "\x1b[4~", {Scan(79)}},
+      {"insert", "\x1b[2~", {Scan(82)}},
+      {"delete", "\x1b[3~", {Scan(83)}},
+      {"page up", "\x1b[5~", {Scan(73)}},
+      {"page down", "\x1b[6~", {Scan(81)}},
+      {"f1", "\x1bOP", {Scan(59)}},
+      {"f4", "\x1bOS", {Scan(62)}},
+      {"f1 on the linux console", "\x1b[[A", {Scan(59)}},
+      {"f5", "\x1b[15~", {Scan(63)}},
+      {"shift-f5 keeps the key", "\x1b[15;2~", {Scan(63)}},
+      {"f10", "\x1b[21~", {Scan(68)}},
+      {"f11", "\x1b[23~", {Scan(133)}},
+      {"f12", "\x1b[24~", {Scan(134)}},
+      {"alt-x", "\x1bx", {Scan(45)}},
+      {"alt-1", "\x1b" "1", {Scan(120)}},
+      {"utf-8 letter in code page 437", "\xc3\xa9", {Key("\x82")}},
+      {"utf-8 box drawing", "\xe2\x95\x94", {Key("\xc9")}},
+      {"utf-8 without a code page 437 glyph", "\xe2\x82\xac", {}},
+      {"focus report means no key", "\x1b[I", {}},
+      {"mouse motion", "\x1b[<35;10;5M", {Mouse(35, 10, 5, false)}},
+      {"mouse press", "\x1b[<0;133;50M", {Mouse(0, 133, 50, false)}},
+      {"mouse release", "\x1b[<2;7;8m", {Mouse(2, 7, 8, true)}},
+      {"older mouse form", std::string("\x1b[M") + char(32 + 0) + char(32 + 3) + char(32 + 4),
+       {Mouse(0, 3, 4, false)}},
+      {"keys around a sequence", "a\x1b[Bb", {Key("a"), Scan(80), Key("b")}},
+      {"escape before a sequence", "\x1b\x1b[A", {Key("\x1b"), Scan(72)}},
+  };
+  return cases;
+}
+
+TEST(TerminalInput, DecodesEachSequence) {
+  for (const Case& c : Cases()) EXPECT_EQ(DecodeWhole(c.bytes), c.expected) << c.name;
+}
+
+TEST(TerminalInput, SequencesSplitAcrossReadsDecodeTheSame) {
+  for (const Case& c : Cases()) {
+    for (std::size_t split = 1; split < c.bytes.size(); ++split) {
+      InputDecoder decoder;
+      std::vector<DecodedInput> out;
+      decoder.Feed(c.bytes.substr(0, split), 0, out);
+      decoder.Expire(kEscapeTimeout / 2, out);  // a gap shorter than the timeout changes nothing
+      decoder.Feed(c.bytes.substr(split), kEscapeTimeout / 2, out);
+      EXPECT_EQ(out, c.expected) << c.name << " split at " << split;
+    }
+  }
+}
+
+TEST(TerminalInput, LoneEscapeArrivesAfterTheTimeout) {
+  InputDecoder decoder;
+  std::vector<DecodedInput> out;
+  decoder.Feed("\x1b", 1.0, out);
+  EXPECT_TRUE(out.empty());
+  ASSERT_TRUE(decoder.Deadline().has_value());
+  EXPECT_DOUBLE_EQ(*decoder.Deadline(), 1.0 + kEscapeTimeout);
+  decoder.Expire(1.0 + kEscapeTimeout / 2, out);
+  EXPECT_TRUE(out.empty());
+  decoder.Expire(1.0 + kEscapeTimeout, out);
+  EXPECT_EQ(out, (std::vector<DecodedInput>{Key("\x1b")}));
+  EXPECT_FALSE(decoder.Deadline().has_value());
+  // What comes after the expired Escape is a key of its own.
+  decoder.Feed("[A", 2.0, out);
+  EXPECT_EQ(out, (std::vector<DecodedInput>{Key("\x1b"), Key("["), Key("A")}));
+}
+
+TEST(TerminalInput, SequenceCutShortBecomesEscapeAndItsBytes) {
+  InputDecoder decoder;
+  std::vector<DecodedInput> out;
+  decoder.Feed("\x1b[", 0, out);
+  EXPECT_TRUE(out.empty());
+  decoder.Expire(kEscapeTimeout, out);
+  EXPECT_EQ(out, (std::vector<DecodedInput>{Key("\x1b"), Key("[")}));
+}
+
+TEST(TerminalInput, DeadlineFollowsTheLatestIncompleteSequence) {
+  InputDecoder decoder;
+  std::vector<DecodedInput> out;
+  decoder.Feed("a\x1b", 5.0, out);
+  EXPECT_EQ(out, (std::vector<DecodedInput>{Key("a")}));
+  decoder.Feed("[", 5.05, out);  // still waiting for the rest: the first byte's time holds
+  ASSERT_TRUE(decoder.Deadline().has_value());
+  EXPECT_DOUBLE_EQ(*decoder.Deadline(), 5.0 + kEscapeTimeout);
+  decoder.Feed("Bx\x1b", 5.2, out);
+  EXPECT_EQ(out, (std::vector<DecodedInput>{Key("a"), Scan(80), Key("x")}));
+  EXPECT_DOUBLE_EQ(*decoder.Deadline(), 5.2 + kEscapeTimeout);
+}
+
+TEST(TerminalInput, OverlongOrBrokenMouseReportIsNotTakenAsMouse) {
+  const std::vector<DecodedInput> out = DecodeWhole("\x1b[<1;2x");
+  ASSERT_FALSE(out.empty());
+  EXPECT_EQ(out.front(), Key("\x1b"));
+  for (const DecodedInput& input : out) EXPECT_NE(input.kind, Kind::Mouse);
+}
+
+}  // namespace
+}  // namespace host::terminal
