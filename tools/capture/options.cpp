@@ -276,7 +276,8 @@ std::optional<std::string> ParseEventScript(std::string_view text, std::string_v
 std::string ScaledPath(const std::string& path, int scale) {
   const std::size_t slash = path.find_last_of('/');
   const std::size_t dot = path.find_last_of('.');
-  const bool hasExtension = dot != std::string::npos && (slash == std::string::npos || dot > slash + 1);
+  const std::size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
+  const bool hasExtension = dot != std::string::npos && dot > nameStart;  // not a hidden name's dot
   const std::string suffix = "-x" + std::to_string(scale);
   if (!hasExtension) return path + suffix;
   return path.substr(0, dot) + suffix + path.substr(dot);

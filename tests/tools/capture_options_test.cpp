@@ -1,0 +1,198 @@
+// halvo-capture's command line and event scripts: good values taken, bad ones refused with one
+// line and status 2, and no output file left behind by a refused or unwritable run.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "tools/capture/options.hpp"
+#include "tools_test_support.hpp"
+
+namespace {
+
+using testing_support::Capture;
+
+TEST(CaptureOptions, EveryOptionIsTaken) {
+  tools::CaptureOptions options;
+  const std::vector<std::string> args{
+      "--adapter", "ega", "--text-rows", "43", "--memory", "5000", "--no-mouse",
+      "--start-time", "43200.25", "--limit=9", "--png", "a.png", "--scale", "3",
+      "--gif=b.gif", "--trace", "c.jsonl", "--seconds", "1.5"};
+  ASSERT_FALSE(tools::ParseCaptureArguments(args, options));
+  EXPECT_EQ(options.machine.adapter, screen::Adapter::Ega);
+  EXPECT_EQ(options.machine.textRows, 43);
+  EXPECT_EQ(options.machine.memoryBytes, 5000);
+  EXPECT_FALSE(options.machine.mouse);
+  EXPECT_EQ(options.startTime, 43200.25);
+  EXPECT_EQ(options.limit, 9.0);
+  EXPECT_EQ(options.keySeconds, 1.5);
+  EXPECT_EQ(options.pngPath, "a.png");
+  EXPECT_EQ(options.scale, 3);
+  EXPECT_EQ(options.gifPath, "b.gif");
+  EXPECT_EQ(options.tracePath, "c.jsonl");
+}
+
+TEST(CaptureOptions, DefaultsAreTheDefaultMachineAndAKeyAtTwoSeconds) {
+  tools::CaptureOptions options;
+  ASSERT_FALSE(tools::ParseCaptureArguments({}, options));
+  EXPECT_EQ(options.machine.adapter, screen::Adapter::Vga);
+  EXPECT_EQ(options.machine.textRows, 25);
+  EXPECT_TRUE(options.machine.mouse);
+  EXPECT_EQ(options.keySeconds, 2.0);
+  EXPECT_FALSE(options.startTime);
+}
+
+TEST(CaptureOptions, BadArgumentsGetOneLineAndStatusTwo) {
+  const std::vector<std::pair<std::vector<std::string>, std::string>> cases{
+      {{"--colour"}, "halvo-capture: unknown option '--colour'; see halvo-capture --help\n"},
+      {{"shot.png"},
+       "halvo-capture: unexpected argument 'shot.png'; every setting is an option (e.g. --png "
+       "FILE); see halvo-capture --help\n"},
+      {{"--png"}, "halvo-capture: --png needs a value (a file name); see halvo-capture --help\n"},
+      {{"--png="}, "halvo-capture: --png needs a file name; see halvo-capture --help\n"},
+      {{"--no-mouse=yes"}, "halvo-capture: --no-mouse takes no value; see halvo-capture --help\n"},
+      {{"--adapter", "svga"},
+       "halvo-capture: --adapter: unknown adapter 'svga'; valid values are vga, mcga, ega, "
+       "ega64, cga, egamono, hercules, mda\n"},
+      {{"--adapter", "ega", "--text-rows", "50"},
+       "halvo-capture: --text-rows: '50' text rows cannot be shown on the ega adapter; valid "
+       "values are 25, 43\n"},
+      {{"--text-rows", "50", "--adapter", "cga"},
+       "halvo-capture: --text-rows: '50' text rows cannot be shown on the cga adapter; valid "
+       "values are 25\n"},
+      {{"--memory", "-4"},
+       "halvo-capture: --memory: '-4' is not a memory size; give a positive whole number of "
+       "bytes up to 2147483647 (the default is 393216)\n"},
+      {{"--start-time", "86400"},
+       "halvo-capture: --start-time: '86400' is not a time of day; give seconds since midnight "
+       "from 0 to below 86400 (e.g. 43200 for noon)\n"},
+      {{"--start-time", "noon"},
+       "halvo-capture: --start-time: 'noon' is not a time of day; give seconds since midnight "
+       "from 0 to below 86400 (e.g. 43200 for noon)\n"},
+      {{"--seconds", "-1"},
+       "halvo-capture: --seconds: '-1' is not a time; give emulated seconds, a number of 0 or "
+       "more (e.g. 2.5)\n"},
+      {{"--limit", "inf"},
+       "halvo-capture: --limit: 'inf' is not a time; give emulated seconds, a number of 0 or "
+       "more (e.g. 2.5)\n"},
+      {{"--png", "a.png", "--scale", "1.5"},
+       "halvo-capture: --scale: '1.5' is not a scale; give a whole number from 1 to 16\n"},
+      {{"--png", "a.png", "--scale", "17"},
+       "halvo-capture: --scale: '17' is not a scale; give a whole number from 1 to 16\n"},
+      {{"--scale", "2"},
+       "halvo-capture: --scale enlarges the --png picture; give --png FILE as well\n"},
+      {{"--seconds", "1", "--input", "events.txt"},
+       "halvo-capture: --seconds and --input both say when the run is ended; give one of them\n"},
+      {{"--png", "same", "--trace", "same"},
+       "halvo-capture: --png and --trace both name same; give each a file of its own\n"},
+      {{"--png", "a.png", "--scale", "2", "--gif", "a-x2.png"},
+       "halvo-capture: --scale and --gif both name a-x2.png; give each a file of its own\n"},
+  };
+  for (const auto& [args, message] : cases) {
+    const auto result = Capture(args);
+    EXPECT_EQ(result.status, 2) << args.front();
+    EXPECT_EQ(result.err, message);
+    EXPECT_TRUE(result.out.empty());
+  }
+}
+
+TEST(CaptureOptions, HelpDescribesEveryOptionWithAnExample) {
+  const auto result = Capture({"--help"});
+  EXPECT_EQ(result.status, 0);
+  EXPECT_TRUE(result.err.empty());
+  for (const char* option : {"--adapter", "--text-rows", "--memory", "--no-mouse", "--start-time",
+                             "--seconds", "--input", "--limit", "--png", "--scale", "--gif",
+                             "--trace", "T key CHAR", "T move DX DY", "T press BUTTON",
+                             "Example:"})
+    EXPECT_NE(result.out.find(option), std::string::npos) << option;
+  EXPECT_EQ(Capture({"--version"}).out, std::string("halvo-capture ") + HALVO_VERSION + "\n");
+}
+
+TEST(EventScript, EveryFormIsRead) {
+  std::vector<host::ScriptedEvent> events;
+  const std::string script =
+      "# a click, then a key\n"
+      "\n"
+      "0.5 move 12.5 -3\n"
+      "  1 press left\r\n"
+      "1.25 release left\n"
+      "1.5\tpress middle\n"
+      "2 release right\n"
+      "3 key x\n"
+      "4 key ESC\n"
+      "4.5 key SPACE\n"
+      "5 key #";  // no line end at the end
+  ASSERT_FALSE(tools::ParseEventScript(script, "events.txt", events));
+  ASSERT_EQ(events.size(), 9U);
+  using Kind = screen::InputEvent::Kind;
+  EXPECT_EQ(events[0].at, 0.5);
+  EXPECT_EQ(events[0].event.kind, Kind::Motion);
+  EXPECT_EQ(events[0].event.dx, 12.5);
+  EXPECT_EQ(events[0].event.dy, -3);
+  EXPECT_EQ(events[1].event.kind, Kind::Button);
+  EXPECT_EQ(events[1].event.button, 0);
+  EXPECT_TRUE(events[1].event.down);
+  EXPECT_EQ(events[2].at, 1.25);
+  EXPECT_FALSE(events[2].event.down);
+  EXPECT_EQ(events[3].event.button, 2);
+  EXPECT_EQ(events[4].event.button, 1);
+  EXPECT_FALSE(events[4].event.down);
+  EXPECT_EQ(events[5].event.kind, Kind::Key);
+  EXPECT_EQ(events[5].event.key, "x");
+  EXPECT_EQ(events[6].event.key, "\x1b");
+  EXPECT_EQ(events[7].event.key, " ");
+  EXPECT_EQ(events[8].at, 5);
+  EXPECT_EQ(events[8].event.key, "#");
+}
+
+TEST(EventScript, AMalformedLineIsRefusedWithItsNumber) {
+  const std::string expected =
+      ": expected 'T key CHAR|ESC', 'T move DX DY', 'T press|release left|right|middle'";
+  for (const std::string bad :
+       {"key x", "-1 key x", "1 key", "1 key xy", "1 key x y", "1 move 3", "1 move a b",
+        "1 move 1 2 3", "1 press", "1 press up", "1 release left now", "1 jump", "soon key x",
+        "1s key x", "nan key x"}) {
+    std::vector<host::ScriptedEvent> events;
+    const auto error = tools::ParseEventScript("# header\n0 key a\n" + bad + "\n", "events.txt", events);
+    ASSERT_TRUE(error) << bad;
+    EXPECT_EQ(*error, "events.txt:3" + expected) << bad;
+  }
+}
+
+TEST(EventScript, ABadScriptFileStopsTheRunBeforeItStarts) {
+  const testing_support::ScratchFolder folder;
+  const std::string script = folder.Path("events.txt");
+  std::ofstream(script) << "1 move 4 4\n\n2 click left\n";
+  const auto result = Capture({"--input", script, "--png", folder.Path("shot.png")});
+  EXPECT_EQ(result.status, 2);
+  EXPECT_EQ(result.err, "halvo-capture: " + script +
+                            ":3: expected 'T key CHAR|ESC', 'T move DX DY', 'T press|release "
+                            "left|right|middle'\n");
+  EXPECT_EQ(folder.Entries(), std::vector<std::string>{"events.txt"});
+
+  const auto missing = Capture({"--input", folder.Path("none.txt")});
+  EXPECT_EQ(missing.status, 2);
+  EXPECT_EQ(missing.err, "halvo-capture: cannot read " + folder.Path("none.txt") +
+                             ": No such file or directory\n");
+}
+
+TEST(CaptureOutputs, AnUnwritableOutputLeavesNoFileAnywhere) {
+  const testing_support::ScratchFolder folder;
+  const std::string missing = folder.Path("missing/anim.gif");
+  const auto result = Capture({"--start-time", "0", "--png", folder.Path("shot.png"), "--scale", "2",
+                               "--trace", folder.Path("run.jsonl"), "--gif", missing});
+  EXPECT_EQ(result.status, 2);
+  EXPECT_EQ(result.err, "halvo-capture: cannot write " + missing +
+                            ": No such file or directory (check that its folder exists and is "
+                            "writable)\n");
+  EXPECT_TRUE(folder.Entries().empty()) << "the outputs that could be opened are removed too";
+}
+
+TEST(CaptureOutputs, ScaledPathPutsTheScaleBeforeTheExtension) {
+  EXPECT_EQ(tools::ScaledPath("shot.png", 3), "shot-x3.png");
+  EXPECT_EQ(tools::ScaledPath("out/v1.2/shot.png", 2), "out/v1.2/shot-x2.png");
+  EXPECT_EQ(tools::ScaledPath("out/v1.2/shot", 2), "out/v1.2/shot-x2");
+  EXPECT_EQ(tools::ScaledPath(".hidden", 4), ".hidden-x4");
+}
+
+}  // namespace

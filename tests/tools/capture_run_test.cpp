@@ -1,0 +1,412 @@
+// Whole runs of halvo-capture: the files read back (libpng, giflib) against what the headless
+// host saw of the same run, the same bytes on every run, and the trace of a probe.
+#include <gif_lib.h>
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
+
+#include "driver/halvo.hpp"
+#include "host/font.hpp"
+#include "host/headless.hpp"
+#include "host/trace.hpp"
+#include "tools/capture/gif.hpp"
+#include "tools/capture/picture.hpp"
+#include "tools_test_support.hpp"
+
+namespace {
+
+using testing_support::Capture;
+using testing_support::ReadFile;
+using testing_support::ScratchFolder;
+
+constexpr double kStart = 43200;  // noon
+
+struct Rgb8 {
+  int r = 0, g = 0, b = 0;
+  friend bool operator==(const Rgb8&, const Rgb8&) = default;
+};
+
+Rgb8 Scaled(const screen::Rgb& colour) {
+  const auto scale = [](int v) { return static_cast<int>(std::lround(v * 255.0 / 63.0)); };
+  return {scale(colour.r), scale(colour.g), scale(colour.b)};
+}
+
+struct PngImage {
+  int width = 0, height = 0, bitDepth = 0, colourType = 0;
+  std::vector<uint8_t> pixels;  // one byte a pixel
+  std::vector<Rgb8> palette;
+  uint32_t perUnitX = 0, perUnitY = 0;
+};
+
+// Reads an indexed PNG with libpng, unpacking small bit depths to one byte a pixel.
+std::optional<PngImage> ReadPng(const std::string& path) {
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (file == nullptr) return std::nullopt;
+  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png_create_info_struct(png);
+  PngImage image;
+  if (setjmp(png_jmpbuf(png)) != 0) {
+    png_destroy_read_struct(&png, &info, nullptr);
+    std::fclose(file);
+    return std::nullopt;
+  }
+  png_init_io(png, file);
+  png_read_info(png, info);
+  image.width = static_cast<int>(png_get_image_width(png, info));
+  image.height = static_cast<int>(png_get_image_height(png, info));
+  image.bitDepth = png_get_bit_depth(png, info);
+  image.colourType = png_get_color_type(png, info);
+  png_colorp palette = nullptr;
+  int count = 0;
+  if (png_get_PLTE(png, info, &palette, &count) != 0)
+    for (int i = 0; i < count; ++i) image.palette.push_back({palette[i].red, palette[i].green, palette[i].blue});
+  int unit = 0;
+  png_get_pHYs(png, info, &image.perUnitX, &image.perUnitY, &unit);
+  png_set_packing(png);
+  png_read_update_info(png, info);
+  image.pixels.resize(static_cast<std::size_t>(image.width * image.height));
+  std::vector<png_bytep> rows;
+  for (int y = 0; y < image.height; ++y) rows.push_back(image.pixels.data() + y * image.width);
+  png_read_image(png, rows.data());
+  png_destroy_read_struct(&png, &info, nullptr);
+  std::fclose(file);
+  return image;
+}
+
+struct GifImage {
+  int width = 0, height = 0;
+  int aspectByte = 0;
+  bool loops = false;
+  struct Frame {
+    std::vector<uint8_t> pixels;
+    std::vector<Rgb8> palette;  // the local table, or the global one
+    int delay = 0;
+  };
+  std::vector<Frame> frames;
+};
+
+std::optional<GifImage> ReadGif(const std::string& path) {
+  int error = 0;
+  GifFileType* gif = DGifOpenFileName(path.c_str(), &error);
+  if (gif == nullptr) return std::nullopt;
+  if (DGifSlurp(gif) != GIF_OK) {
+    DGifCloseFile(gif, &error);
+    return std::nullopt;
+  }
+  GifImage image;
+  image.width = gif->SWidth;
+  image.height = gif->SHeight;
+  image.aspectByte = gif->AspectByte;
+  for (int i = 0; i < gif->ImageCount; ++i) {
+    const SavedImage& saved = gif->SavedImages[i];
+    GifImage::Frame frame;
+    frame.pixels.assign(saved.RasterBits,
+                        saved.RasterBits + saved.ImageDesc.Width * saved.ImageDesc.Height);
+    const ColorMapObject* map = saved.ImageDesc.ColorMap != nullptr ? saved.ImageDesc.ColorMap : gif->SColorMap;
+    for (int c = 0; map != nullptr && c < map->ColorCount; ++c)
+      frame.palette.push_back({map->Colors[c].Red, map->Colors[c].Green, map->Colors[c].Blue});
+    GraphicsControlBlock control{};
+    if (DGifSavedExtensionToGCB(gif, i, &control) == GIF_OK) frame.delay = control.DelayTime;
+    for (int e = 0; e + 1 < saved.ExtensionBlockCount; ++e) {
+      const ExtensionBlock& block = saved.ExtensionBlocks[e];
+      if (block.Function == APPLICATION_EXT_FUNC_CODE && block.ByteCount == 11 &&
+          std::string(reinterpret_cast<const char*>(block.Bytes), 11) == "NETSCAPE2.0") {
+        const ExtensionBlock& loop = saved.ExtensionBlocks[e + 1];
+        image.loops = loop.ByteCount == 3 && loop.Bytes[0] == 1 && loop.Bytes[1] == 0 && loop.Bytes[2] == 0;
+      }
+    }
+    image.frames.push_back(std::move(frame));
+  }
+  DGifCloseFile(gif, &error);
+  return image;
+}
+
+// The same run as `halvo-capture --adapter NAME --start-time kStart --seconds T`, on a headless
+// host of the test's own.
+struct Reference {
+  std::vector<host::Frame> frames;
+  std::vector<screen::TraceEvent> traces;
+  int status = 0;
+};
+
+Reference RunReference(screen::Adapter adapter, double keySeconds) {
+  host::HeadlessHost headless(kStart);
+  headless.KeyAt(keySeconds, " ");
+  screen::MachineConfig config;
+  config.adapter = adapter;
+  Reference reference;
+  reference.status = driver::RunHalvo(config, headless).status;
+  reference.frames = headless.frames();
+  reference.traces = headless.traces();
+  return reference;
+}
+
+const host::Frame* LastGraphicsFrame(const Reference& reference) {
+  const host::Frame* last = nullptr;
+  for (const host::Frame& frame : reference.frames)
+    if (frame.mode != 0) last = &frame;
+  return last;
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    const std::size_t end = text.find('\n', start);
+    lines.push_back(text.substr(start, end - start));
+    if (end == std::string::npos) break;
+    start = end + 1;
+  }
+  return lines;
+}
+
+struct AdapterCase {
+  const char* name;
+  screen::Adapter adapter;
+  int width, height;
+  uint32_t perUnitX, perUnitY;  // 4:3 over width : height
+};
+
+TEST(CaptureRun, ThePngHoldsTheLastGraphicsFramesAttributesAndPalette) {
+  const std::vector<AdapterCase> cases{
+      {"vga", screen::Adapter::Vga, 640, 480, 1, 1},
+      {"mcga", screen::Adapter::Mcga, 320, 200, 6, 5},
+      {"ega", screen::Adapter::Ega, 640, 350, 48, 35},
+      {"cga", screen::Adapter::Cga, 320, 200, 6, 5},
+      {"hercules", screen::Adapter::Hercules, 720, 348, 45, 29},
+  };
+  for (const AdapterCase& adapterCase : cases) {
+    SCOPED_TRACE(adapterCase.name);
+    const ScratchFolder folder;
+    const std::string path = folder.Path("shot.png");
+    const auto result = Capture({"--adapter", adapterCase.name, "--start-time", "43200",
+                                 "--seconds", "1.3", "--png", path});
+    ASSERT_EQ(result.status, 0) << result.err;
+    const Reference reference = RunReference(adapterCase.adapter, 1.3);
+    const host::Frame* last = LastGraphicsFrame(reference);
+    ASSERT_NE(last, nullptr);
+    const auto image = ReadPng(path);
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->colourType, PNG_COLOR_TYPE_PALETTE);
+    EXPECT_EQ(image->width, adapterCase.width);
+    EXPECT_EQ(image->height, adapterCase.height);
+    EXPECT_EQ(image->pixels, last->pixels);
+    const int attributes = screen::AttributesOf(last->mode, adapterCase.adapter);
+    ASSERT_EQ(static_cast<int>(image->palette.size()), attributes);
+    for (int a = 0; a < attributes; ++a)
+      EXPECT_EQ(image->palette[static_cast<std::size_t>(a)], Scaled(last->colours[static_cast<std::size_t>(a)]))
+          << "attribute " << a;
+    EXPECT_EQ(image->perUnitX, adapterCase.perUnitX);
+    EXPECT_EQ(image->perUnitY, adapterCase.perUnitY);
+  }
+}
+
+TEST(CaptureRun, TheScaledPngHasSquarePixelsAtFourToThree) {
+  const ScratchFolder folder;
+  const auto result = Capture({"--adapter", "cga", "--start-time", "43200", "--png",
+                               folder.Path("shot.png"), "--scale", "2"});
+  ASSERT_EQ(result.status, 0) << result.err;
+  const auto small = ReadPng(folder.Path("shot.png"));
+  const auto large = ReadPng(folder.Path("shot-x2.png"));
+  ASSERT_TRUE(small && large);
+  EXPECT_EQ(large->width, 640);
+  EXPECT_EQ(large->height, 480);
+  EXPECT_EQ(large->perUnitX, large->perUnitY);
+  EXPECT_EQ(large->palette, small->palette);
+  // Every 200-line pixel becomes 2 wide and 2.4 tall: rows 0-2 of the large picture show row 0,
+  // rows 3-4 row 1, and so on; row 479 shows row 199.
+  for (const auto& [largeRow, smallRow] : {std::pair{0, 0}, {2, 0}, {3, 1}, {4, 1}, {5, 2}, {479, 199}}) {
+    for (int x = 0; x < 640; ++x)
+      ASSERT_EQ(large->pixels[static_cast<std::size_t>(largeRow * 640 + x)],
+                small->pixels[static_cast<std::size_t>(smallRow * 320 + x / 2)])
+          << "row " << largeRow << " column " << x;
+  }
+}
+
+TEST(CaptureRun, ATextScreenIsDrawnWithTheConsoleFont) {
+  const ScratchFolder folder;
+  const std::string path = folder.Path("mda.png");
+  const auto result = Capture({"--adapter", "mda", "--start-time", "43200", "--png", path});
+  ASSERT_EQ(result.status, 0) << result.err;
+  const auto image = ReadPng(path);
+  ASSERT_TRUE(image);
+  ASSERT_EQ(image->width, 720);  // 80 cells of 9 x 14
+  ASSERT_EQ(image->height, 350);
+  EXPECT_EQ(image->palette.size(), 16U);
+  EXPECT_EQ(image->palette[7], (Rgb8{170, 170, 170}));
+  std::string error;
+  const auto font = host::LoadTextFont(14, error);
+  ASSERT_TRUE(font) << error;
+  const std::string message = "Sorry. Graphics not available. Can't run Halvo.";
+  for (std::size_t column = 0; column < message.size() + 2; ++column) {
+    const auto character = static_cast<uint8_t>(column < message.size() ? message[column] : ' ');
+    for (int y = 0; y < 14; ++y)
+      for (int x = 0; x < 9; ++x) {
+        const int expected = font->Pixel(character, x, y, 9) ? 7 : 0;
+        ASSERT_EQ(image->pixels[static_cast<std::size_t>(y * 720 + static_cast<int>(column) * 9 + x)], expected)
+            << "column " << column << " dot " << x << "," << y;
+      }
+  }
+  // The second row is empty.
+  for (int x = 0; x < 720; ++x) ASSERT_EQ(image->pixels[static_cast<std::size_t>(20 * 720 + x)], 0);
+}
+
+TEST(CaptureRun, TheGifHasOneFramePerPresentedStepWithItsDelay) {
+  const ScratchFolder folder;
+  const std::string path = folder.Path("anim.gif");
+  const auto result = Capture({"--start-time", "43200", "--seconds", "1.3", "--gif", path});
+  ASSERT_EQ(result.status, 0) << result.err;
+  const Reference reference = RunReference(screen::Adapter::Vga, 1.3);
+  std::vector<const host::Frame*> graphics;
+  double end = 0;
+  for (const host::Frame& frame : reference.frames) {
+    if (frame.mode != 0) graphics.push_back(&frame);
+    else if (!graphics.empty() && end == 0) end = frame.at;
+  }
+  ASSERT_GT(graphics.size(), 10U) << "the animation runs for over a second";
+  // Each frame is shown until the next one; one shown for under half a hundredth (the step that
+  // the ending key cuts short) is never seen and is left out.
+  struct Expected {
+    const host::Frame* frame;
+    long long delay;
+  };
+  std::vector<Expected> expected;
+  for (std::size_t i = 0; i < graphics.size(); ++i) {
+    const double next = i + 1 < graphics.size() ? graphics[i + 1]->at : end;
+    const long long delay = std::llround(next * 100) - std::llround(graphics[i]->at * 100);
+    if (delay > 0) expected.push_back({graphics[i], delay});
+  }
+  EXPECT_GE(expected.size(), graphics.size() - 1);
+  const auto gif = ReadGif(path);
+  ASSERT_TRUE(gif);
+  EXPECT_TRUE(gif->loops);
+  EXPECT_EQ(gif->width, 640);
+  EXPECT_EQ(gif->height, 480);
+  ASSERT_EQ(gif->frames.size(), expected.size());
+  long long total = 0;
+  for (std::size_t i = 0; i < expected.size(); ++i) {
+    SCOPED_TRACE("frame " + std::to_string(i));
+    EXPECT_EQ(gif->frames[i].delay, expected[i].delay);
+    if (i > 0) {
+      EXPECT_GE(gif->frames[i].delay, 5) << "a step every 0.05 seconds or more";
+    }
+    total += gif->frames[i].delay;
+    EXPECT_EQ(gif->frames[i].pixels, expected[i].frame->pixels);
+    ASSERT_GE(gif->frames[i].palette.size(), 16U);
+    for (std::size_t a = 0; a < 16; ++a)
+      ASSERT_EQ(gif->frames[i].palette[a], Scaled(expected[i].frame->colours[a])) << "attribute " << a;
+  }
+  EXPECT_EQ(total, std::llround(end * 100) - std::llround(graphics.front()->at * 100))
+      << "the delays add up to the time shown, without drift";
+  EXPECT_NE(gif->frames[0].palette, gif->frames[1].palette) << "the palette rotates";
+}
+
+TEST(CaptureRun, AGifOfARunThatNeverLeftTextIsItsTextScreen) {
+  const ScratchFolder folder;
+  const auto result = Capture({"--adapter", "mda", "--start-time", "43200", "--gif",
+                               folder.Path("mda.gif"), "--png", folder.Path("mda.png")});
+  ASSERT_EQ(result.status, 0) << result.err;
+  const auto gif = ReadGif(folder.Path("mda.gif"));
+  const auto png = ReadPng(folder.Path("mda.png"));
+  ASSERT_TRUE(gif && png);
+  ASSERT_EQ(gif->frames.size(), 1U);
+  EXPECT_EQ(gif->frames[0].pixels, png->pixels);
+  EXPECT_EQ(gif->aspectByte, tools::GifAspectByte(png->perUnitX, png->perUnitY));
+}
+
+TEST(CaptureRun, TheSameStartTimeGivesTheSameBytes) {
+  const ScratchFolder folder;
+  const auto run = [&](const std::string& name, bool binary) {
+    const std::vector<std::string> args{"--adapter", "ega", "--start-time", "3600.5", "--seconds", "0.8",
+                                        "--png", folder.Path(name + ".png"), "--scale", "2",
+                                        "--gif", folder.Path(name + ".gif"), "--trace",
+                                        folder.Path(name + ".jsonl")};
+    if (!binary) return Capture(args).status;
+    const char* build = std::getenv("HALVO_BUILD_DIR");
+    std::string command = std::string(build) + "/halvo-capture";
+    for (const std::string& arg : args) command += " '" + arg + "'";
+    return WEXITSTATUS(std::system(command.c_str()));
+  };
+  ASSERT_EQ(run("first", false), 0);
+  ASSERT_EQ(run("second", false), 0);
+  std::vector<std::string> names{"first", "second"};
+  if (std::getenv("HALVO_BUILD_DIR") != nullptr) {
+    ASSERT_EQ(run("binary", true), 0);
+    names.push_back("binary");
+  }
+  for (const char* suffix : {".png", "-x2.png", ".gif", ".jsonl"}) {
+    const std::string first = ReadFile(folder.Path("first" + std::string(suffix)));
+    EXPECT_GT(first.size(), 100U) << suffix;
+    for (const std::string& name : names) EXPECT_EQ(ReadFile(folder.Path(name + suffix)), first) << name << suffix;
+  }
+}
+
+TEST(CaptureRun, TheTraceIsTheMachinesEventsOneALine) {
+  const ScratchFolder folder;
+  const std::string path = folder.Path("run.jsonl");
+  const auto result = Capture({"--start-time", "43200", "--seconds", "1.3", "--trace", path});
+  ASSERT_EQ(result.status, 0) << result.err;
+  const Reference reference = RunReference(screen::Adapter::Vga, 1.3);
+  const std::vector<std::string> lines = Lines(ReadFile(path));
+  ASSERT_EQ(lines.size(), reference.traces.size());
+  for (std::size_t i = 0; i < lines.size(); ++i) EXPECT_EQ(lines[i], host::FormatTraceEvent(reference.traces[i]));
+  EXPECT_EQ(lines.back(), R"({"event":"exit","status":0,"t":1.3})");
+}
+
+TEST(CaptureRun, TheTraceOfAnEga64ProbeListsItsRefusals) {
+  const ScratchFolder folder;
+  const std::string path = folder.Path("ega64.jsonl");
+  const auto result = Capture({"--adapter", "ega64", "--start-time", "43200", "--trace", path});
+  ASSERT_EQ(result.status, 0) << result.err;
+  std::vector<std::string> modes;
+  for (const std::string& line : Lines(ReadFile(path))) {
+    ASSERT_TRUE(line.starts_with("{\"event\":\"") && line.ends_with("}")) << line;
+    if (line.starts_with(R"({"event":"mode")")) modes.push_back(line.substr(0, line.find(",\"t\":")));
+  }
+  const std::vector<std::string> expected{
+      R"({"event":"mode","mode":12,"page":0,"ok":false)",
+      R"({"event":"mode","mode":13,"page":0,"ok":false)",
+      R"({"event":"mode","mode":9,"page":0,"ok":true)",
+      R"({"event":"mode","mode":8,"page":1,"ok":false)",
+      R"({"event":"mode","mode":0,"page":0,"ok":true)",
+      R"({"event":"mode","mode":8,"page":0,"ok":true)",
+      R"({"event":"mode","mode":0,"page":0,"ok":true)",
+  };
+  EXPECT_EQ(modes, expected);
+}
+
+TEST(CaptureRun, ScriptedPointerEventsEndTheAnimation) {
+  const std::vector<std::pair<std::string, std::string>> scripts{
+      {"a move into the next cell", "1 move 8 0\n"},
+      {"a completed left click", "1 press left\n1.1 release left\n"},
+  };
+  for (const auto& [what, script] : scripts) {
+    SCOPED_TRACE(what);
+    const ScratchFolder folder;
+    std::ofstream(folder.Path("events.txt")) << script;
+    const auto result = Capture({"--start-time", "43200", "--input", folder.Path("events.txt"),
+                                 "--trace", folder.Path("run.jsonl")});
+    ASSERT_EQ(result.status, 0) << result.err;
+    const std::string last = Lines(ReadFile(folder.Path("run.jsonl"))).back();
+    ASSERT_TRUE(last.starts_with(R"({"event":"exit","status":0,"t":1.)")) << last;
+    EXPECT_LT(std::stod(last.substr(last.find("\"t\":") + 4)), 1.25) << last;
+  }
+}
+
+TEST(CaptureRun, ARunThatDoesNotEndIsStoppedAtTheLimit) {
+  const ScratchFolder folder;
+  std::ofstream(folder.Path("events.txt")) << "0.5 move 1 0\n";  // stays in the same cell
+  const auto result = Capture({"--start-time", "43200", "--input", folder.Path("events.txt"),
+                               "--limit", "3", "--trace", folder.Path("run.jsonl")});
+  EXPECT_EQ(result.status, 124);
+  EXPECT_EQ(result.err,
+            "halvo-capture: the run was still going after 3 emulated seconds and was stopped "
+            "(status 124); end it earlier with --seconds or --input, or give a later --limit\n");
+  EXPECT_EQ(Lines(ReadFile(folder.Path("run.jsonl"))).back(), R"({"event":"exit","status":124,"t":3})");
+}
+
+}  // namespace
