@@ -122,7 +122,23 @@ struct WholeRun {
   screen::RunResult result;
   double elapsed = 0;
   SampleLog log;
+  int paletteChanges = 0;  // palette entries set after the switch to the picture's mode
 };
+
+// Palette changes made after the switch to the picture's mode: the set-up step and one
+// rotation step a pass each recolour the tile attributes (14 of them in mode 12).
+int PaletteChangesInPicture(const host::HeadlessHost& host) {
+  int changes = 0;
+  bool inPicture = false;
+  for (const screen::TraceEvent& event : host.traces()) {
+    if (event.kind == screen::TraceEvent::Kind::Mode && event.ok)
+      inPicture = event.mode == driver::profile.mode;
+    if (inPicture && event.kind == screen::TraceEvent::Kind::Palette) ++changes;
+  }
+  return changes;
+}
+
+constexpr int kTileAttributesMode12 = 14;
 
 // Runs the whole program with `script` applied to the host; the run is stopped by a key at
 // `keyAt` seconds if nothing else ends it. `record` wraps the driver to log every sample.
@@ -146,6 +162,7 @@ WholeRun RunWith(void (*script)(host::HeadlessHost&), double keyAt, bool mouseDr
   run.result = driver::RunHalvo(config, host);
   screen::ClearInterruptOverrides();
   run.elapsed = host.elapsed();
+  run.paletteChanges = PaletteChangesInPicture(host);
   return run;
 }
 
@@ -160,6 +177,8 @@ void ExpectEndedByTheMouseSoonAfter(const WholeRun& run, double eventAt) {
   EXPECT_GE(samples.back().at, eventAt);
   EXPECT_LT(samples[samples.size() - 2].at, eventAt);
   EXPECT_NE(driver::currentMouse, driver::firstMouse);
+  // That pass still made its rotation step.
+  EXPECT_EQ(run.paletteChanges, (1 + run.log.Passes()) * kTileAttributesMode12);
 }
 
 void ExpectEndedByTheKey(const WholeRun& run, double keyAt) {
@@ -258,6 +277,7 @@ TEST(ActivityWatch, AButtonHeldAtStartAndReleasedBeforeTheFirstPassEndsItAfterOn
   EXPECT_EQ(driver::firstMouse, (mouse::MouseState{14, 41, 0, 0}));
   EXPECT_EQ(driver::currentMouse, (mouse::MouseState{14, 41, 0, -1}));
   EXPECT_EQ(run.log.Passes(), 1);
+  EXPECT_EQ(run.paletteChanges, 2 * kTileAttributesMode12);
 }
 
 TEST(ActivityWatch, AButtonHeldThroughTheRunDoesNotEndIt) {
