@@ -15,8 +15,8 @@ namespace {
 
 __extension__ typedef __int128 Wide;  // holds products of two pixel distances exactly
 
-// Pixel coordinates are kept within this bound so that line arithmetic stays exact in `Wide`.
-// A coordinate beyond it is pulled in along its line; a single that large has no pixel precision.
+// Lines whose pixel coordinates stay within this bound are drawn exactly (the arithmetic fits
+// `Wide`). Ends beyond it are pulled in along their line as closely as long double allows.
 constexpr double kCoordinateLimit = 4.0e18;  // below 2^62
 constexpr double kHugeCoordinate = 1.0e300;  // stands in for an infinite coordinate
 
@@ -69,7 +69,10 @@ struct PixelPoint {
   double x = 0, y = 0;  // whole numbers
 };
 
-// Brings a line's ends within kCoordinateLimit, moving each along the line (long double).
+// Brings a line's ends within kCoordinateLimit, moving each along the line toward the screen.
+// Long double cannot place a point precisely next to coordinates many orders larger, so this goes
+// in stages that shrink the coordinates at most a millionfold squared each: the rounding of a
+// stage is then far smaller than its box and never carries an end across the screen.
 bool PullIn(PixelPoint& a, PixelPoint& b) {
   const auto tame = [](double v) {
     if (std::isinf(v)) return v > 0 ? kHugeCoordinate : -kHugeCoordinate;
@@ -77,27 +80,30 @@ bool PullIn(PixelPoint& a, PixelPoint& b) {
   };
   a = {tame(a.x), tame(a.y)};
   b = {tame(b.x), tame(b.y)};
-  const long double limit = kCoordinateLimit;
-  const long double ax = a.x, ay = a.y, dx = static_cast<long double>(b.x) - a.x,
-                    dy = static_cast<long double>(b.y) - a.y;
-  long double lo = 0, hi = 1;  // the part of the line inside the box, as fractions from a to b
-  const auto clip = [&](long double start, long double delta) {
-    if (delta == 0) return std::fabs(start) <= limit;
-    long double t0 = (-limit - start) / delta, t1 = (limit - start) / delta;
-    if (t0 > t1) std::swap(t0, t1);
-    if (t0 > lo) lo = t0;
-    if (t1 < hi) hi = t1;
-    return lo <= hi;
-  };
-  if (!clip(ax, dx) || !clip(ay, dy)) return false;
-  const auto at = [&](long double t) {
-    return PixelPoint{static_cast<double>(std::nearbyint(ax + t * dx)),
-                      static_cast<double>(std::nearbyint(ay + t * dy))};
-  };
-  const PixelPoint newA = at(lo), newB = at(hi);
-  a = newA;
-  b = newB;
-  return true;
+  for (;;) {
+    const double extent = std::fmax(std::fmax(std::fabs(a.x), std::fabs(a.y)),
+                                    std::fmax(std::fabs(b.x), std::fabs(b.y)));
+    if (extent <= kCoordinateLimit) return true;
+    const long double box = std::fmax(kCoordinateLimit, extent * 1e-12);
+    const long double ax = a.x, ay = a.y;
+    const long double dx = static_cast<long double>(b.x) - a.x, dy = static_cast<long double>(b.y) - a.y;
+    long double lo = 0, hi = 1;  // the part of the line inside the box, as fractions from a to b
+    const auto clip = [&](long double start, long double delta) {
+      if (delta == 0) return std::fabs(start) <= box;
+      long double t0 = (-box - start) / delta, t1 = (box - start) / delta;
+      if (t0 > t1) std::swap(t0, t1);
+      if (t0 > lo) lo = t0;
+      if (t1 < hi) hi = t1;
+      return lo <= hi;
+    };
+    if (!clip(ax, dx) || !clip(ay, dy)) return false;
+    const auto within = [&](long double v) {
+      const long double whole = std::nearbyint(v);
+      return static_cast<double>(whole > box ? box : (whole < -box ? -box : whole));
+    };
+    a = {within(ax + lo * dx), within(ay + lo * dy)};
+    b = {within(ax + hi * dx), within(ay + hi * dy)};
+  }
 }
 
 // Draws a line whose major axis is `t` (at least as long as the minor axis `m`): one pixel per
