@@ -48,9 +48,9 @@ std::optional<std::string> ReadWholeFile(const std::string& path, std::string& t
   char buffer[4096];
   std::size_t got = 0;
   while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) contents.append(buffer, got);
-  const bool failed = std::ferror(file) != 0;
+  const int reason = std::ferror(file) != 0 ? errno : 0;
   std::fclose(file);
-  if (failed) return "cannot read " + path + ": read error";
+  if (reason != 0) return "cannot read " + path + ": " + std::strerror(reason);
   text = std::move(contents);
   return std::nullopt;
 }

@@ -49,7 +49,8 @@ Picture TextPicture(const screen::Display& display, const ConsoleFonts& fonts) {
   const host::TextFont& font = fonts.OfHeight(cell.height);
   Picture picture;
   picture.width = display.textColumns * cell.width;
-  picture.height = display.textRows * cell.height;
+  // 43 rows of 8 dots leave the last 6 of the 350 lines blank.
+  picture.height = std::max(display.textRows * cell.height, display.textRows == 43 ? 350 : 0);
   picture.pixels.assign(static_cast<std::size_t>(picture.width * picture.height), 0);
   picture.palette.assign(display.colours.begin(), display.colours.begin() + 16);
   for (int r = 0; r < display.textRows; ++r) {
