@@ -1,0 +1,106 @@
+// Paints the picture as the main sequence does, on a machine fitted with a chosen adapter: the
+// profile for the picture's mode, the default surface, its colours and depth order from a fixed
+// random seed, the mode switch, the colour list, the world window and every tile drawn.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "driver/profiles.hpp"
+#include "driver/state.hpp"
+#include "host/headless.hpp"
+#include "render/render.hpp"
+#include "screen/machine.hpp"
+#include "screen/services.hpp"
+#include "surface/surface.hpp"
+
+namespace render_test {
+
+struct PictureSetup {
+  const char* name;
+  screen::Adapter adapter;
+  int16_t probedMode;  // what the display probe would have found on that adapter
+  int16_t mode;        // the picture's mode
+};
+
+inline constexpr double kPictureSeed = 4321.25;
+
+// FNV-1a, 64 bits.
+inline void HashBytes(uint64_t& hash, const void* data, std::size_t size) {
+  const auto* bytes = static_cast<const uint8_t*>(data);
+  for (std::size_t k = 0; k < size; ++k) {
+    hash ^= bytes[k];
+    hash *= 0x100000001b3ULL;
+  }
+}
+
+// The shown page's attributes and every palette entry, with the screen's size.
+inline uint64_t PictureHash() {
+  const screen::VideoState& video = screen::TheMachine().video;
+  uint64_t hash = 0xcbf29ce484222325ULL;
+  HashBytes(hash, &video.mode, sizeof video.mode);
+  HashBytes(hash, &video.width, sizeof video.width);
+  HashBytes(hash, &video.height, sizeof video.height);
+  const std::vector<uint8_t>& shown = video.pages.front();
+  HashBytes(hash, shown.data(), shown.size());
+  for (const int32_t value : video.palette) {
+    const uint8_t bytes[4] = {static_cast<uint8_t>(value), static_cast<uint8_t>(value >> 8),
+                              static_cast<uint8_t>(value >> 16), static_cast<uint8_t>(value >> 24)};
+    HashBytes(hash, bytes, sizeof bytes);
+  }
+  return hash;
+}
+
+// How many pixels of the shown page hold each attribute.
+inline std::vector<int> AttributeCounts() {
+  std::vector<int> counts(256, 0);
+  for (const uint8_t pixel : screen::TheMachine().video.pages.front()) ++counts[pixel];
+  return counts;
+}
+
+class PictureTest : public ::testing::Test {
+ protected:
+  void TearDown() override {
+    surface::progressReport = driver::ShowTileNumbers;
+    driver::tiles.Discard();
+    driver::tileOrder.Discard();
+  }
+
+  // Everything up to the world window: machine, profile, surface, mode, colour list.
+  void Prepare(const PictureSetup& setup, int16_t panels = 8, int16_t sections = 14) {
+    screen::MachineConfig config;
+    config.adapter = setup.adapter;
+    screen::PowerOn(config, host_);
+    driver::ResetSharedState();
+    render::ResetRotation();
+    driver::probedMode = setup.probedMode;
+    driver::ApplyModeProfile(setup.mode);
+    driver::panels = panels;
+    driver::sections = sections;
+    driver::tileCount = static_cast<int16_t>(panels * sections);
+    driver::tiles.Dimension(driver::tileCount - 1, "tiles");
+    driver::tileOrder.Dimension(driver::tileCount - 1, "tileOrder");
+    for (int16_t k = 0; k < driver::tileCount; ++k) driver::tileOrder[k] = k;
+    screen::SeedRandom(kPictureSeed);
+    surface::ComputeTileGeometry(driver::tiles);
+    surface::AssignTileColours(driver::tiles);
+    surface::SortTilesByDepth(0, static_cast<int16_t>(driver::tileCount - 1));
+    screen::SetScreenMode(driver::profile.mode);
+    render::PreparePalette();
+    const float corner = driver::thickness + 1.0F;
+    screen::SetWorldWindow(-corner, -corner, corner, corner);
+  }
+
+  // The whole picture as the main sequence paints it.
+  void Paint(const PictureSetup& setup) {
+    Prepare(setup);
+    render::DrawAllTiles(driver::tiles, driver::tileOrder);
+  }
+
+  host::HeadlessHost host_{36000};
+};
+
+}  // namespace render_test
