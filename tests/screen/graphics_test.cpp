@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <ostream>
 #include <set>
 #include <utility>
 #include <vector>
@@ -78,6 +79,11 @@ struct WindowCase {
   float x, y;            // a world point
   float column, row;     // where it lands
 };
+
+void PrintTo(const WindowCase& c, std::ostream* os) {
+  *os << "window (" << c.x1 << ", " << c.y1 << ")-(" << c.x2 << ", " << c.y2 << "), point (" << c.x << ", "
+      << c.y << ") -> column " << c.column << ", row " << c.row;
+}
 
 class WorldWindowRounding : public Graphics, public ::testing::WithParamInterface<WindowCase> {};
 
