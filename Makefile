@@ -25,6 +25,9 @@ sanitize: deps
 bench: build
 	./$(BUILD)/halvo_bench
 
+gallery: build
+	bash tools/gallery.sh $(BUILD) docs/gallery
+
 deps:
 	@bash scripts/deps.sh
 
