@@ -1,0 +1,63 @@
+// Where the picture goes in the window and how big its parts are: the 4:3 frame with integer
+// scaling when it fits, the text screen's character cells, pointer motion in the driver's units
+// and the blink clock. Pure functions, free of SDL, so they are checked without a display.
+#pragma once
+
+#include <cstdint>
+
+#include "screen/adapters.hpp"
+
+namespace host::window {
+
+struct Rect {
+  int x = 0, y = 0, width = 0, height = 0;
+  friend bool operator==(const Rect&, const Rect&) = default;
+};
+
+// The place of a `sourceWidth` x `sourceHeight` picture in a window: the largest 4:3 frame that
+// fits, its height a whole multiple of the source rows when at least one multiple fits (so every
+// source row is shown equally often; 640 x 480 then scales by whole numbers on both axes),
+// centred, the rest black. Empty when the window or the source has no area.
+Rect PictureRect(int sourceWidth, int sourceHeight, int windowWidth, int windowHeight);
+
+struct CellSize {
+  int width = 8, height = 16;
+  friend bool operator==(const CellSize&, const CellSize&) = default;
+};
+
+// The character cell of the text screen on an adapter with `rows` text rows.
+CellSize TextCellSize(screen::Adapter adapter, int rows);
+
+struct FrameSize {
+  int width = 0, height = 0;
+  friend bool operator==(const FrameSize&, const FrameSize&) = default;
+};
+
+// The pixels the text screen spans: its cells, filled out to the adapter's scan lines (43 rows of
+// 8 leave 6 of EGA's 350 lines blank).
+FrameSize TextFrameSize(screen::Adapter adapter, int columns, int rows);
+
+// The rows of a character cell printed in a graphics mode `height` pixels high.
+int GraphicsCellHeight(int height, int textRows);
+
+struct Motion {
+  double dx = 0, dy = 0;
+};
+
+// Pointer motion of (dx, dy) window pixels in the mouse driver's virtual pixels: the displayed
+// picture `picture` spans the whole virtual range.
+Motion VirtualMotion(int dx, int dy, const Rect& picture, int virtualWidth, int virtualHeight);
+
+// The window's first size on a screen whose usable area is `usableWidth` x `usableHeight`: the
+// largest whole multiple of 640 x 480 within nine tenths of it, at least 640 x 480.
+FrameSize FirstWindowSize(int usableWidth, int usableHeight);
+
+// Blinking text, the text cursor and blinking monochrome values alternate every
+// kBlinkHalfPeriod seconds (about 2 Hz).
+inline constexpr double kBlinkHalfPeriod = 0.25;
+// Whether blinking things are in their visible phase at `seconds` after the window opened.
+bool BlinkVisible(double seconds);
+// The time after `seconds` at which the blink phase changes next.
+double NextBlinkChange(double seconds);
+
+}  // namespace host::window

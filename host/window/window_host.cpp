@@ -1,0 +1,380 @@
+// The window frontend: the machine's display in a resizable SDL window, its keyboard and mouse
+// from the window's events, and the time of day from the host's clocks. The program waits by
+// sleeping in SDL_WaitEventTimeout until the next tick, the next blink change or input.
+#include <SDL.h>
+#include <time.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "driver/halvo.hpp"
+#include "host/frontends.hpp"
+#include "host/window/blit.hpp"
+#include "host/window/frame.hpp"
+#include "host/window/keys.hpp"
+#include "host/window/layout.hpp"
+
+namespace host {
+
+namespace window {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Seconds since local midnight now, with the fraction of the current second.
+double LocalSecondsSinceMidnight() {
+  const auto now = std::chrono::system_clock::now();
+  const std::time_t whole = std::chrono::system_clock::to_time_t(now);
+  std::tm local{};
+  localtime_r(&whole, &local);
+  const double fraction = std::chrono::duration<double>(now - std::chrono::system_clock::from_time_t(whole)).count();
+  return local.tm_hour * 3600.0 + local.tm_min * 60.0 + local.tm_sec + std::clamp(fraction, 0.0, 0.999999);
+}
+
+double WallSeconds() {
+  return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
+}
+
+// The video drivers that show nothing a person could see.
+bool ShowsNothing(std::string_view driver) {
+  return driver == "dummy" || driver == "offscreen" || driver == "evdev";
+}
+
+void SetHints() {
+  // The desktop's compositor keeps running while Halvo is in a window.
+  SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+  // Scaling happens here on the CPU; the window surface needs no probe for OpenGL.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+}
+
+// Whether the run wants timestamps of its presentations on standard error (HALVO_PERF=1).
+bool PerfWanted() {
+  const char* value = std::getenv("HALVO_PERF");
+  return value != nullptr && std::string_view(value) == "1";
+}
+
+class WindowHost final : public screen::Host {
+ public:
+  WindowHost(SDL_Window* window, const Fonts& fonts, const TraceFunction& trace, bool perf)
+      : window_(window), frame_(fonts), trace_(trace), perf_(perf),
+        startOfDay_(LocalSecondsSinceMidnight()), start_(Clock::now()) {}
+
+  double Now() override { return startOfDay_ + Elapsed(); }
+
+  void PollInput(std::vector<screen::InputEvent>& events) override {
+    HandleQueuedEvents();
+    Refresh();
+    events.insert(events.end(), pending_.begin(), pending_.end());
+    pending_.clear();
+  }
+
+  void Present(const screen::Display& display) override {
+    frame_.Take(display);
+    dirty_ = true;
+    Refresh();
+  }
+
+  void WaitUntil(double deadline) override {
+    for (;;) {
+      HandleQueuedEvents();
+      Refresh();
+      if (!pending_.empty()) return;
+      const double now = Now();
+      if (now >= deadline) return;
+      double wake = deadline;
+      if (frame_.Blinks()) wake = std::min(wake, startOfDay_ + NextBlinkChange(now - startOfDay_));
+      const double milliseconds = std::ceil((wake - now) * 1000.0);
+      SDL_Event event;
+      if (SDL_WaitEventTimeout(&event, static_cast<int>(std::clamp(milliseconds, 1.0, 250.0))) == 1)
+        Handle(event);
+    }
+  }
+
+  bool Watched() const override { return true; }
+
+  void Trace(const screen::TraceEvent& event) override {
+    if (trace_) trace_(event);
+  }
+
+ private:
+  double Elapsed() const { return std::chrono::duration<double>(Clock::now() - start_).count(); }
+
+  void HandleQueuedEvents() {
+    SDL_Event event;
+    while (SDL_PollEvent(&event) == 1) Handle(event);
+  }
+
+  void Stop(int status) {
+    if (stopping_) return;
+    stopping_ = true;
+    pending_.push_back(screen::InputEvent::Stop(status));
+    SDL_HideWindow(window_);
+  }
+
+  void Handle(const SDL_Event& event) {
+    switch (event.type) {
+      case SDL_KEYDOWN: {
+        const SDL_Keycode key = event.key.keysym.sym;
+        const auto modifiers = static_cast<uint16_t>(event.key.keysym.mod);
+        swallowText_ = KeySwallowsText(key, modifiers);
+        if (IsFullScreenToggle(key, modifiers)) {
+          if (event.key.repeat == 0) ToggleFullScreen();
+        } else if (std::optional<std::string> keystroke = KeystrokeOfKey(key, modifiers)) {
+          pending_.push_back(screen::InputEvent::Keystroke(std::move(*keystroke)));
+        }
+        break;
+      }
+      case SDL_TEXTINPUT:
+        if (swallowText_) {
+          swallowText_ = false;
+          break;
+        }
+        for (char byte : KeystrokesOfText(event.text.text))
+          pending_.push_back(screen::InputEvent::Keystroke(std::string(1, byte)));
+        break;
+      case SDL_MOUSEMOTION:
+        if (skipMotion_) {
+          skipMotion_ = false;
+        } else if (event.motion.xrel != 0 || event.motion.yrel != 0) {
+          const Motion motion = VirtualMotion(event.motion.xrel, event.motion.yrel, shown_,
+                                              frame_.virtualWidth(), frame_.virtualHeight());
+          pending_.push_back(screen::InputEvent::Move(motion.dx, motion.dy));
+        }
+        break;
+      case SDL_MOUSEBUTTONDOWN:
+      case SDL_MOUSEBUTTONUP: {
+        const int button = event.button.button == SDL_BUTTON_LEFT    ? 0
+                           : event.button.button == SDL_BUTTON_RIGHT ? 1
+                           : event.button.button == SDL_BUTTON_MIDDLE ? 2
+                                                                      : -1;
+        if (button >= 0) pending_.push_back(screen::InputEvent::Press(button, event.type == SDL_MOUSEBUTTONDOWN));
+        break;
+      }
+      case SDL_WINDOWEVENT:
+        HandleWindowEvent(event.window.event);
+        break;
+      case SDL_QUIT:
+        // Without a window close first, the quit is an interrupt (Ctrl+C where halvo started).
+        Stop(130);
+        break;
+      default:
+        break;
+    }
+  }
+
+  void HandleWindowEvent(uint8_t what) {
+    switch (what) {
+      case SDL_WINDOWEVENT_CLOSE:
+        Stop(0);
+        break;
+      case SDL_WINDOWEVENT_SHOWN:
+      case SDL_WINDOWEVENT_ENTER:
+        // SDL reports the pointer's place when the window appears under it or it comes in
+        // from outside: that is no motion over the window.
+        skipMotion_ = true;
+        redrawAll_ = dirty_ = true;
+        break;
+      case SDL_WINDOWEVENT_SIZE_CHANGED:
+      case SDL_WINDOWEVENT_MOVED:
+        // The window moved under a still pointer: the next report is off by the window's shift.
+        skipMotion_ = true;
+        redrawAll_ = dirty_ = true;
+        break;
+      case SDL_WINDOWEVENT_EXPOSED:
+      case SDL_WINDOWEVENT_RESTORED:
+      case SDL_WINDOWEVENT_MAXIMIZED:
+        redrawAll_ = dirty_ = true;
+        break;
+      default:
+        break;
+    }
+  }
+
+  void ToggleFullScreen() {
+    const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+    SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    skipMotion_ = true;
+    redrawAll_ = dirty_ = true;
+  }
+
+  // Follows the blink clock and draws whatever changed.
+  void Refresh() {
+    if (frame_.SetBlinkVisible(BlinkVisible(Elapsed()))) dirty_ = true;
+    if (dirty_ && !stopping_) Draw();
+  }
+
+  void Draw() {
+    dirty_ = false;
+    SDL_Surface* surface = SDL_GetWindowSurface(window_);
+    if (surface == nullptr) return;
+    frame_.Refresh();
+    const Rect place = PictureRect(frame_.width(), frame_.height(), surface->w, surface->h);
+    const bool layoutChanged = surface != surface_ || !(place == map_.place) ||
+                               frame_.width() != map_.sourceWidth || frame_.height() != map_.sourceHeight;
+    if (layoutChanged) {
+      map_ = MakeScaleMap(frame_.width(), frame_.height(), place);
+      redrawAll_ = true;
+    }
+    if (surface != surface_ || surface->format->format != format_) {
+      surface_ = surface;
+      format_ = surface->format->format;
+      coloursDrawn_ = ~uint64_t{0};
+      redrawAll_ = true;
+    }
+    if (!redrawAll_ && frame_.indicesVersion() == indicesDrawn_ && frame_.coloursVersion() == coloursDrawn_)
+      return;
+    if (frame_.coloursVersion() != coloursDrawn_) BuildLookup(surface->format);
+    shown_ = place;
+
+    SDL_Surface* target = surface;
+    if (surface->format->BytesPerPixel != 4) {
+      // A window of fewer bits a pixel: draw in 32 bits and let SDL convert.
+      if (shadow_ == nullptr || shadow_->w != surface->w || shadow_->h != surface->h) {
+        SDL_FreeSurface(shadow_);
+        shadow_ = SDL_CreateRGBSurfaceWithFormat(0, surface->w, surface->h, 32, SDL_PIXELFORMAT_XRGB8888);
+        if (shadow_ == nullptr) return;
+        coloursDrawn_ = ~uint64_t{0};
+        BuildLookup(shadow_->format);
+      }
+      target = shadow_;
+    }
+    if (SDL_MUSTLOCK(target) && SDL_LockSurface(target) != 0) return;
+    if (redrawAll_) SDL_FillRect(target, nullptr, SDL_MapRGB(target->format, 0, 0, 0));
+    ScaleIndexed(frame_.indices(), lookup_, map_, static_cast<uint8_t*>(target->pixels), target->pitch);
+    if (SDL_MUSTLOCK(target)) SDL_UnlockSurface(target);
+    if (target != surface) SDL_BlitSurface(target, nullptr, surface, nullptr);
+    const SDL_Rect changed{place.x, place.y, place.width, place.height};
+    if (redrawAll_) SDL_UpdateWindowSurface(window_);
+    else SDL_UpdateWindowSurfaceRects(window_, &changed, 1);
+    redrawAll_ = false;
+    indicesDrawn_ = frame_.indicesVersion();
+    coloursDrawn_ = frame_.coloursVersion();
+    ++draws_;
+    if (perf_)
+      std::fprintf(stderr, "halvo-perf: draw %llu at %.6f mode %d colours %llu pixels %llu\n",
+                   static_cast<unsigned long long>(draws_), WallSeconds(), frame_.mode(),
+                   static_cast<unsigned long long>(coloursDrawn_),
+                   static_cast<unsigned long long>(indicesDrawn_));
+  }
+
+  void BuildLookup(const SDL_PixelFormat* format) {
+    const std::array<Colour8, 256>& colours = frame_.colours();
+    for (std::size_t i = 0; i < colours.size(); ++i)
+      lookup_[i] = SDL_MapRGB(format, colours[i].r, colours[i].g, colours[i].b);
+  }
+
+ public:
+  ~WindowHost() override { SDL_FreeSurface(shadow_); }
+  WindowHost(const WindowHost&) = delete;
+  WindowHost& operator=(const WindowHost&) = delete;
+
+ private:
+  SDL_Window* window_;
+  Frame frame_;
+  const TraceFunction& trace_;
+  bool perf_;
+  double startOfDay_;
+  Clock::time_point start_;
+  std::vector<screen::InputEvent> pending_;
+  bool stopping_ = false;
+  bool swallowText_ = false;
+  bool skipMotion_ = true;
+  bool dirty_ = false, redrawAll_ = true;
+  SDL_Surface* surface_ = nullptr;
+  SDL_Surface* shadow_ = nullptr;
+  uint32_t format_ = 0;
+  ScaleMap map_;
+  Rect shown_;
+  std::array<uint32_t, 256> lookup_{};
+  uint64_t indicesDrawn_ = ~uint64_t{0}, coloursDrawn_ = ~uint64_t{0};
+  uint64_t draws_ = 0;
+};
+
+struct WindowDeleter {
+  void operator()(SDL_Window* window) const { SDL_DestroyWindow(window); }
+};
+
+// The window's first size: whole multiples of 640 x 480 that fit the screen it opens on.
+FrameSize FirstSize() {
+  SDL_Rect usable{0, 0, 0, 0};
+  if (SDL_GetDisplayUsableBounds(0, &usable) != 0 || usable.w <= 0 || usable.h <= 0) return {640, 480};
+  return FirstWindowSize(usable.w, usable.h);
+}
+
+}  // namespace
+
+}  // namespace window
+
+std::string WindowUnavailableReason() {
+  static std::optional<std::string> reason;
+  if (reason) return *reason;
+  const char* x11 = std::getenv("DISPLAY");
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  if ((x11 == nullptr || *x11 == '\0') && (wayland == nullptr || *wayland == '\0')) {
+    reason = "neither DISPLAY nor WAYLAND_DISPLAY is set";
+    return *reason;
+  }
+  window::SetHints();
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    reason = std::string("no display could be opened (") + SDL_GetError() + ")";
+    return *reason;
+  }
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (driver == nullptr || window::ShowsNothing(driver)) {
+    reason = std::string("SDL's video driver '") + (driver != nullptr ? driver : "none") +
+             "' shows nothing (unset SDL_VIDEODRIVER)";
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return *reason;
+  }
+  // Video stays initialised for the window that follows.
+  reason = "";
+  return *reason;
+}
+
+int RunInWindow(const screen::MachineConfig& config, const TraceFunction& trace) {
+  std::string error;
+  const std::optional<window::Fonts> fonts = window::LoadFonts(error);
+  if (!fonts) {
+    std::cerr << "halvo: " << error << ".\n";
+    return 1;
+  }
+  window::SetHints();
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    std::cerr << "halvo: cannot open a window: " << SDL_GetError()
+              << ".\nSet DISPLAY to a reachable X display, or use HALVO_FRONTEND=terminal.\n";
+    return 1;
+  }
+  const window::FrameSize size = window::FirstSize();
+  std::unique_ptr<SDL_Window, window::WindowDeleter> sdlWindow(
+      SDL_CreateWindow("Halvo", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.width,
+                       size.height, SDL_WINDOW_RESIZABLE));
+  if (!sdlWindow) {
+    std::cerr << "halvo: cannot open a window: " << SDL_GetError()
+              << ".\nSet DISPLAY to a reachable X display, or use HALVO_FRONTEND=terminal.\n";
+    SDL_Quit();
+    return 1;
+  }
+  SDL_SetWindowMinimumSize(sdlWindow.get(), 160, 120);
+  SDL_StartTextInput();
+  screen::RunResult result;
+  {
+    window::WindowHost windowHost(sdlWindow.get(), *fonts, trace, window::PerfWanted());
+    result = driver::RunHalvo(config, windowHost);
+  }
+  sdlWindow.reset();
+  SDL_Quit();
+  // The report shown in the window went with it: show it where it stays.
+  if (!result.report.empty()) std::cerr << result.report << "\n";
+  return result.status;
+}
+
+}  // namespace host
