@@ -55,6 +55,21 @@ const std::vector<uint8_t>& Shown() { return screen::TheMachine().video.pages.fr
 
 class TileDrawing : public render_test::PictureTest {
  protected:
+  // Which pixels the tile's outline encloses round its seed: worked out on a blank screen (the
+  // screen is given back as it was).
+  static std::vector<uint8_t> Inside(const Tile& tile, int16_t boundary) {
+    std::vector<uint8_t>& page = screen::TheMachine().video.pages.front();
+    const std::vector<uint8_t> saved = page;
+    std::fill(page.begin(), page.end(), uint8_t{0});
+    TestOutline(tile, boundary);
+    screen::SetPixel({tile.centreX, tile.centreY}, 1);
+    screen::FloodFill(1, boundary);
+    std::vector<uint8_t> inside(page.size());
+    for (std::size_t p = 0; p < page.size(); ++p) inside[p] = page[p] == 1 ? 1 : 0;
+    page = saved;
+    return inside;
+  }
+
   // Draws the tiles one by one as DrawAllTiles does, checking each right after it is drawn;
   // returns how many were enclosed (filled).
   int DrawCheckingEachTile() {
@@ -70,6 +85,7 @@ class TileDrawing : public render_test::PictureTest {
       TestOutline(work, boundary);
       Tile probe = work;
       const bool filled = render::CheckFillSeed(probe);
+      const std::vector<uint8_t> inside = filled ? Inside(probe, boundary) : std::vector<uint8_t>{};
       render::DrawTile(work);
       driver::tiles[t] = work;
       SCOPED_TRACE(testing::Message() << "tile " << t << " drawn " << k);
@@ -78,6 +94,11 @@ class TileDrawing : public render_test::PictureTest {
       if (filled) {
         ++enclosed;
         EXPECT_EQ(screen::ReadPixel(work.centreX, work.centreY), work.colour);
+        // All of the tile inside its outline, whatever lay there before, takes its colour.
+        std::size_t other = 0;
+        for (std::size_t p = 0; p < inside.size(); ++p)
+          other += inside[p] != 0 && Shown()[p] != work.colour ? 1 : 0;
+        EXPECT_EQ(other, 0U);
       }
       // The final outline is in 0 with borders on, else in the tile's colour: drawing it again
       // changes nothing.
@@ -175,7 +196,8 @@ TEST_F(TileDrawing, OnlyTheWholeThreeCharacterYesTurnsBordersOn) {
 TEST_F(TileDrawing, DrawAllTilesStoresTheSeedsAndChangesNothingElse) {
   Prepare(kMode12);
   std::vector<Tile> before(driver::tiles.Data(), driver::tiles.Data() + driver::tileCount);
-  std::vector<int16_t> order(driver::tileOrder.Data(), driver::tileOrder.Data() + driver::tileCount);
+  std::vector<int16_t> order(driver::tileOrder.Data(),
+                             driver::tileOrder.Data() + driver::tileCount);
   render::DrawAllTiles(driver::tiles, driver::tileOrder);
   for (int k = 0; k < driver::tileCount; ++k) {
     Tile expected = before[static_cast<std::size_t>(k)];

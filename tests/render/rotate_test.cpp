@@ -17,7 +17,8 @@ class PaletteRotation : public render_test::PictureTest {
  protected:
   // Mode 12 on a VGA with `tiles` tiles, the list built, and the random generator seeded so that
   // the set-up step draws a fraction for which `wanted` holds.
-  void StartMode12(const std::function<bool(float)>& wanted, int16_t mode = 12, int16_t tiles = 112) {
+  void StartMode12(const std::function<bool(float)>& wanted, int16_t mode = 12,
+                   int16_t tiles = 112) {
     screen::PowerOn({}, host_);
     driver::ResetSharedState();
     render::ResetRotation();
@@ -47,7 +48,8 @@ bool StartsAtThreeQuarters(float r) { return r >= 0.75F && r < 0.75F + 1.0F / 21
 TEST_F(PaletteRotation, ARandomStartOfAQuarterGivesOffset54ThenEachStepOneLess) {
   StartMode12(StartsAtQuarter);
   EXPECT_EQ(render::RotationOffset(), 54);
-  for (int attribute = 14; attribute >= 1; --attribute) ExpectEntry(attribute, 54 - (14 - attribute));
+  for (int attribute = 14; attribute >= 1; --attribute)
+    ExpectEntry(attribute, 54 - (14 - attribute));
   render::RotatePalette(1);
   EXPECT_EQ(render::RotationOffset(), 53);
   ExpectEntry(14, 53);
@@ -92,11 +94,13 @@ TEST_F(PaletteRotation, FewerTilesThanColoursUseOnlyTheirShareOfTheList) {
     render::RotatePalette(1);
     for (int attribute = 1; attribute <= 49; ++attribute) {
       const int entry = ((render::RotationOffset() - (49 - attribute)) % 50 + 50) % 50;
-      ASSERT_EQ(Palette()[static_cast<std::size_t>(attribute)], driver::rotationPalette[static_cast<std::size_t>(entry)]);
+      ASSERT_EQ(Palette()[static_cast<std::size_t>(attribute)],
+                driver::rotationPalette[static_cast<std::size_t>(entry)]);
     }
   }
   EXPECT_EQ(Palette()[0], defaults[0]);
-  for (std::size_t attribute = 50; attribute < 256; ++attribute) EXPECT_EQ(Palette()[attribute], defaults[attribute]);
+  for (std::size_t attribute = 50; attribute < 256; ++attribute)
+    EXPECT_EQ(Palette()[attribute], defaults[attribute]);
 }
 
 // What one animation step does in each kind of picture.
@@ -113,7 +117,8 @@ std::vector<int> Down(int from) {
   return attributes;
 }
 
-class AnimationStep : public render_test::PictureTest, public ::testing::WithParamInterface<StepCase> {};
+class AnimationStep : public render_test::PictureTest,
+                      public ::testing::WithParamInterface<StepCase> {};
 
 TEST_P(AnimationStep, DoesWhatTheModeCallsFor) {
   const StepCase& c = GetParam();
@@ -150,26 +155,27 @@ TEST_P(AnimationStep, DoesWhatTheModeCallsFor) {
 
 INSTANTIATE_TEST_SUITE_P(
     Modes, AnimationStep,
-    ::testing::Values(
-        StepCase{{"mode1_with_palette", Adapter::Ega, 9, 1}, {2, 1}, false, false},
-        StepCase{{"mode1_cga", Adapter::Cga, 1, 1}, {}, false, true},
-        StepCase{{"mode1_mcga", Adapter::Mcga, 13, 1}, {}, false, true},
-        StepCase{{"mode2_with_palette", Adapter::Vga, 12, 2}, {1}, true, false},
-        StepCase{{"mode2_cga", Adapter::Cga, 1, 2}, {}, true, false},
-        StepCase{{"mode3", Adapter::Hercules, 3, 3}, {}, true, false},
-        StepCase{{"mode10", Adapter::EgaMono, 10, 10}, {}, true, false},
-        StepCase{{"mode7", Adapter::Vga, 12, 7}, Down(14), false, false},
-        StepCase{{"mode8", Adapter::Ega64, 8, 8}, Down(14), false, false},
-        StepCase{{"mode12", Adapter::Vga, 12, 12}, Down(14), false, false},
-        StepCase{{"mode9", Adapter::Ega, 9, 9}, Down(14), false, false},
-        StepCase{{"mode9_four_colours", Adapter::Ega64, 8, 9}, {2, 1}, false, false},
-        StepCase{{"mode11", Adapter::Mcga, 13, 11}, {1}, true, false},
-        StepCase{{"mode13", Adapter::Mcga, 13, 13}, Down(111), false, false}),
+    ::testing::Values(StepCase{{"mode1_with_palette", Adapter::Ega, 9, 1}, {2, 1}, false, false},
+                      StepCase{{"mode1_cga", Adapter::Cga, 1, 1}, {}, false, true},
+                      StepCase{{"mode1_mcga", Adapter::Mcga, 13, 1}, {}, false, true},
+                      StepCase{{"mode2_with_palette", Adapter::Vga, 12, 2}, {1}, true, false},
+                      StepCase{{"mode2_cga", Adapter::Cga, 1, 2}, {}, true, false},
+                      StepCase{{"mode3", Adapter::Hercules, 3, 3}, {}, true, false},
+                      StepCase{{"mode10", Adapter::EgaMono, 10, 10}, {}, true, false},
+                      StepCase{{"mode7", Adapter::Vga, 12, 7}, Down(14), false, false},
+                      StepCase{{"mode8", Adapter::Ega64, 8, 8}, Down(14), false, false},
+                      StepCase{{"mode12", Adapter::Vga, 12, 12}, Down(14), false, false},
+                      StepCase{{"mode9", Adapter::Ega, 9, 9}, Down(14), false, false},
+                      StepCase{{"mode9_four_colours", Adapter::Ega64, 8, 9}, {2, 1}, false, false},
+                      StepCase{{"mode11", Adapter::Mcga, 13, 11}, {1}, true, false},
+                      StepCase{{"mode13", Adapter::Mcga, 13, 13}, Down(111), false, false}),
     [](const auto& param) { return std::string(param.param.setup.name); });
 
 // --- The frame wait ---------------------------------------------------------------------------
 
-int64_t TickOf(double timeOfDay) { return static_cast<int64_t>(std::floor(timeOfDay * screen::kTicksPerSecond)); }
+int64_t TickOf(double timeOfDay) {
+  return static_cast<int64_t>(std::floor(timeOfDay * screen::kTicksPerSecond));
+}
 
 TEST(WaitDelay, ZeroWaitsForTheNextReadingThatIsGreater) {
   host::HeadlessHost host(1000.0);

@@ -42,8 +42,9 @@ TEST_F(Geometry, WorkedPointsOfTheDefaultSurface) {
     int i, j;
     Point expected;
   };
-  for (const Case c : {Case{0, 0, {-3.8637F, 0.0F, -1.0353F}}, Case{1, 1, {-2.7741F, 0.1919F, -2.5515F}},
-                       Case{4, 7, {1.9319F, 0.0F, 0.5176F}}}) {
+  for (const Case c :
+       {Case{0, 0, {-3.8637F, 0.0F, -1.0353F}}, Case{1, 1, {-2.7741F, 0.1919F, -2.5515F}},
+        Case{4, 7, {1.9319F, 0.0F, 0.5176F}}}) {
     SCOPED_TRACE(testing::Message() << "P(" << c.i << ", " << c.j << ")");
     const Point p = GridPoint(c.i, c.j);
     EXPECT_NEAR(p.x, c.expected.x, 5e-5);

@@ -23,7 +23,8 @@ class DepthSort : public surface_test::SurfaceTest {
   void ExpectSortedPermutation() const {
     std::vector<int16_t> order = Order();
     for (std::size_t k = 1; k < order.size(); ++k)
-      EXPECT_LE(driver::tiles[order[k - 1]].depth, driver::tiles[order[k]].depth) << "position " << k;
+      EXPECT_LE(driver::tiles[order[k - 1]].depth, driver::tiles[order[k]].depth)
+          << "position " << k;
     std::sort(order.begin(), order.end());
     std::vector<int16_t> identity(order.size());
     std::iota(identity.begin(), identity.end(), int16_t{0});
@@ -58,19 +59,24 @@ TEST_F(DepthSort, OneOrNoEntriesAndTwoEqualKeysAreLeftAloneUnreported) {
   EXPECT_EQ(reported, (Pairs{{1, 0}}));
 }
 
-TEST_F(DepthSort, ReportsEveryExchangeWithTheRangeUpperPositionFirst) {
-  // Depths of tiles 0..4; the pivots drawn are position 2 of 0..4 and position 1 of 0..2.
-  UseDepths({5, 1, 4, 2, 3});
-  SeedSoThat({[](float r) { return r >= 0.4F && r < 0.6F; },
-              [](float r) { return r >= 1.0F / 3 && r < 2.0F / 3; }});
-  surface::SortTilesByDepth(0, 4);
-  // 0..4: pivot exchange, one exchange in the first round, the pivot into place; then the
-  // smaller right part (4..4) and the left part 0..2: pivot exchange, pivot into place, and its
-  // right part 1..2 (two entries, out of order).
-  EXPECT_EQ(reported, (Pairs{{4, 0}, {4, 0}, {4, 0}, {2, 0}, {2, 0}, {2, 1}}));
-  EXPECT_EQ(Order(), (std::vector<int16_t>{1, 3, 4, 2, 0}));
+TEST_F(DepthSort, ReportsEveryExchangeAndSortsTheSmallerPartFirst) {
+  // Depths of tiles 0..6. The pivots drawn: position 3 of 0..6 (depth 3), then position 3 of
+  // 3..6 and position 4 of 4..6.
+  UseDepths({2, 1, 7, 3, 6, 5, 4});
+  SeedSoThat({[](float r) { return r >= 3.0F / 7 && r < 4.0F / 7; },
+              [](float r) { return r < 0.25F; }, [](float r) { return r < 1.0F / 3; }});
+  surface::SortTilesByDepth(0, 6);
+  const Pairs expected = {
+      {6, 0}, {6, 0},          // 0..6: the pivot exchange, no exchange in the round, its place
+      {1, 0},                  // the smaller left part 0..1 first: two entries out of order
+      {6, 3}, {6, 3},          // then 3..6: the pivot exchange and its place
+      {6, 4}, {6, 4}, {6, 4},  // 4..6: the pivot exchange, one exchange in a first round, and
+                               // after a second round the pivot's place
+  };
+  EXPECT_EQ(reported, expected);
+  EXPECT_EQ(Order(), (std::vector<int16_t>{1, 0, 3, 6, 5, 4, 2}));
   // Ranges from position 0 leave the pair blank; the last one reported stays on the status line.
-  EXPECT_EQ(TextAt(23, 60, 78), "Tile    2   1      ");
+  EXPECT_EQ(TextAt(23, 60, 78), "Tile    6   4      ");
 }
 
 TEST_F(DepthSort, KeysWithTiesComeOutInOrderForManySeeds) {
@@ -136,8 +142,8 @@ TEST_F(DepthSort, SortsTheDefaultSurfaceBackToFront) {
   }
   // The farthest tile first, the nearest last: the ring's points pair up through its centre, so
   // the two extremes are opposite.
-  EXPECT_NEAR(driver::tiles[driver::tileOrder[111]].depth, -driver::tiles[driver::tileOrder[0]].depth,
-              1e-5);
+  EXPECT_NEAR(driver::tiles[driver::tileOrder[111]].depth,
+              -driver::tiles[driver::tileOrder[0]].depth, 1e-5);
   EXPECT_GT(driver::tiles[driver::tileOrder[111]].depth, 1.0F);
 }
 
