@@ -12,6 +12,8 @@ namespace host::terminal {
 namespace {
 
 constexpr char32_t kUpperHalfBlock = U'\u2580';
+// The attribute behind everything drawn: a sample shows it only where nothing else is.
+constexpr uint8_t kBackground = 0;
 constexpr Colour kBlack{};
 
 // Per component, the nearest level of the 256-colour palette's 6 × 6 × 6 cube.
@@ -156,14 +158,14 @@ std::vector<uint8_t> SamplePicture(std::span<const uint8_t> pixels, int width, i
     const auto [y0, y1] = span(sy, rows, height);
     for (int sx = 0; sx < columns; ++sx) {
       const auto [x0, x1] = span(sx, columns, width);
-      uint8_t best = pixels[static_cast<std::size_t>(y0 * width + x0)];
+      uint8_t best = kBackground;
       uint32_t bestCount = 0;
       for (int y = y0; y < y1; ++y) {
         for (int x = x0; x < x1; ++x) {
           const uint8_t attribute = pixels[static_cast<std::size_t>(y * width + x)];
           uint32_t& count = counts[attribute];
           if (count == 0) seen.push_back(attribute);
-          if (++count > bestCount) {
+          if (++count > bestCount && attribute != kBackground) {
             bestCount = count;
             best = attribute;
           }

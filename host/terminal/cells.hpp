@@ -78,7 +78,9 @@ Area FitPicture(int columns, int rows);
 // The part of a `textColumns` × `textRows` screen a terminal shows, centred where it is smaller.
 Area PlaceText(int columns, int rows, int textColumns, int textRows);
 // Samples a width × height picture down or up to `columns` × `rows` pixels: each sample is the
-// most frequent attribute of the pixels it covers (the first one met on a tie).
+// most frequent attribute other than the background (0) among the pixels it covers (the first
+// one met on a tie), the background only where nothing else is, so that the thin lines of the
+// two-colour pictures survive a smaller terminal.
 std::vector<uint8_t> SamplePicture(std::span<const uint8_t> pixels, int width, int height, int columns,
                                    int rows);
 // Lays `picture` out on a terminal of `columns` × `rows` cells.

@@ -202,7 +202,7 @@ class TerminalHost : public screen::Host {
 
   void WaitUntil(double deadline) override {
     for (;;) {
-      if (stopSignal != 0 || resized != 0) return;
+      if ((stopSignal != 0 && !stopSent_) || resized != 0) return;
       const double now = Now();
       double until = deadline;
       if (const auto escape = decoder_.Deadline()) until = std::min(until, startOfDay_ + *escape);

@@ -200,10 +200,18 @@ TEST(TerminalCells, SamplingTakesTheMostFrequentAttribute) {
   // Up: 2 × 1 to 4 × 2 repeats each pixel.
   EXPECT_EQ(SamplePicture(std::vector<uint8_t>{1, 2}, 2, 1, 4, 2),
             (std::vector<uint8_t>{1, 1, 2, 2, 1, 1, 2, 2}));
-  // A thin line loses against the area around it.
-  std::vector<uint8_t> lined(64, 4);
-  for (int x = 0; x < 8; ++x) lined[static_cast<std::size_t>(3 * 8 + x)] = 0;
-  EXPECT_EQ(SamplePicture(lined, 8, 8, 2, 2), (std::vector<uint8_t>{4, 4, 4, 4}));
+  // A thin line of the background loses against the area around it...
+  std::vector<uint8_t> framed(64, 4);
+  for (int x = 0; x < 8; ++x) framed[static_cast<std::size_t>(3 * 8 + x)] = 0;
+  EXPECT_EQ(SamplePicture(framed, 8, 8, 2, 2), (std::vector<uint8_t>{4, 4, 4, 4}));
+  // ...but a thin line drawn on the background stays.
+  std::vector<uint8_t> lined(64, 0);
+  for (int x = 0; x < 8; ++x) lined[static_cast<std::size_t>(3 * 8 + x)] = 1;
+  lined[6 * 8 + 6] = 2;
+  EXPECT_EQ(SamplePicture(lined, 8, 8, 2, 2), (std::vector<uint8_t>{1, 1, 0, 2}));
+  // The background wins nothing against a minority: the most frequent other attribute does.
+  EXPECT_EQ(SamplePicture(std::vector<uint8_t>{0, 0, 3, 0, 0, 2, 2, 0, 0}, 3, 3, 1, 1),
+            (std::vector<uint8_t>{2}));
 }
 
 // A picture of 8 × 6 pixels on an 8 × 3 terminal: one pixel per sub-cell.
