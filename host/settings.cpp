@@ -6,9 +6,14 @@
 
 namespace host {
 
-namespace {
+std::string Quoted(std::string_view value) {
+  std::string quoted = "'";
+  quoted += value;
+  quoted += '\'';
+  return quoted;
+}
 
-std::string Quoted(std::string_view value) { return "'" + std::string(value) + "'"; }
+namespace {
 
 std::string AdapterNames() {
   std::string names;

@@ -19,6 +19,9 @@ struct Settings {
   std::string tracePath;  // empty: no trace
 };
 
+// A value as the messages quote it: 'value'.
+std::string Quoted(std::string_view value);
+
 // Each parser returns an error line naming the setting and its valid values, or nothing.
 // `setting` is how the user spelled it (HALVO_ADAPTER, --adapter, ...).
 std::optional<std::string> ParseAdapter(std::string_view setting, std::string_view value,

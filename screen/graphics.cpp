@@ -189,6 +189,7 @@ class SeedQueue {
  public:
   SeedQueue() : seeds_(kFillQueueCapacity) {}
   bool Empty() const { return count_ == 0; }
+  void Clear() { head_ = count_ = 0; }
   // Adds a seed; fails 7 "Out of memory" when the queue is full.
   void Push(int x, int y) {
     if (count_ == seeds_.size()) Fail(kOutOfMemory, "FloodFill");
@@ -270,7 +271,8 @@ void FloodFill(int16_t fill, int16_t border) {
   const int width = video.width, height = video.height;
   const auto fillValue = static_cast<uint8_t>(fill), borderValue = static_cast<uint8_t>(border);
   uint8_t* const pixels = ActivePage().data();
-  SeedQueue queue;
+  static SeedQueue queue;  // one ring for every fill: a picture makes two fills per tile
+  queue.Clear();
   queue.Push(static_cast<int>(seedColumn), static_cast<int>(seedRow));
   bool seedSpan = true;
   while (!queue.Empty()) {

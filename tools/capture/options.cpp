@@ -68,7 +68,7 @@ constexpr std::string_view kScriptForms =
 constexpr double kSecondsPerDay = 86400;
 constexpr int kMaxScale = 16;
 
-std::string Quoted(std::string_view value) { return "'" + std::string(value) + "'"; }
+using host::Quoted;
 
 // A whole decimal number (no signs beyond a leading minus, no trailing text).
 std::optional<double> Number(std::string_view text) {
