@@ -1,6 +1,7 @@
 // Drawing on the graphics screen: the world window, lines, single pixels, the span flood fill and
 // reading pixels back. Everything draws on the active page; page 0 is the one shown.
 #include <cmath>
+#include <cstring>
 #include <cstdint>
 #include <limits>
 #include <utility>
@@ -215,7 +216,9 @@ void QueueRuns(const uint8_t* row, int y, int left, int right, uint8_t border, S
     while (x <= right && row[x] == border) ++x;
     if (x > right) break;
     queue.Push(x, y);
-    while (x <= right && row[x] != border) ++x;
+    const void* next = std::memchr(row + x, border, static_cast<std::size_t>(right - x + 1));
+    if (next == nullptr) break;
+    x = static_cast<int>(static_cast<const uint8_t*>(next) - row);
   }
 }
 
@@ -282,15 +285,16 @@ void FloodFill(int16_t fill, int16_t border) {
       seedSpan = false;
       continue;
     }
-    int left = seed.x, right = seed.x;
-    while (left > 0 && row[left - 1] != borderValue) --left;
-    while (right < width - 1 && row[right + 1] != borderValue) ++right;
+    const void* leftBorder = memrchr(row, borderValue, static_cast<std::size_t>(seed.x));
+    const int left = leftBorder == nullptr ? 0 : static_cast<int>(static_cast<const uint8_t*>(leftBorder) - row) + 1;
+    const void* rightBorder =
+        std::memchr(row + seed.x + 1, borderValue, static_cast<std::size_t>(width - seed.x - 1));
+    const int right =
+        rightBorder == nullptr ? width - 1 : static_cast<int>(static_cast<const uint8_t*>(rightBorder) - row) - 1;
     bool changed = false;
     for (int x = left; x <= right; ++x) {
-      if (row[x] != fillValue) {
-        row[x] = fillValue;
-        changed = true;
-      }
+      changed |= row[x] != fillValue;
+      row[x] = fillValue;
     }
     if (changed) MarkDrawn();
     // A span that was already filled leads nowhere new, except the seed's own.

@@ -59,6 +59,8 @@ void SetScreenMode(int16_t mode, int16_t activePage) {
 
   VideoState& video = machine.video;
   const Adapter adapter = machine.config.adapter;
+  // The page buffers are kept from mode to mode: re-filling them is cheaper than new memory.
+  std::vector<std::vector<uint8_t>> pages = std::move(video.pages);
   video = VideoState{};
   video.mode = mode;
   video.activePage = activePage;
@@ -73,13 +75,14 @@ void SetScreenMode(int16_t mode, int16_t activePage) {
     video.width = info.width;
     video.height = info.height;
     video.attributes = AttributesOf(mode, adapter);
-    video.pages.assign(static_cast<std::size_t>(PagesOf(mode, adapter)),
-                       std::vector<uint8_t>(static_cast<std::size_t>(info.width * info.height), 0));
+    pages.resize(static_cast<std::size_t>(PagesOf(mode, adapter)));
+    for (std::vector<uint8_t>& page : pages) page.assign(static_cast<std::size_t>(info.width * info.height), 0);
     video.pen = {static_cast<float>(info.width / 2), static_cast<float>(info.height / 2)};
     ClearGrid(static_cast<int16_t>(info.width / 8),
               static_cast<int16_t>(info.height / CharacterHeight(info.height)));
     text.foreground = static_cast<uint8_t>(video.attributes - 1);
   }
+  video.pages = std::move(pages);
   machine.modeDirty = machine.pixelsDirty = machine.paletteDirty = true;
   MouseModeChanged(machine.mouse, VirtualRangeOf(mode, text.columns, text.rows));
 }
