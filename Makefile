@@ -15,8 +15,10 @@ build: deps
 
 test: build sanitize
 	ctest --test-dir $(BUILD) -j $(JOBS) --output-on-failure
+	# The sanitizer build runs every unit test; the end-to-end scripts drive the plain build's
+	# binaries through X and tmux, whose libraries the leak checker cannot vouch for.
 	ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-	  ctest --test-dir $(SANITIZE_BUILD) -j $(JOBS) --output-on-failure
+	  ctest --test-dir $(SANITIZE_BUILD) -j $(JOBS) --output-on-failure -LE script
 
 sanitize: deps
 	cmake -S . -B $(SANITIZE_BUILD) $(CMAKE_FLAGS) -DHALVO_WERROR=ON -DHALVO_SANITIZE=ON -DHALVO_BENCH=OFF
