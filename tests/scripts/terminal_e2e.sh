@@ -71,9 +71,14 @@ pane_modes() { tm display-message -p -t "$1" '#{alternate_on} #{mouse_any_flag} 
 
 # Waits for the picture of run $1; checks that the terminal was taken over meanwhile.
 expect_picture() {
-  local name=$1
-  if ! wait_for "shows_picture $name" 60; then
-    fail "$name: no picture of coloured half blocks appeared"
+  local name=$1 dir=$work/$1
+  wait_for "shows_picture $name || [ -f '$dir/status' ]" 60
+  if ! shows_picture "$name"; then
+    if [ -f "$dir/status" ]; then
+      fail "$name: halvo ended with status $(cat "$dir/status") before showing a picture: $(head -c 400 "$dir/stderr")"
+    else
+      fail "$name: no picture of coloured half blocks appeared within 60 s"
+    fi
     capture "$name" | head -5
     return 1
   fi
@@ -117,6 +122,10 @@ if expect_picture key; then
   tm send-keys -t key x
 fi
 expect_end key 0
+if [ "$failures" -ne 0 ]; then
+  echo "terminal end-to-end: the first run failed; the others are skipped"
+  exit 1
+fi
 
 # A mouse move across many cells ends it too (the terminal's SGR reports, typed into the pane).
 start_run mouse
