@@ -14,6 +14,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 
 #include "driver/halvo.hpp"
 #include "host/frontends.hpp"
@@ -29,6 +30,9 @@ namespace window {
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+// Waits shorter than this (seconds) are slept without watching for events.
+constexpr double kShortestEventWait = 0.002;
 
 // Seconds since local midnight now, with the fraction of the current second.
 double LocalSecondsSinceMidnight() {
@@ -67,6 +71,9 @@ class WindowHost final : public screen::Host {
   WindowHost(SDL_Window* window, const Fonts& fonts, const TraceFunction& trace, bool perf)
       : window_(window), frame_(fonts), trace_(trace), perf_(perf),
         startOfDay_(LocalSecondsSinceMidnight()), start_(Clock::now()) {}
+  ~WindowHost() override { SDL_FreeSurface(shadow_); }
+  WindowHost(const WindowHost&) = delete;
+  WindowHost& operator=(const WindowHost&) = delete;
 
   double Now() override { return startOfDay_ + Elapsed(); }
 
@@ -79,7 +86,7 @@ class WindowHost final : public screen::Host {
 
   void Present(const screen::Display& display) override {
     frame_.Take(display);
-    dirty_ = true;
+    presented_ = dirty_ = true;
     Refresh();
   }
 
@@ -92,7 +99,13 @@ class WindowHost final : public screen::Host {
       if (now >= deadline) return;
       double wake = deadline;
       if (frame_.Blinks()) wake = std::min(wake, startOfDay_ + NextBlinkChange(now - startOfDay_));
-      const double milliseconds = std::ceil((wake - now) * 1000.0);
+      const double remaining = wake - now;
+      if (remaining < kShortestEventWait) {
+        // SDL waits in whole milliseconds: the last stretch is slept exactly, so ticks keep time.
+        std::this_thread::sleep_for(std::chrono::duration<double>(remaining));
+        continue;
+      }
+      const double milliseconds = std::floor((remaining - kShortestEventWait / 2) * 1000.0);
       SDL_Event event;
       if (SDL_WaitEventTimeout(&event, static_cast<int>(std::clamp(milliseconds, 1.0, 250.0))) == 1)
         Handle(event);
@@ -209,10 +222,11 @@ class WindowHost final : public screen::Host {
   // Follows the blink clock and draws whatever changed.
   void Refresh() {
     if (frame_.SetBlinkVisible(BlinkVisible(Elapsed()))) dirty_ = true;
-    if (dirty_ && !stopping_) Draw();
+    if (dirty_ && presented_ && !stopping_) Draw();
   }
 
   void Draw() {
+    const Clock::time_point began = Clock::now();
     dirty_ = false;
     SDL_Surface* surface = SDL_GetWindowSurface(window_);
     if (surface == nullptr) return;
@@ -260,10 +274,11 @@ class WindowHost final : public screen::Host {
     coloursDrawn_ = frame_.coloursVersion();
     ++draws_;
     if (perf_)
-      std::fprintf(stderr, "halvo-perf: draw %llu at %.6f mode %d colours %llu pixels %llu\n",
+      std::fprintf(stderr, "halvo-perf: draw %llu at %.6f mode %d colours %llu pixels %llu took %.0f us\n",
                    static_cast<unsigned long long>(draws_), WallSeconds(), frame_.mode(),
                    static_cast<unsigned long long>(coloursDrawn_),
-                   static_cast<unsigned long long>(indicesDrawn_));
+                   static_cast<unsigned long long>(indicesDrawn_),
+                   std::chrono::duration<double, std::micro>(Clock::now() - began).count());
   }
 
   void BuildLookup(const SDL_PixelFormat* format) {
@@ -272,12 +287,6 @@ class WindowHost final : public screen::Host {
       lookup_[i] = SDL_MapRGB(format, colours[i].r, colours[i].g, colours[i].b);
   }
 
- public:
-  ~WindowHost() override { SDL_FreeSurface(shadow_); }
-  WindowHost(const WindowHost&) = delete;
-  WindowHost& operator=(const WindowHost&) = delete;
-
- private:
   SDL_Window* window_;
   Frame frame_;
   const TraceFunction& trace_;
@@ -288,6 +297,7 @@ class WindowHost final : public screen::Host {
   bool stopping_ = false;
   bool swallowText_ = false;
   bool skipMotion_ = true;
+  bool presented_ = false;  // nothing to show before the machine's first presentation
   bool dirty_ = false, redrawAll_ = true;
   SDL_Surface* surface_ = nullptr;
   SDL_Surface* shadow_ = nullptr;

@@ -1,0 +1,138 @@
+#!/usr/bin/env bash
+# The window frontend's costs under a virtual X server, over 10 seconds of animation: the
+# process's CPU time as a share of one core (goal below 3%), the time from start to the first
+# presented picture (goal below 150 ms) and the spacing of palette steps (goal 54.9 ms apart,
+# within 2 ms). Usage: bench/window_perf.sh [BUILD_DIR] [SECONDS]
+# Extra machine settings pass through the environment (e.g. HALVO_ADAPTER=ega).
+set -euo pipefail
+
+build=${1:-build}
+seconds=${2:-10}
+halvo="$build/halvo"
+for tool in Xvfb xdotool python3; do
+  command -v "$tool" >/dev/null || { echo "window_perf: $tool is not installed"; exit 1; }
+done
+[[ -x "$halvo" ]] || { echo "window_perf: no halvo executable in $build"; exit 1; }
+
+work=$(mktemp -d)
+xvfb=""
+cleanup() {
+  [[ -n "$xvfb" ]] && kill "$xvfb" 2>/dev/null
+  wait 2>/dev/null
+  [[ -n "${WINDOW_PERF_KEEP:-}" ]] && cp -r "$work" "$WINDOW_PERF_KEEP"; rm -rf "$work"
+}
+trap cleanup EXIT
+
+Xvfb -displayfd 3 -screen 0 "${WINDOW_PERF_SCREEN:-1280x1024x24}" -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+xvfb=$!
+for _ in $(seq 100); do
+  [[ -s "$work/display" ]] && break
+  sleep 0.05
+done
+[[ -s "$work/display" ]] || { echo "window_perf: Xvfb did not start"; cat "$work/xvfb.log"; exit 1; }
+export DISPLAY=":$(head -n1 "$work/display")"
+unset WAYLAND_DISPLAY SDL_VIDEODRIVER
+
+HALVO="$halvo" SECONDS_OF_ANIMATION="$seconds" TRACE="$work/trace.jsonl" python3 - <<'EOF'
+import json, os, statistics, subprocess, sys, threading, time
+
+halvo, span, trace = os.environ["HALVO"], float(os.environ["SECONDS_OF_ANIMATION"]), os.environ["TRACE"]
+ticks = os.sysconf("SC_CLK_TCK")
+env = dict(os.environ, HALVO_FRONTEND="window", HALVO_PERF="1", HALVO_TRACE=trace)
+
+def cpu_seconds(pid):
+    fields = open(f"/proc/{pid}/stat").read().rsplit(")", 1)[1].split()
+    return (int(fields[11]) + int(fields[12])) / ticks  # utime + stime
+
+draws, other = [], []
+started = time.time()
+process = subprocess.Popen([halvo], env=env, stderr=subprocess.PIPE, text=True)
+
+def read_stderr():
+    for line in process.stderr:
+        parts = line.split()
+        if line.startswith("halvo-perf: draw"):
+            draws.append({"at": float(parts[4]), "mode": int(parts[6]), "colours": int(parts[8]),
+                          "pixels": int(parts[10])})
+        else:
+            other.append(line.rstrip())
+
+reader = threading.Thread(target=read_stderr, daemon=True)
+reader.start()
+
+def wait_for(condition, limit):
+    end = time.time() + limit
+    while time.time() < end:
+        if condition():
+            return True
+        if process.poll() is not None:
+            return False
+        time.sleep(0.01)
+    return False
+
+if not wait_for(lambda: sum(d["mode"] != 0 for d in draws) >= 3, 15):
+    process.kill()
+    sys.exit("window_perf: the animation did not start: " + " | ".join(other[-5:]))
+time.sleep(0.5)  # past the painting, into the animation
+cpu0, wall0, span_start = cpu_seconds(process.pid), time.monotonic(), time.time()
+time.sleep(span)
+cpu1, wall1, span_end = cpu_seconds(process.pid), time.monotonic(), time.time()
+window = subprocess.run(["xdotool", "search", "--name", "^Halvo$"], capture_output=True, text=True).stdout.split()
+if window:
+    subprocess.run(["xdotool", "windowfocus", window[0]], capture_output=True)
+subprocess.run(["xdotool", "key", "x"], capture_output=True)
+try:
+    status = process.wait(timeout=5)
+except subprocess.TimeoutExpired:
+    process.kill()
+    status = "killed"
+reader.join(timeout=2)
+
+first = draws[0]["at"] - started if draws else float("nan")
+first_graphics = next((d["at"] - started for d in draws if d["mode"] != 0), float("nan"))
+# Palette steps: graphics draws whose colours changed, inside the measured span.
+steps, previous = [], None
+for d in draws:
+    if d["mode"] == 0:
+        continue
+    if previous is not None and d["colours"] != previous and span_start <= d["at"] <= span_end:
+        steps.append(d["at"])
+    previous = d["colours"]
+gaps = [1000 * (b - a) for a, b in zip(steps, steps[1:])]
+
+print(f"window_perf: {span:.0f} s of animation, exit status {status}")
+print(f"  CPU time:             {100 * (cpu1 - cpu0) / (wall1 - wall0):.2f}% of one core (goal < 3%)")
+print(f"  first picture drawn:  {1000 * first:.1f} ms after start (goal < 150 ms)")
+print(f"  first graphics frame: {1000 * first_graphics:.1f} ms after start")
+TICK = 65536 / 1193182 * 1000  # ms
+
+def describe(gaps):
+    # The program steps once per clock tick, or skips ticks when its own clock arithmetic says
+    # the delay has not passed yet; the host's part is how exactly each step lands on its tick.
+    by_ticks = {}
+    for g in gaps:
+        by_ticks.setdefault(max(1, round(g / TICK)), []).append(g)
+    parts = []
+    for ticks, group in sorted(by_ticks.items()):
+        worst = max(abs(g - ticks * TICK) for g in group)
+        parts.append(f"{len(group)} x {ticks} tick{'s' if ticks > 1 else ''} "
+                     f"(mean {statistics.mean(group):.2f} ms, worst {worst:.2f} ms off)")
+    return "; ".join(parts)
+
+if gaps:
+    print(f"  palette steps drawn:  {len(gaps) + 1}, {statistics.mean(gaps):.2f} ms apart on average "
+          f"(goal {TICK:.1f} within 2)")
+    print(f"                        {describe(gaps)}")
+if os.path.exists(trace):
+    times = []
+    for line in open(trace):
+        event = json.loads(line)
+        if event.get("event") == "palette" and (not times or event["t"] - times[-1] > 0.005):
+            times.append(event["t"])  # the first entry of each step
+    trace_gaps = [1000 * (b - a) for a, b in zip(times[1:], times[2:])]
+    if trace_gaps:
+        print(f"  palette steps traced: {len(trace_gaps) + 1}, {statistics.mean(trace_gaps):.2f} ms apart "
+              f"in the machine's time: {describe(trace_gaps)}")
+for line in other:
+    print("  halvo:", line)
+EOF
