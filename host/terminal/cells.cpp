@@ -270,6 +270,29 @@ std::string BuildUpdate(const std::vector<Cell>& next, std::vector<Cell>& writte
   return out;
 }
 
+std::string TextScreenLines(const Picture& picture) {
+  std::string out;
+  if (picture.mode != 0) return out;
+  std::size_t keep = 0;
+  for (int r = 0; r < picture.textRows; ++r) {
+    std::string line;
+    std::size_t used = 0;
+    for (int c = 0; c < picture.textColumns; ++c) {
+      const auto index = static_cast<std::size_t>(r * picture.textColumns + c);
+      if (index >= picture.text.size()) break;
+      const uint8_t character = picture.text[index].character;
+      AppendUtf8(line, Cp437ToUnicode(character));
+      if (!IsBlank(character)) used = line.size();
+    }
+    line.resize(used);
+    out += line;
+    out += '\n';
+    if (used > 0) keep = out.size();
+  }
+  out.resize(keep);
+  return out;
+}
+
 std::string CursorCommand(const Layout& layout) {
   if (!layout.cursorShown) return "\x1b[?25l";
   std::string out = "\x1b[";

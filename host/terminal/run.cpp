@@ -21,7 +21,6 @@
 #include "driver/halvo.hpp"
 #include "host/frontends.hpp"
 #include "host/terminal/cells.hpp"
-#include "host/terminal/cp437.hpp"
 #include "host/terminal/input.hpp"
 #include "host/terminal/pointer.hpp"
 
@@ -233,30 +232,8 @@ class TerminalHost : public screen::Host {
   // The exit status a stop request (Ctrl+C, a signal) asked for; 0 when there was none.
   int stopStatus() const { return stopStatus_; }
 
-  // The text screen the run ended on, up to its last non-blank row, as UTF-8 lines: what stays
-  // on the screen when a program returns to the system.
-  std::string FinalText() const {
-    std::string out;
-    if (!presented_ || picture_.mode != 0) return out;
-    std::size_t keep = 0;
-    for (int r = 0; r < picture_.textRows; ++r) {
-      std::string line;
-      std::size_t used = 0;
-      for (int c = 0; c < picture_.textColumns; ++c) {
-        const std::size_t index = static_cast<std::size_t>(r * picture_.textColumns + c);
-        if (index >= picture_.text.size()) break;
-        const uint8_t character = picture_.text[index].character;
-        terminal::AppendUtf8(line, terminal::Cp437ToUnicode(character));
-        if (character != ' ' && character != 0 && character != 255) used = line.size();
-      }
-      line.resize(used);
-      out += line;
-      out += '\n';
-      if (used > 0) keep = out.size();
-    }
-    out.resize(keep);
-    return out;
-  }
+  // The text screen the run ended on, up to its last non-blank row (nothing in graphics modes).
+  std::string FinalText() const { return presented_ ? terminal::TextScreenLines(picture_) : std::string(); }
 
  private:
   double Elapsed() const {
