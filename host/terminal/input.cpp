@@ -179,6 +179,7 @@ Parsed EscapeSequence(std::string_view bytes) {
   const char next = bytes[1];
   if (next == '[') return ControlSequence(bytes);
   if (next == 'O') return ShiftThree(bytes);
+  if (next == '\r') return {Status::Complete, 2, std::nullopt};  // Alt+Enter is the display's, no key
   if (next > ' ' && next < '\x7f') return AltKey(next);
   return {};
 }

@@ -62,6 +62,7 @@ const std::vector<Case>& Cases() {
       {"f12", "\x1b[24~", {Scan(134)}},
       {"alt-x", "\x1bx", {Scan(45)}},
       {"alt-1", "\x1b" "1", {Scan(120)}},
+      {"alt-enter is no key", "\x1b\r", {}},
       {"utf-8 letter in code page 437", "\xc3\xa9", {Key("\x82")}},
       {"utf-8 box drawing", "\xe2\x95\x94", {Key("\xc9")}},
       {"utf-8 without a code page 437 glyph", "\xe2\x82\xac", {}},
