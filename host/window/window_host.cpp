@@ -17,6 +17,7 @@
 #include <thread>
 
 #include "driver/halvo.hpp"
+#include "host/font.hpp"
 #include "host/frontends.hpp"
 #include "host/window/blit.hpp"
 #include "host/window/frame.hpp"
@@ -113,6 +114,8 @@ class WindowHost final : public screen::Host {
   }
 
   bool Watched() const override { return true; }
+  // Whether the run was stopped from outside (the window closed, an interrupt).
+  bool stopped() const { return stopping_; }
 
   void Trace(const screen::TraceEvent& event) override {
     if (trace_) trace_(event);
@@ -309,6 +312,33 @@ class WindowHost final : public screen::Host {
   uint64_t draws_ = 0;
 };
 
+// The non-blank rows of the machine's text screen as UTF-8 lines, trailing blanks dropped.
+std::string TextScreenLines() {
+  std::vector<std::string> lines;
+  for (const std::string& row : screen::TextRows()) {
+    std::string line;
+    for (char byte : row) {
+      const char32_t c = byte == '\0' ? U' ' : Cp437CodePoint(static_cast<uint8_t>(byte));
+      if (c < 0x80) {
+        line.push_back(static_cast<char>(c));
+      } else if (c < 0x800) {
+        line.push_back(static_cast<char>(0xC0 | (c >> 6)));
+        line.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+      } else {
+        line.push_back(static_cast<char>(0xE0 | (c >> 12)));
+        line.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+        line.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+      }
+    }
+    line.erase(line.find_last_not_of(' ') + 1);
+    lines.push_back(std::move(line));
+  }
+  while (!lines.empty() && lines.back().empty()) lines.pop_back();
+  std::string text;
+  for (const std::string& line : lines) text += line + "\n";
+  return text;
+}
+
 struct WindowDeleter {
   void operator()(SDL_Window* window) const { SDL_DestroyWindow(window); }
 };
@@ -376,13 +406,17 @@ int RunInWindow(const screen::MachineConfig& config, const TraceFunction& trace)
   SDL_SetWindowMinimumSize(sdlWindow.get(), 160, 120);
   SDL_StartTextInput();
   screen::RunResult result;
+  bool closed = false;
   {
     window::WindowHost windowHost(sdlWindow.get(), *fonts, trace, window::PerfWanted());
     result = driver::RunHalvo(config, windowHost);
+    closed = windowHost.stopped();
   }
   sdlWindow.reset();
   SDL_Quit();
-  // The report shown in the window went with it: show it where it stays.
+  // What the window showed last went with it: the text the run left on the screen (unless the
+  // window was closed on purpose) stays on standard output, the failure report on standard error.
+  if (!closed) std::cout << window::TextScreenLines() << std::flush;
   if (!result.report.empty()) std::cerr << result.report << "\n";
   return result.status;
 }

@@ -168,4 +168,31 @@ TEST(ScaleIndexed, ShrinksByDroppingEvenlySpreadPixels) {
   EXPECT_EQ(surface, (std::vector<uint32_t>{1, 3, 5, 7}));
 }
 
+TEST(ScaleIndexed, EveryWayOfWideningAgreesWithTheNearestSample) {
+  // Same width, whole multiples and fractions: each pixel shows the source pixel under its centre.
+  const std::vector<Rect> places = {{0, 0, 64, 48}, {3, 2, 128, 96}, {0, 1, 192, 100}, {1, 0, 100, 75},
+                                    {0, 0, 40, 30}};
+  std::vector<uint8_t> indices(64 * 48);
+  for (std::size_t i = 0; i < indices.size(); ++i) indices[i] = static_cast<uint8_t>((i * 37) % 251);
+  std::array<uint32_t, 256> lookup{};
+  for (std::size_t i = 0; i < lookup.size(); ++i) lookup[i] = 0xFF000000u | static_cast<uint32_t>(i * 0x010203);
+  for (const Rect& place : places) {
+    const host::window::ScaleMap map = host::window::MakeScaleMap(64, 48, place);
+    const int width = place.x + place.width + 2, height = place.y + place.height + 1;
+    std::vector<uint32_t> surface(static_cast<std::size_t>(width * height), 0);
+    host::window::ScaleIndexed(indices, lookup, map, reinterpret_cast<uint8_t*>(surface.data()), width * 4);
+    int wrong = 0;
+    for (int y = 0; y < place.height; ++y)
+      for (int x = 0; x < place.width; ++x) {
+        const int sx = (2 * x + 1) * 64 / (2 * place.width), sy = (2 * y + 1) * 48 / (2 * place.height);
+        wrong += surface[static_cast<std::size_t>((place.y + y) * width + place.x + x)] !=
+                 lookup[indices[static_cast<std::size_t>(sy * 64 + sx)]];
+      }
+    EXPECT_EQ(wrong, 0) << place.width << "x" << place.height;
+    // Nothing outside the place is touched.
+    EXPECT_EQ(surface[static_cast<std::size_t>(width - 1)], 0u);
+    EXPECT_EQ(surface.back(), 0u);
+  }
+}
+
 }  // namespace

@@ -43,6 +43,11 @@ fi
 export DISPLAY=":$(head -n1 "$work/display")"
 unset WAYLAND_DISPLAY SDL_VIDEODRIVER
 
+# In a sanitizer build, the system libraries under SDL keep a few one-time allocations to the
+# end (D-Bus, Xlib); halvo's own leaks are still reported.
+printf 'leak:libdbus-1.so\nleak:libX11.so\n' >"$work/leaks.supp"
+export LSAN_OPTIONS="suppressions=$work/leaks.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+
 fail() {
   echo "FAIL: $*"
   if [[ -f "$work/stderr" ]]; then
