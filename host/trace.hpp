@@ -13,9 +13,6 @@ namespace host {
 // characters of code page 437; control bytes are escaped as \u00XX.
 std::string FormatTraceEvent(const screen::TraceEvent& event);
 
-// The Unicode code point that code page 437 shows for `byte` (bytes below 128 map to themselves).
-char32_t Cp437ToUnicode(unsigned char byte);
-
 // A file written under a temporary name in the same folder and renamed into place when done, so
 // that its path holds the whole file or is left as it was. Never committed, it leaves nothing.
 class WholeFile {

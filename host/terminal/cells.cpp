@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "host/terminal/cp437.hpp"
+#include "host/cp437.hpp"
 
 namespace host::terminal {
 
@@ -67,7 +67,7 @@ void LayOutText(const Picture& picture, Layout& layout) {
       if (from >= picture.text.size()) continue;
       const screen::TextCell& cell = picture.text[from];
       layout.cells[static_cast<std::size_t>((area.row + r) * layout.columns + area.column + c)] = {
-          SourceCell::Kind::Text, Cp437ToUnicode(cell.character), cell.foreground, cell.background};
+          SourceCell::Kind::Text, Cp437Glyph(cell.character), cell.foreground, cell.background};
     }
   }
   layout.scale = {static_cast<double>(picture.virtualWidth) / textColumns,
@@ -102,7 +102,7 @@ void LayOutGraphics(const Picture& picture, Layout& layout) {
       const int row = area.row + r * area.rows / picture.textRows;
       const int column = area.column + c * area.columns / picture.textColumns;
       layout.cells[static_cast<std::size_t>(row * layout.columns + column)] = {
-          SourceCell::Kind::Text, Cp437ToUnicode(cell.character), cell.foreground, cell.background};
+          SourceCell::Kind::Text, Cp437Glyph(cell.character), cell.foreground, cell.background};
     }
   }
   layout.scale = {static_cast<double>(picture.virtualWidth) / area.columns,
@@ -281,7 +281,7 @@ std::string TextScreenLines(const Picture& picture) {
       const auto index = static_cast<std::size_t>(r * picture.textColumns + c);
       if (index >= picture.text.size()) break;
       const uint8_t character = picture.text[index].character;
-      AppendUtf8(line, Cp437ToUnicode(character));
+      AppendUtf8(line, Cp437Glyph(character));
       if (!IsBlank(character)) used = line.size();
     }
     line.resize(used);

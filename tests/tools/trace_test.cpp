@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "host/cp437.hpp"
 #include "host/trace.hpp"
 #include "tools_test_support.hpp"
 

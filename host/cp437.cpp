@@ -1,10 +1,10 @@
-// Code page 437 glyphs for the text screen's bytes, so the terminal shows what the machine's
-// character generator would: box drawing, accented letters, Greek and symbols.
-#include "host/terminal/cp437.hpp"
+// Code page 437 glyphs for the text screen's bytes, so the terminal and the traces show what
+// the machine's character generator would: box drawing, accented letters, Greek and symbols.
+#include "host/cp437.hpp"
 
 #include <array>
 
-namespace host::terminal {
+namespace host {
 
 namespace {
 
@@ -40,12 +40,13 @@ constexpr std::array<char32_t, 128> kHigh = {
 
 }  // namespace
 
-char32_t Cp437ToUnicode(uint8_t byte) {
+char32_t Cp437Glyph(uint8_t byte) {
   if (byte < 32) return kLow[byte];
   if (byte == 127) return U'\u2302';
-  if (byte < 128) return byte;
-  return kHigh[byte - 128U];
+  return Cp437ToUnicode(byte);
 }
+
+char32_t Cp437ToUnicode(uint8_t byte) { return byte < 128 ? char32_t{byte} : kHigh[byte - 128U]; }
 
 std::optional<uint8_t> UnicodeToCp437(char32_t character) {
   if (character >= 32 && character < 127) return static_cast<uint8_t>(character);
@@ -73,4 +74,4 @@ void AppendUtf8(std::string& out, char32_t character) {
   }
 }
 
-}  // namespace host::terminal
+}  // namespace host
