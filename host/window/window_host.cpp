@@ -54,11 +54,40 @@ bool ShowsNothing(std::string_view driver) {
   return driver == "dummy" || driver == "offscreen" || driver == "evdev";
 }
 
+bool Set(const char* variable) {
+  const char* value = std::getenv(variable);
+  return value != nullptr && *value != '\0';
+}
+
+// The video drivers for the displays the environment names, unless SDL_VIDEODRIVER chooses:
+// SDL would otherwise fall back to drivers that show nothing when the display is unreachable.
+std::string DisplayDrivers() {
+  std::string drivers;
+  if (Set("DISPLAY")) drivers = "x11";
+  if (Set("WAYLAND_DISPLAY")) drivers += drivers.empty() ? "wayland" : ",wayland";
+  return drivers;
+}
+
 void SetHints() {
+  if (!Set("SDL_VIDEODRIVER")) SDL_SetHint(SDL_HINT_VIDEODRIVER, DisplayDrivers().c_str());
   // The desktop's compositor keeps running while Halvo is in a window.
   SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
-  // Scaling happens here on the CPU; the window surface needs no probe for OpenGL.
-  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+}
+
+// Scaling happens here on the CPU, so on X11 the window surface goes through shared memory
+// without SDL's probe for OpenGL (a hidden window and context, slow to start). Wayland has no
+// such surface of its own and keeps SDL's choice.
+void ChooseWindowSurface() {
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (driver != nullptr && std::string_view(driver) == "x11") SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+}
+
+// The displays the environment names, for messages ("DISPLAY=:0").
+std::string NamedDisplays() {
+  std::string named;
+  for (const char* variable : {"DISPLAY", "WAYLAND_DISPLAY"})
+    if (Set(variable)) named += (named.empty() ? "" : ", ") + std::string(variable) + "=" + std::getenv(variable);
+  return named;
 }
 
 // Whether the run wants timestamps of its presentations on standard error (HALVO_PERF=1).
@@ -357,21 +386,19 @@ FrameSize FirstSize() {
 std::string WindowUnavailableReason() {
   static std::optional<std::string> reason;
   if (reason) return *reason;
-  const char* x11 = std::getenv("DISPLAY");
-  const char* wayland = std::getenv("WAYLAND_DISPLAY");
-  if ((x11 == nullptr || *x11 == '\0') && (wayland == nullptr || *wayland == '\0')) {
+  if (!window::Set("DISPLAY") && !window::Set("WAYLAND_DISPLAY")) {
     reason = "neither DISPLAY nor WAYLAND_DISPLAY is set";
     return *reason;
   }
   window::SetHints();
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-    reason = std::string("no display could be opened (") + SDL_GetError() + ")";
+    reason = "the display " + window::NamedDisplays() + " cannot be reached: " + SDL_GetError();
     return *reason;
   }
   const char* driver = SDL_GetCurrentVideoDriver();
   if (driver == nullptr || window::ShowsNothing(driver)) {
     reason = std::string("SDL's video driver '") + (driver != nullptr ? driver : "none") +
-             "' shows nothing (unset SDL_VIDEODRIVER)";
+             "' shows nothing: unset SDL_VIDEODRIVER";
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     return *reason;
   }
@@ -393,6 +420,7 @@ int RunInWindow(const screen::MachineConfig& config, const TraceFunction& trace)
               << ".\nSet DISPLAY to a reachable X display, or use HALVO_FRONTEND=terminal.\n";
     return 1;
   }
+  window::ChooseWindowSurface();
   const window::FrameSize size = window::FirstSize();
   std::unique_ptr<SDL_Window, window::WindowDeleter> sdlWindow(
       SDL_CreateWindow("Halvo", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.width,
