@@ -38,11 +38,6 @@ std::optional<PsfFont> ParsePsf(std::span<const uint8_t> bytes, std::string& err
 // Reads and parses the PSF font at `path` (gzip-compressed or plain).
 std::optional<PsfFont> ReadPsfFile(const std::string& path, std::string& error);
 
-// The Unicode code point the machine's text byte shows (code page 437).
-char32_t Cp437CodePoint(uint8_t character);
-// The code page 437 byte that shows `codePoint`, if any.
-std::optional<uint8_t> Cp437ByteOf(char32_t codePoint);
-
 // The machine's character set in one cell height: 256 glyphs of 8 columns, row by row, one byte a
 // row with the leftmost pixel in bit 7.
 struct TextFont {

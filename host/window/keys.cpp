@@ -4,7 +4,7 @@
 
 #include <array>
 
-#include "host/font.hpp"
+#include "host/cp437.hpp"
 
 namespace host::window {
 
@@ -132,7 +132,7 @@ std::string KeystrokesOfText(std::string_view utf8) {
     }
     at += valid ? static_cast<std::size_t>(length) : 1;
     if (!valid || codePoint < 0x20 || codePoint == 0x7F) continue;
-    if (const std::optional<uint8_t> byte = Cp437ByteOf(codePoint)) bytes.push_back(static_cast<char>(*byte));
+    if (const std::optional<uint8_t> byte = UnicodeToCp437(codePoint)) bytes.push_back(static_cast<char>(*byte));
   }
   return bytes;
 }

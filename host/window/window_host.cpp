@@ -17,7 +17,7 @@
 #include <thread>
 
 #include "driver/halvo.hpp"
-#include "host/font.hpp"
+#include "host/cp437.hpp"
 #include "host/frontends.hpp"
 #include "host/window/blit.hpp"
 #include "host/window/frame.hpp"
@@ -346,19 +346,7 @@ std::string TextScreenLines() {
   std::vector<std::string> lines;
   for (const std::string& row : screen::TextRows()) {
     std::string line;
-    for (char byte : row) {
-      const char32_t c = byte == '\0' ? U' ' : Cp437CodePoint(static_cast<uint8_t>(byte));
-      if (c < 0x80) {
-        line.push_back(static_cast<char>(c));
-      } else if (c < 0x800) {
-        line.push_back(static_cast<char>(0xC0 | (c >> 6)));
-        line.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-      } else {
-        line.push_back(static_cast<char>(0xE0 | (c >> 12)));
-        line.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-        line.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-      }
-    }
+    for (char byte : row) AppendUtf8(line, Cp437Glyph(static_cast<uint8_t>(byte)));
     line.erase(line.find_last_not_of(' ') + 1);
     lines.push_back(std::move(line));
   }

@@ -136,15 +136,4 @@ TEST(PsfParser, TruncatedFontIsRefused) {
   EXPECT_NE(error.find("cut short"), std::string::npos) << error;
 }
 
-TEST(Cp437, MapsBothWays) {
-  EXPECT_EQ(host::Cp437CodePoint('A'), U'A');
-  EXPECT_EQ(host::Cp437CodePoint(0xC9), U'\u2554');
-  EXPECT_EQ(host::Cp437CodePoint(0x82), U'\u00E9');
-  EXPECT_EQ(host::Cp437ByteOf(U'\u00E9'), uint8_t{0x82});
-  EXPECT_EQ(host::Cp437ByteOf(U'z'), uint8_t{'z'});
-  EXPECT_FALSE(host::Cp437ByteOf(U'\u20AC').has_value());
-  for (int byte = 1; byte < 256; ++byte)
-    EXPECT_EQ(host::Cp437ByteOf(host::Cp437CodePoint(static_cast<uint8_t>(byte))), byte);
-}
-
 }  // namespace
