@@ -266,4 +266,20 @@ std::optional<TextFont> LoadTextFont(int height, std::string& error, std::string
   return MapCp437(*font);
 }
 
+const TextFont& ConsoleFonts::OfHeight(int height) const {
+  if (height >= 16) return rows16;
+  if (height >= 14) return rows14;
+  return rows8;
+}
+
+std::optional<ConsoleFonts> LoadConsoleFonts(std::string& error, std::string_view directory) {
+  ConsoleFonts fonts;
+  for (auto [height, font] : {std::pair{8, &fonts.rows8}, {14, &fonts.rows14}, {16, &fonts.rows16}}) {
+    std::optional<TextFont> loaded = LoadTextFont(height, error, directory);
+    if (!loaded) return std::nullopt;
+    *font = std::move(*loaded);
+  }
+  return fonts;
+}
+
 }  // namespace host

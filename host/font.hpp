@@ -65,4 +65,16 @@ std::string ConsoleFontPath(int height, std::string_view directory = kConsoleFon
 std::optional<TextFont> LoadTextFont(int height, std::string& error,
                                      std::string_view directory = kConsoleFontDirectory);
 
+// The machine's character set in the three cell heights its screens use.
+struct ConsoleFonts {
+  TextFont rows8, rows14, rows16;
+  // The set for cells `height` rows high (8, 14 or 16; others take the nearest smaller one).
+  const TextFont& OfHeight(int height) const;
+};
+
+// Loads the three heights from the console fonts; a missing file gives an error that says which
+// package to install.
+std::optional<ConsoleFonts> LoadConsoleFonts(std::string& error,
+                                             std::string_view directory = kConsoleFontDirectory);
+
 }  // namespace host

@@ -20,22 +20,6 @@ int CursorBottom(int height) { return height >= 14 ? height - 2 : height - 1; }
 
 }  // namespace
 
-const TextFont& Fonts::OfHeight(int height) const {
-  if (height >= 16) return rows16;
-  if (height >= 14) return rows14;
-  return rows8;
-}
-
-std::optional<Fonts> LoadFonts(std::string& error) {
-  Fonts fonts;
-  for (auto [height, font] : {std::pair{8, &fonts.rows8}, {14, &fonts.rows14}, {16, &fonts.rows16}}) {
-    std::optional<TextFont> loaded = LoadTextFont(height, error);
-    if (!loaded) return std::nullopt;
-    *font = std::move(*loaded);
-  }
-  return fonts;
-}
-
 Colour8 ScaleColour(screen::Rgb colour) {
   auto scale = [](uint8_t v) { return static_cast<uint8_t>(std::min<int>(v, 63) * 255 / 63); };
   return {scale(colour.r), scale(colour.g), scale(colour.b)};

@@ -14,15 +14,7 @@
 
 namespace host::window {
 
-// The character sets in the three cell heights the screens use.
-struct Fonts {
-  TextFont rows8, rows14, rows16;
-  // The set for cells `height` rows high (8, 14 or 16; others take the nearest smaller one).
-  const TextFont& OfHeight(int height) const;
-};
-
-// Loads the three character sets from the console fonts; `error` says what to install if not.
-std::optional<Fonts> LoadFonts(std::string& error);
+using Fonts = ConsoleFonts;
 
 // 8-bit colour components of a display colour (6-bit DAC values scaled as v * 255 / 63).
 struct Colour8 {

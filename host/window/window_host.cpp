@@ -397,7 +397,7 @@ std::string WindowUnavailableReason() {
 
 int RunInWindow(const screen::MachineConfig& config, const TraceFunction& trace) {
   std::string error;
-  const std::optional<window::Fonts> fonts = window::LoadFonts(error);
+  const std::optional<window::Fonts> fonts = LoadConsoleFonts(error);
   if (!fonts) {
     std::cerr << "halvo: " << error << ".\n";
     return 1;

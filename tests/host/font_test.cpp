@@ -71,6 +71,19 @@ TEST(ConsoleFont, MissingFileSaysWhichPackageToInstall) {
       << error;
 }
 
+TEST(ConsoleFonts, LoadsTheThreeHeightsAndPicksByCellHeight) {
+  std::string error;
+  const std::optional<host::ConsoleFonts> fonts = host::LoadConsoleFonts(error);
+  ASSERT_TRUE(fonts.has_value()) << error;
+  EXPECT_EQ(fonts->OfHeight(16).height, 16);
+  EXPECT_EQ(fonts->OfHeight(15).height, 14);
+  EXPECT_EQ(fonts->OfHeight(14).height, 14);
+  EXPECT_EQ(fonts->OfHeight(8).height, 8);
+  EXPECT_EQ(fonts->OfHeight(12).height, 8);
+  EXPECT_FALSE(host::LoadConsoleFonts(error, "/nonexistent/fonts").has_value());
+  EXPECT_NE(error.find("apt-get install console-setup-linux"), std::string::npos) << error;
+}
+
 TEST(ConsoleFont, UnsupportedHeightIsRefused) {
   std::string error;
   EXPECT_FALSE(host::LoadTextFont(12, error).has_value());

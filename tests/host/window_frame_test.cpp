@@ -14,7 +14,7 @@ using host::window::Frame;
 const host::window::Fonts& TheFonts() {
   static const host::window::Fonts fonts = [] {
     std::string error;
-    std::optional<host::window::Fonts> loaded = host::window::LoadFonts(error);
+    std::optional<host::window::Fonts> loaded = host::LoadConsoleFonts(error);
     if (!loaded) ADD_FAILURE() << error;
     return loaded.value_or(host::window::Fonts{});
   }();
