@@ -10,6 +10,11 @@ namespace screen {
 
 namespace {
 
+// A third reading within one tick means the program is only watching the clock: it then waits
+// for the next tick. Two readings in a tick are what one round of a delay loop takes, and the
+// tick that a wait has just reached must still be seen by both of them.
+constexpr int kReadingsBeforeWaiting = 3;
+
 int64_t TickAt(double now) { return static_cast<int64_t>(std::floor(now * kTicksPerSecond)); }
 
 // The host time at which tick `tick` begins, nudged so that it lies inside that tick.
@@ -42,7 +47,7 @@ float ClockSeconds() {
   PollHost(PollKind::Clock);
   ClockState& clock = machine.clock;
   int64_t tick = TickAt(machine.host->Now());
-  if (tick == clock.lastTick && ++clock.sameTickReadings >= 2) {
+  if (tick == clock.lastTick && ++clock.sameTickReadings >= kReadingsBeforeWaiting) {
     WaitForNextTick();
     PollHost(PollKind::Clock);
     tick = TickAt(machine.host->Now());

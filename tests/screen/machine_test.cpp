@@ -173,15 +173,35 @@ TEST(Clock, ReadsWholeTicksInHundredthsAndWrapsAtMidnight) {
   }
 }
 
-TEST(Clock, ASecondReadingWithinOneTickWaitsForTheNext) {
+TEST(Clock, AThirdReadingWithinOneTickWaitsForTheNext) {
   host::HeadlessHost host(100.0);
   screen::PowerOn({}, host);
   const float first = screen::ClockSeconds();
-  const float second = screen::ClockSeconds();
-  EXPECT_GT(second, first);
-  EXPECT_LT(second - first, 0.07F);
+  EXPECT_EQ(screen::ClockSeconds(), first);
+  EXPECT_EQ(host.elapsed(), 0.0);
+  const float third = screen::ClockSeconds();
+  EXPECT_GT(third, first);
+  EXPECT_LT(third - first, 0.07F);
   EXPECT_GT(host.elapsed(), 0.0);
   EXPECT_LT(host.elapsed(), 65536.0 / 1193182.0 + 1e-6);
+  // The tick the wait reached is read twice more before the next wait.
+  EXPECT_EQ(screen::ClockSeconds(), third);
+}
+
+TEST(Clock, AShortDelayLoopStepsOnTheFirstTickThatIsLongEnough) {
+  // Whatever the hundredths give, a delay below one tick ends one or two ticks after its start,
+  // never three.
+  constexpr double kTick = 65536.0 / 1193182.0;
+  for (double start = 40000.0; start < 40001.0; start += 0.013) {
+    host::HeadlessHost host(start);
+    screen::PowerOn({}, host);
+    const float first = screen::ClockSeconds();
+    for (;;) {
+      if (static_cast<double>(screen::ClockSeconds()) - first > 0.05F) break;
+      if (static_cast<double>(screen::ClockSeconds()) - first < 0.0) break;
+    }
+    EXPECT_LE(host.elapsed(), 2 * kTick + 1e-6) << "start " << start;
+  }
 }
 
 TEST(Random, TheSameSeedGivesTheSameSequenceInZeroToOne) {

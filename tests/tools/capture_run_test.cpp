@@ -354,7 +354,8 @@ TEST(CaptureRun, TheTraceIsTheMachinesEventsOneALine) {
   const std::vector<std::string> lines = Lines(ReadFile(path));
   ASSERT_EQ(lines.size(), reference.traces.size());
   for (std::size_t i = 0; i < lines.size(); ++i) EXPECT_EQ(lines[i], host::FormatTraceEvent(reference.traces[i]));
-  EXPECT_EQ(lines.back(), R"({"event":"exit","status":0,"t":1.3})");
+  // The key pressed at 1.3 s is read at the end of the pass, whose delay ends on the next tick.
+  EXPECT_EQ(lines.back(), R"({"event":"exit","status":0,"t":1.354577})");
 }
 
 TEST(CaptureRun, TheTraceOfAnEga64ProbeListsItsRefusals) {
