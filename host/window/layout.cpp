@@ -16,28 +16,6 @@ Rect PictureRect(int sourceWidth, int sourceHeight, int windowWidth, int windowH
   return {(windowWidth - width) / 2, (windowHeight - height) / 2, width, height};
 }
 
-CellSize TextCellSize(screen::Adapter adapter, int rows) {
-  using screen::Adapter;
-  if (rows == 50) return {9, 8};
-  if (rows == 43) return {8, 8};
-  switch (adapter) {
-    case Adapter::Vga:
-      return {9, 16};
-    case Adapter::Mcga:
-      return {8, 16};
-    case Adapter::Ega:
-    case Adapter::Ega64:
-      return {8, 14};
-    case Adapter::Cga:
-      return {8, 8};
-    case Adapter::EgaMono:
-    case Adapter::Hercules:
-    case Adapter::Mda:
-      return {9, 14};
-  }
-  return {9, 16};
-}
-
 FrameSize TextFrameSize(screen::Adapter adapter, int columns, int rows) {
   const CellSize cell = TextCellSize(adapter, rows);
   int height = rows * cell.height;

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "host/font.hpp"
 #include "screen/adapters.hpp"
 
 namespace host::window {
@@ -19,14 +20,6 @@ struct Rect {
 // source row is shown equally often; 640 x 480 then scales by whole numbers on both axes),
 // centred, the rest black. Empty when the window or the source has no area.
 Rect PictureRect(int sourceWidth, int sourceHeight, int windowWidth, int windowHeight);
-
-struct CellSize {
-  int width = 8, height = 16;
-  friend bool operator==(const CellSize&, const CellSize&) = default;
-};
-
-// The character cell of the text screen on an adapter with `rows` text rows.
-CellSize TextCellSize(screen::Adapter adapter, int rows);
 
 struct FrameSize {
   int width = 0, height = 0;

@@ -62,7 +62,7 @@ INSTANTIATE_TEST_SUITE_P(
 struct CellCase {
   Adapter adapter;
   int columns, rows;
-  host::window::CellSize cell;
+  host::CellSize cell;
   host::window::FrameSize frame;
 };
 
@@ -70,7 +70,7 @@ class TextCellTest : public testing::TestWithParam<CellCase> {};
 
 TEST_P(TextCellTest, GivesTheAdaptersCellsAndScanLines) {
   const CellCase& c = GetParam();
-  EXPECT_EQ(host::window::TextCellSize(c.adapter, c.rows), c.cell);
+  EXPECT_EQ(host::TextCellSize(c.adapter, c.rows), c.cell);
   EXPECT_EQ(host::window::TextFrameSize(c.adapter, c.columns, c.rows), c.frame);
 }
 

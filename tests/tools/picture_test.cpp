@@ -9,11 +9,10 @@
 
 namespace {
 
-const tools::ConsoleFonts& Fonts() {
-  static const std::optional<tools::ConsoleFonts> fonts = [] {
-    tools::ConsoleFonts loaded;
-    if (tools::LoadConsoleFonts(loaded)) return std::optional<tools::ConsoleFonts>();
-    return std::optional<tools::ConsoleFonts>(std::move(loaded));
+const host::ConsoleFonts& Fonts() {
+  static const std::optional<host::ConsoleFonts> fonts = [] {
+    std::string error;
+    return host::LoadConsoleFonts(error);
   }();
   if (!fonts) throw std::runtime_error("the console fonts are not installed");
   return *fonts;

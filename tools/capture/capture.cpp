@@ -134,12 +134,16 @@ int RunCapture(const std::vector<std::string>& args, std::ostream& out, std::ost
     return kUsageStatus;
   }
   const bool wantPictures = !options.pngPath.empty() || !options.gifPath.empty();
-  ConsoleFonts fonts;
-  if (wantPictures)
-    if (auto error = LoadConsoleFonts(fonts)) {
-      err << kPrefix << *error << "\n";
+  host::ConsoleFonts fonts;
+  if (wantPictures) {
+    std::string error;
+    auto loaded = host::LoadConsoleFonts(error);
+    if (!loaded) {
+      err << kPrefix << error << "\n";
       return kUsageStatus;
     }
+    fonts = std::move(*loaded);
+  }
   Outputs outputs;
   if (auto error = OpenOutputs(options, outputs)) {
     err << kPrefix << *error << "\n";

@@ -22,7 +22,7 @@ int GraphicsCharacterHeight(int height) {
 
 // Draws `character` with its cell's top-left at (x, y): set dots in `foreground`, the others
 // in `background` unless that is negative (then they are left as they are).
-void DrawCharacter(Picture& picture, const host::TextFont& font, int x, int y, CellSize cell,
+void DrawCharacter(Picture& picture, const host::TextFont& font, int x, int y, host::CellSize cell,
                    uint8_t character, uint8_t foreground, int background) {
   for (int row = 0; row < cell.height; ++row) {
     const int py = y + row;
@@ -44,8 +44,8 @@ void DrawCharacter(Picture& picture, const host::TextFont& font, int x, int y, C
 // phase.
 uint8_t TextForeground(uint8_t foreground) { return static_cast<uint8_t>(foreground & 0x0F); }
 
-Picture TextPicture(const screen::Display& display, const ConsoleFonts& fonts) {
-  const CellSize cell = TextCellSize(display.adapter, display.textRows);
+Picture TextPicture(const screen::Display& display, const host::ConsoleFonts& fonts) {
+  const host::CellSize cell = host::TextCellSize(display.adapter, display.textRows);
   const host::TextFont& font = fonts.OfHeight(cell.height);
   Picture picture;
   picture.width = display.textColumns * cell.width;
@@ -66,7 +66,7 @@ Picture TextPicture(const screen::Display& display, const ConsoleFonts& fonts) {
   return picture;
 }
 
-Picture GraphicsPicture(const screen::Display& display, const ConsoleFonts& fonts) {
+Picture GraphicsPicture(const screen::Display& display, const host::ConsoleFonts& fonts) {
   Picture picture;
   picture.width = display.width;
   picture.height = display.height;
@@ -76,7 +76,7 @@ Picture GraphicsPicture(const screen::Display& display, const ConsoleFonts& font
   for (const uint8_t pixel : picture.pixels) count = std::max(count, pixel + 1);
   picture.palette.assign(display.colours.begin(), display.colours.begin() + count);
   // Characters written on a graphics screen: their dots over the picture.
-  const CellSize cell{8, GraphicsCharacterHeight(display.height)};
+  const host::CellSize cell{8, GraphicsCharacterHeight(display.height)};
   const host::TextFont& font = fonts.OfHeight(cell.height);
   for (int r = 0; r < display.textRows; ++r) {
     for (int c = 0; c < display.textColumns; ++c) {
@@ -143,28 +143,6 @@ bool EncodePng(std::FILE* file, const Picture& picture, const png_color* palette
 
 }  // namespace
 
-CellSize TextCellSize(screen::Adapter adapter, int rows) {
-  using screen::Adapter;
-  if (rows == 50) return {9, 8};
-  if (rows == 43) return {8, 8};
-  switch (adapter) {
-    case Adapter::Vga:
-      return {9, 16};
-    case Adapter::Mcga:
-      return {8, 16};
-    case Adapter::Ega:
-    case Adapter::Ega64:
-      return {8, 14};
-    case Adapter::Cga:
-      return {8, 8};
-    case Adapter::EgaMono:
-    case Adapter::Hercules:
-    case Adapter::Mda:
-      return {9, 14};
-  }
-  return {8, 8};
-}
-
 void DisplayAspect(int width, int height, uint32_t& perUnitX, uint32_t& perUnitY) {
   // A pixel is (4 / width) wide and (3 / height) tall; pixels per unit go the other way.
   if (width <= 0 || height <= 0) {
@@ -178,24 +156,7 @@ void DisplayAspect(int width, int height, uint32_t& perUnitX, uint32_t& perUnitY
   perUnitY = static_cast<uint32_t>(y / common);
 }
 
-const host::TextFont& ConsoleFonts::OfHeight(int height) const {
-  if (height >= 16) return rows16;
-  if (height >= 14) return rows14;
-  return rows8;
-}
-
-std::optional<std::string> LoadConsoleFonts(ConsoleFonts& fonts) {
-  std::string error;
-  for (auto [height, font] : {std::pair{8, &fonts.rows8}, std::pair{14, &fonts.rows14},
-                              std::pair{16, &fonts.rows16}}) {
-    auto loaded = host::LoadTextFont(height, error);
-    if (!loaded) return error;
-    *font = std::move(*loaded);
-  }
-  return std::nullopt;
-}
-
-Picture PictureOfDisplay(const screen::Display& display, const ConsoleFonts& fonts) {
+Picture PictureOfDisplay(const screen::Display& display, const host::ConsoleFonts& fonts) {
   return display.mode == 0 ? TextPicture(display, fonts) : GraphicsPicture(display, fonts);
 }
 

@@ -22,29 +22,12 @@ struct Picture {
   friend bool operator==(const Picture&, const Picture&) = default;
 };
 
-struct CellSize {
-  int width = 8, height = 8;
-};
-
-// The character cell of a text screen of `rows` rows on `adapter`, as the adapter draws it.
-CellSize TextCellSize(screen::Adapter adapter, int rows);
-
 // Pixels per unit along x and y that make a `width` x `height` picture show 4:3.
 void DisplayAspect(int width, int height, uint32_t& perUnitX, uint32_t& perUnitY);
 
-// The machine's character set in the three cell heights the display uses.
-struct ConsoleFonts {
-  host::TextFont rows8, rows14, rows16;
-  // The font for `height` dot rows (8, 14 or 16; others take the nearest smaller one).
-  const host::TextFont& OfHeight(int height) const;
-};
-
-// Loads the console fonts; an error line says what to install when they are missing.
-std::optional<std::string> LoadConsoleFonts(ConsoleFonts& fonts);
-
 // What `display` shows: a graphics screen as its attributes and palette (characters on it drawn
 // over in their attribute), a text screen drawn with the console font in its 16 text colours.
-Picture PictureOfDisplay(const screen::Display& display, const ConsoleFonts& fonts);
+Picture PictureOfDisplay(const screen::Display& display, const host::ConsoleFonts& fonts);
 
 // `picture` `scale` times as wide, and as tall as 4:3 needs, with square pixels.
 Picture ScaledForDisplay(const Picture& picture, int scale);
