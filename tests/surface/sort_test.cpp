@@ -68,7 +68,7 @@ TEST_F(DepthSort, ReportsEveryExchangeAndSortsTheSmallerPartFirst) {
   surface::SortTilesByDepth(0, 6);
   const Pairs expected = {
       {6, 0}, {6, 0},          // 0..6: the pivot exchange, no exchange in the round, its place
-      {1, 0},                  // the smaller left part 0..1 first: two entries out of order
+      {1, 0},                  // the smaller left range 0..1 first: two entries out of order
       {6, 3}, {6, 3},          // then 3..6: the pivot exchange and its place
       {6, 4}, {6, 4}, {6, 4},  // 4..6: the pivot exchange, one exchange in a first round, and
                                // after a second round the pivot's place
