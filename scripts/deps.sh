@@ -22,7 +22,7 @@ if [[ $(id -u) -eq 0 ]]; then
   echo "Installing the missing Debian packages: ${missing[*]}"
   export DEBIAN_FRONTEND=noninteractive
   apt-get update -qq
-  apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+  apt-get install -y -qq "${missing[@]}" >/dev/null
 else
   echo "Halvo needs these Debian packages, which are not installed: ${missing[*]}" >&2
   echo "Install them with:" >&2
