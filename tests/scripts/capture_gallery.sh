@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The halvo-capture executable end to end: its refusals (one line, status 2, no file written),
-# and the gallery script, which must write every picture and the animation, the same twice.
+# and the gallery script, which must write every picture and the animation, the same twice and
+# the same as the committed gallery.
 set -uo pipefail
 build=${1:?usage: capture_gallery.sh BUILD_DIR}
 capture="$build/halvo-capture"
@@ -51,6 +52,12 @@ done
 [[ $(head -c 6 "$scratch/one/vga.gif") == GIF89a ]] || fail "gallery: vga.gif is not a GIF"
 [[ $(ls "$scratch/one" | wc -l) -eq 17 ]] || fail "gallery: $(ls "$scratch/one" | wc -l) files, wanted 17"
 diff -r "$scratch/one" "$scratch/two" >/dev/null || fail "gallery: two runs wrote different files"
+# The committed gallery is the golden picture of every adapter, drawn through the capture path:
+# any change to what the program draws shows here. After a deliberate change, run make gallery.
+for file in "$scratch"/one/*; do
+  cmp -s "$file" "$here/docs/gallery/$(basename "$file")" ||
+    fail "gallery: $(basename "$file") differs from docs/gallery; run make gallery if the change is meant"
+done
 
 [[ $failures -eq 0 ]] && echo "halvo-capture end to end and the gallery: all checks passed"
 exit $((failures > 0))
