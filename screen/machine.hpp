@@ -23,7 +23,7 @@ inline constexpr int64_t kTicksPerDay = 1573040;
 
 struct MachineConfig {
   Adapter adapter = Adapter::Vga;
-  int16_t textRows = 25;  // rows of the text screen the program is started from
+  int16_t textRows = 25;  // rows of the start-up text screen; one the adapter shows (the settings check it)
   bool mouse = true;      // whether a mouse driver answers interrupt 0x33
   int32_t memoryBytes = kDefaultMemory;  // budget for array storage
 };
