@@ -15,24 +15,25 @@ namespace {
 // tick that a wait has just reached must still be seen by both of them.
 constexpr int kReadingsBeforeWaiting = 3;
 
+}  // namespace
+
 int64_t TickAt(double now) { return static_cast<int64_t>(std::floor(now * kTicksPerSecond)); }
 
-// The host time at which tick `tick` begins, nudged so that it lies inside that tick.
+// Nudged so that the time lies inside the tick.
 double TickStart(int64_t tick) { return static_cast<double>(tick) / kTicksPerSecond + 1e-6; }
 
-void WaitForNextTick() {
+void WaitForTickAfter(int64_t tick) {
   Machine& machine = TheMachine();
   PresentIfChanged();
-  machine.host->WaitUntil(TickStart(TickAt(machine.host->Now()) + 1));
+  machine.clock.pollsSinceWait = 0;
+  machine.host->WaitUntil(TickStart(tick + 1));
 }
-
-}  // namespace
 
 std::string ReadKey() {
   Machine& machine = TheMachine();
   PollHost(PollKind::Keyboard);
   if (machine.keyboard.empty() && ++machine.clock.emptyKeyPolls >= 2) {
-    WaitForNextTick();
+    WaitForTickAfter(TickAt(machine.host->Now()));
     PollHost(PollKind::Keyboard);
   }
   if (machine.keyboard.empty()) return "";
@@ -48,7 +49,7 @@ float ClockSeconds() {
   ClockState& clock = machine.clock;
   int64_t tick = TickAt(machine.host->Now());
   if (tick == clock.lastTick && ++clock.sameTickReadings >= kReadingsBeforeWaiting) {
-    WaitForNextTick();
+    WaitForTickAfter(tick);
     PollHost(PollKind::Clock);
     tick = TickAt(machine.host->Now());
   }

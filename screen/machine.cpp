@@ -37,6 +37,8 @@ void PollHost(PollKind kind) {
   if (machine.host == nullptr) return;
   if (kind != PollKind::Clock) machine.clock.sameTickReadings = 0;
   if (kind != PollKind::Keyboard) machine.clock.emptyKeyPolls = 0;
+  if (++machine.clock.pollsSinceWait >= kMostPollsInATick)
+    WaitForTickAfter(TickAt(machine.host->Now()));
   std::vector<InputEvent> events;
   machine.host->PollInput(events);
   for (const InputEvent& event : events) {

@@ -20,6 +20,9 @@ inline constexpr std::size_t kKeyboardBufferSize = 15;
 inline constexpr std::size_t kFillQueueCapacity = 8192;  // spans waiting in FloodFill
 inline constexpr double kTicksPerSecond = 1193182.0 / 65536.0;
 inline constexpr int64_t kTicksPerDay = 1573040;
+// A PC polls its clock, keyboard and mouse at most this often within one tick; a program that
+// polls more without waiting sees the next tick (so a mixed polling loop cannot stop time).
+inline constexpr int kMostPollsInATick = 65536;
 
 struct MachineConfig {
   Adapter adapter = Adapter::Vga;
@@ -58,6 +61,7 @@ struct ClockState {
   int64_t lastTick = -1;     // tick of the latest ClockSeconds reading
   int sameTickReadings = 0;  // consecutive readings within that tick
   int emptyKeyPolls = 0;     // consecutive ReadKey calls that found nothing
+  int pollsSinceWait = 0;    // polling points of any kind since the host last let time pass
 };
 
 struct Machine {
@@ -90,6 +94,12 @@ enum class PollKind : uint8_t { Clock, Keyboard, Other };
 // A polling point: takes the host's input into the keyboard and mouse, and presents what
 // changed. A Quit event ends the program here (ProgramEnd).
 void PollHost(PollKind kind = PollKind::Other);
+// The clock tick a host time falls in (ticks since the host's midnight, not yet wrapped).
+int64_t TickAt(double now);
+// The host time at which `tick` begins (just inside it).
+double TickStart(int64_t tick);
+// Presents what changed and lets the host sleep until the tick after `tick` (or input).
+void WaitForTickAfter(int64_t tick);
 // Presents the display if anything changed since the last presentation.
 void PresentIfChanged();
 // The display as the host sees it now.

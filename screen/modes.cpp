@@ -9,7 +9,7 @@ namespace screen {
 
 namespace {
 
-constexpr int kTextPages = 4;
+constexpr int kMostTextPages = 8;
 
 // Rows of a character cell in a graphics mode, by the mode's height.
 constexpr int CharacterHeight(int height) {
@@ -22,7 +22,7 @@ bool ModeAccepted(int mode, int page) {
   if (!ModeExists(mode)) return false;
   const Adapter adapter = TheMachine().config.adapter;
   if (!Info(adapter).acceptsMode[static_cast<std::size_t>(mode)]) return false;
-  const int pages = mode == 0 ? kTextPages : PagesOf(mode, adapter);
+  const int pages = mode == 0 ? std::min(kMostTextPages, PagesOf(0, adapter)) : PagesOf(mode, adapter);
   return page >= 0 && page < pages;
 }
 

@@ -17,7 +17,7 @@ struct VirtualRange {
 constexpr VirtualRange VirtualRangeOf(int mode, int textColumns, int textRows) {
   switch (mode) {
     case 0:
-      return {640, static_cast<int16_t>(8 * textRows), static_cast<int16_t>(textColumns == 40 ? 16 : 8)};
+      return {640, static_cast<int16_t>(8 * textRows), static_cast<int16_t>(textColumns == 40 ? 16 : 1)};
     case 1:
     case 7:
     case 13:

@@ -104,6 +104,21 @@ INSTANTIATE_TEST_SUITE_P(
                       KeptPlaceCase{screen::Adapter::Cga, 25, 1, 14},
                       KeptPlaceCase{screen::Adapter::Hercules, 25, 3, 14}));
 
+TEST(KeptPlace, APointerMovedBeforeTheFirstSampleReadsTheSameCellInTextAndMode12) {
+  // x 324 is cell 41.5, the even 42: the 80-column text screen reports x to the pixel, as mode 12
+  // does, so the two samples agree wherever the pointer stands.
+  mouse::ResetMouseModule();
+  host::HeadlessHost host(0);
+  host.At(0, InputEvent::Move(4, 0));
+  screen::PowerOn({}, host);
+  mouse::MouseState inText, inGraphics;
+  mouse::SampleMouse(inText);
+  screen::SetScreenMode(12);
+  mouse::SampleMouse(inGraphics);
+  EXPECT_EQ(inText, inGraphics);
+  EXPECT_EQ(inText.column, 42);
+}
+
 // --- Whole runs ---------------------------------------------------------------------------------
 
 // Every sample the program takes, with the emulated time: interrupt 0x33 goes to the machine's

@@ -204,6 +204,21 @@ TEST(Clock, AShortDelayLoopStepsOnTheFirstTickThatIsLongEnough) {
   }
 }
 
+TEST(Clock, ALoopThatMixesPollsStillSeesTimePass) {
+  // Reading the keyboard and the clock by turns never repeats one kind, yet a PC doing so would
+  // see its clock move on: the machine lets a tick pass after kMostPollsInATick polls.
+  host::HeadlessHost host(0);
+  screen::PowerOn({}, host);
+  const float start = screen::ClockSeconds();
+  int rounds = 0;
+  while (screen::ClockSeconds() == start && rounds < 10 * screen::kMostPollsInATick) {
+    EXPECT_EQ(screen::ReadKey(), "");
+    ++rounds;
+  }
+  EXPECT_GT(screen::ClockSeconds(), start);
+  EXPECT_LE(rounds, screen::kMostPollsInATick);
+}
+
 TEST(Random, TheSameSeedGivesTheSameSequenceInZeroToOne) {
   host::HeadlessHost host(0);
   screen::PowerOn({}, host);

@@ -89,8 +89,8 @@ TEST_F(MouseDriverTest, MotionCarriesFractionsAndReportsXInTheModesSteps) {
   screen::MouseModeChanged(driver_, screen::VirtualRangeOf(13, 80, 25));  // steps of 2
   screen::MouseMotion(driver_, 1.0, 0);
   EXPECT_EQ(Read().cx, 322);
-  screen::MouseModeChanged(driver_, screen::VirtualRangeOf(0, 80, 25));  // steps of 8
-  EXPECT_EQ(Read().cx, 320);
+  screen::MouseModeChanged(driver_, screen::VirtualRangeOf(0, 80, 25));  // 80 columns: every pixel
+  EXPECT_EQ(Read().cx, 322);
   screen::MouseModeChanged(driver_, screen::VirtualRangeOf(0, 40, 25));  // steps of 16
   screen::MouseMotion(driver_, 15, 0);
   EXPECT_EQ(Read().cx, 336);
@@ -101,7 +101,7 @@ TEST_F(MouseDriverTest, MotionStopsAtTheEdges) {
   EXPECT_EQ(Read().cx, 0);
   EXPECT_EQ(Read().dx, 199);
   screen::MouseMotion(driver_, 2000, -2.5);
-  EXPECT_EQ(Read().cx, 632);  // 639 in steps of 8
+  EXPECT_EQ(Read().cx, 639);
   EXPECT_EQ(Read().dx, 196);
 }
 
@@ -120,7 +120,7 @@ TEST_F(MouseDriverTest, AModeSwitchKeepsThePlaceClampedToTheNewRange) {
 
 TEST_F(MouseDriverTest, SetPositionIsClampedToTheLimits) {
   Call(4, 0, 100, 50);
-  EXPECT_EQ(Read().cx, 96);  // text mode: steps of 8
+  EXPECT_EQ(Read().cx, 100);
   EXPECT_EQ(Read().dx, 50);
   Call(7, 0, 200, 40);  // given the wrong way round
   EXPECT_EQ(driver_.minX, 40);
