@@ -59,6 +59,26 @@ void AppendField(std::string& out, std::string_view name, long long value) {
   out += std::to_string(value);
 }
 
+// The temporaries being written, as plain buffers a signal handler can read. A path too long
+// for a slot, or more files than slots, only loses the clean-up on a signal.
+constexpr std::size_t kUnfinishedSlots = 8;
+constexpr std::size_t kPathRoom = 4096;
+char unfinished[kUnfinishedSlots][kPathRoom];
+
+void NoteUnfinished(const std::string& temporary) {
+  if (temporary.size() >= kPathRoom) return;
+  for (char* slot : unfinished) {
+    if (slot[0] != '\0') continue;
+    std::memcpy(slot, temporary.c_str(), temporary.size() + 1);
+    return;
+  }
+}
+
+void NoteFinished(const std::string& temporary) {
+  for (char* slot : unfinished)
+    if (temporary == slot) slot[0] = '\0';
+}
+
 std::string Reason(int error) { return std::strerror(error); }
 
 std::string CannotWrite(const std::string& path, int error) {
@@ -137,11 +157,13 @@ bool WholeFile::Open(std::string& error) {
   umask(mask);
   (void)fchmod(descriptor, static_cast<mode_t>(0666 & ~mask));
   temporary_ = pattern.data();
+  NoteUnfinished(temporary_);
   file_ = fdopen(descriptor, "wb");
   if (file_ == nullptr) {
     const int reason = errno;
     close(descriptor);
     unlink(temporary_.c_str());
+    NoteFinished(temporary_);
     temporary_.clear();
     error = CannotWrite(path_, reason);
     return false;
@@ -160,6 +182,7 @@ bool WholeFile::Commit(std::string& error) {
   if (std::fclose(file_) != 0 && reason == 0) reason = errno;
   file_ = nullptr;
   if (reason == 0 && std::rename(temporary_.c_str(), path_.c_str()) != 0) reason = errno;
+  NoteFinished(temporary_);
   if (reason != 0) {
     unlink(temporary_.c_str());
     temporary_.clear();
@@ -177,8 +200,14 @@ void WholeFile::Abandon() {
   }
   if (!temporary_.empty()) {
     unlink(temporary_.c_str());
+    NoteFinished(temporary_);
     temporary_.clear();
   }
+}
+
+void RemoveUnfinishedFiles() noexcept {
+  for (char* slot : unfinished)
+    if (slot[0] != '\0') unlink(slot);
 }
 
 void TraceWriter::Write(const screen::TraceEvent& event) {

@@ -13,6 +13,10 @@ namespace host {
 // characters of code page 437; control bytes are escaped as \u00XX.
 std::string FormatTraceEvent(const screen::TraceEvent& event);
 
+// Removes the temporaries of every WholeFile still being written. Safe inside a signal handler:
+// a process that ends on a signal calls it so that no half-written file is left behind.
+void RemoveUnfinishedFiles() noexcept;
+
 // A file written under a temporary name in the same folder and renamed into place when done, so
 // that its path holds the whole file or is left as it was. Never committed, it leaves nothing.
 class WholeFile {

@@ -20,6 +20,7 @@
 
 #include "driver/halvo.hpp"
 #include "host/frontends.hpp"
+#include "host/trace.hpp"
 #include "host/terminal/cells.hpp"
 #include "host/terminal/input.hpp"
 #include "host/terminal/pointer.hpp"
@@ -79,6 +80,7 @@ void GiveBackTerminal() {
 void OnStopSignal(int signal) {
   if (stopSignal != 0) {  // asked twice: the program is not getting there, leave now
     GiveBackTerminal();
+    RemoveUnfinishedFiles();
     _exit(128 + signal);
   }
   stopSignal = signal;
@@ -88,6 +90,7 @@ void OnResize(int) { resized = 1; }
 
 void OnCrash(int signal) {
   GiveBackTerminal();
+  RemoveUnfinishedFiles();
   raise(signal);  // the handler was reset on entry: the default action follows
 }
 

@@ -8,9 +8,13 @@ namespace host::window {
 
 Rect PictureRect(int sourceWidth, int sourceHeight, int windowWidth, int windowHeight) {
   if (sourceWidth <= 0 || sourceHeight <= 0 || windowWidth <= 0 || windowHeight <= 0) return {};
-  // The tallest 4:3 frame the window holds.
+  // The tallest 4:3 frame the window holds; its height comes down to a whole multiple of the
+  // source rows when the narrower frame still has a column for every source column.
   int height = std::min(windowHeight, windowWidth * 3 / 4);
-  if (const int multiple = height / sourceHeight; multiple >= 1) height = multiple * sourceHeight;
+  if (const int multiple = height / sourceHeight; multiple >= 1) {
+    const int snapped = multiple * sourceHeight;
+    if ((snapped * 4 + 1) / 3 >= sourceWidth) height = snapped;
+  }
   const int width = std::min(windowWidth, (height * 4 + 1) / 3);
   if (height <= 0 || width <= 0) return {};
   return {(windowWidth - width) / 2, (windowHeight - height) / 2, width, height};

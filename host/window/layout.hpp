@@ -16,9 +16,10 @@ struct Rect {
 };
 
 // The place of a `sourceWidth` x `sourceHeight` picture in a window: the largest 4:3 frame that
-// fits, its height a whole multiple of the source rows when at least one multiple fits (so every
-// source row is shown equally often; 640 x 480 then scales by whole numbers on both axes),
-// centred, the rest black. Empty when the window or the source has no area.
+// fits, its height a whole multiple of the source rows when at least one multiple fits without
+// dropping a source column (so every source row is shown equally often; 640 x 480 then scales by
+// whole numbers on both axes), centred, the rest black. Empty when the window or the source has
+// no area.
 Rect PictureRect(int sourceWidth, int sourceHeight, int windowWidth, int windowHeight);
 
 struct FrameSize {

@@ -52,6 +52,10 @@ INSTANTIATE_TEST_SUITE_P(
         PlaceCase{720, 348, 1280, 960, {176, 132, 928, 696}},
         PlaceCase{720, 400, 1280, 960, {106, 80, 1067, 800}},
         PlaceCase{720, 350, 1024, 768, {45, 34, 933, 700}},
+        // When whole multiples of the rows would drop columns, the whole 4:3 frame instead.
+        PlaceCase{640, 350, 640, 480, {0, 0, 640, 480}},
+        PlaceCase{640, 200, 640, 480, {0, 0, 640, 480}},
+        PlaceCase{720, 348, 800, 600, {0, 0, 800, 600}},
         // A window smaller than the source: the largest 4:3 frame, fractionally scaled.
         PlaceCase{640, 480, 320, 240, {0, 0, 320, 240}},
         PlaceCase{720, 400, 400, 400, {0, 50, 400, 300}},
