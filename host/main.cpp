@@ -55,7 +55,8 @@ int Show(const host::Settings& settings, const host::TraceFunction& trace) {
     return host::RunInWindow(settings.machine, trace);
   }
   if (isatty(STDOUT_FILENO) == 0 || isatty(STDIN_FILENO) == 0) {
-    std::cerr << "halvo: HALVO_FRONTEND=terminal needs a terminal on standard input and output.\n";
+    std::cerr << "halvo: HALVO_FRONTEND=terminal needs a terminal on standard input and output; "
+                 "run halvo in a terminal, or leave HALVO_FRONTEND unset to use a window.\n";
     return 1;
   }
   return host::RunInTerminal(settings.machine, trace);
@@ -78,6 +79,11 @@ int Run(const host::Settings& settings) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc > 2) {
+    std::cerr << "halvo: too many arguments. Halvo takes none (only --help or --version); its "
+                 "settings are environment variables, see halvo --help.\n";
+    return 2;
+  }
   if (argc > 1) {
     const std::string_view argument = argv[1];
     if (argument == "--help" || argument == "-h") {

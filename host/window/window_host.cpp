@@ -5,6 +5,7 @@
 #include <time.h>
 
 #include <algorithm>
+#include <csignal>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -68,7 +69,33 @@ std::string DisplayDrivers() {
   return drivers;
 }
 
+// The stop signal that arrived (SIGINT, SIGTERM, SIGHUP), for the next polling point: the run
+// then ends with 128 + its number, as it does in the terminal.
+volatile std::sig_atomic_t stopSignal = 0;
+
+void OnStopSignal(int signal) { stopSignal = signal; }
+
+// Our own stop handlers in place of SDL's, which turn every signal into one quit event.
+class StopSignals {
+ public:
+  StopSignals() {
+    stopSignal = 0;
+    for (int signal : kSignals) saved_[Index(signal)] = std::signal(signal, OnStopSignal);
+  }
+  ~StopSignals() {
+    for (int signal : kSignals) std::signal(signal, saved_[Index(signal)]);
+  }
+  StopSignals(const StopSignals&) = delete;
+  StopSignals& operator=(const StopSignals&) = delete;
+
+ private:
+  static constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP};
+  static std::size_t Index(int signal) { return signal == SIGINT ? 0 : signal == SIGTERM ? 1 : 2; }
+  void (*saved_[3])(int) = {};
+};
+
 void SetHints() {
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   if (!Set("SDL_VIDEODRIVER")) SDL_SetHint(SDL_HINT_VIDEODRIVER, DisplayDrivers().c_str());
   // The desktop's compositor keeps running while Halvo is in a window.
   SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
@@ -156,6 +183,7 @@ class WindowHost final : public screen::Host {
   void HandleQueuedEvents() {
     SDL_Event event;
     while (SDL_PollEvent(&event) == 1) Handle(event);
+    if (stopSignal != 0) Stop(128 + stopSignal);
   }
 
   void Stop(int status) {
@@ -208,8 +236,8 @@ class WindowHost final : public screen::Host {
         HandleWindowEvent(event.window.event);
         break;
       case SDL_QUIT:
-        // Without a window close first, the quit is an interrupt (Ctrl+C where halvo started).
-        Stop(130);
+        // The desktop asks every window to go (the session ends): as a close of this one.
+        Stop(0);
         break;
       default:
         break;
@@ -424,6 +452,7 @@ int RunInWindow(const screen::MachineConfig& config, const TraceFunction& trace)
   screen::RunResult result;
   bool closed = false;
   {
+    const window::StopSignals stopSignals;
     window::WindowHost windowHost(sdlWindow.get(), *fonts, trace, window::PerfWanted());
     result = driver::RunHalvo(config, windowHost);
     closed = windowHost.stopped();

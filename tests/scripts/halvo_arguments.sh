@@ -21,6 +21,8 @@ expect() {  # expect STATUS PATTERN -- command...
 expect 0 '^Usage: halvo' -- "$halvo" --help
 expect 0 '^halvo [0-9]+\.[0-9]+\.[0-9]+ ?$' -- "$halvo" --version
 expect 2 "unknown argument '--fast'.*--help" -- "$halvo" --fast
+expect 2 "too many arguments.*--help" -- "$halvo" --help extra
+expect 1 "HALVO_FRONTEND=terminal needs a terminal.*leave HALVO_FRONTEND unset" -- env HALVO_FRONTEND=terminal "$halvo"
 expect 2 "HALVO_ADAPTER: unknown adapter 'svga'; valid values are vga, mcga" -- env HALVO_ADAPTER=svga "$halvo"
 expect 2 "HALVO_TEXT_ROWS: '50' text rows cannot be shown on the ega adapter; valid values are 25, 43" -- \
   env HALVO_ADAPTER=ega HALVO_TEXT_ROWS=50 "$halvo"

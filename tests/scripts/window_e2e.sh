@@ -1,15 +1,15 @@
 #!/usr/bin/env bash
 # The window frontend end to end under a virtual X server: the ring appears in its colours and
 # its palette moves; a key, a pointer move into another cell and closing the window each end the
-# run with exit status 0 within a second. Usage: window_e2e.sh BUILD_DIR
+# run with exit status 0 within a second, and SIGTERM with 143. Usage: window_e2e.sh BUILD_DIR
 set -euo pipefail
 
 build=${1:?usage: window_e2e.sh BUILD_DIR}
 halvo="$build/halvo"
 for tool in Xvfb xdotool xwd python3; do
   if ! command -v "$tool" >/dev/null; then
-    echo "skipping the window end-to-end test: $tool is not installed (see scripts/deps.sh)"
-    exit 0
+    echo "FAIL: the window end-to-end test needs $tool, which is not installed: run make test (scripts/deps.sh installs it)"
+    exit 1
   fi
 done
 if [[ ! -x "$halvo" ]]; then
@@ -79,9 +79,9 @@ wait_for_animation() {
   fail "the animation did not start within 10 seconds (graphics draws: $(grep -cE 'mode [1-9]' "$work/stderr" || true))"
 }
 
-# Waits up to a second for halvo to end and checks its exit status is 0.
-expect_exit_zero() {
-  local what=$1
+# Waits up to a second for halvo to end and checks its exit status (0 unless given).
+expect_exit() {
+  local what=$1 want=${2:-0}
   for _ in $(seq 20); do
     kill -0 "$run" 2>/dev/null || break
     sleep 0.05
@@ -92,8 +92,8 @@ expect_exit_zero() {
   local status=0
   wait "$run" || status=$?
   run=""
-  (( status == 0 )) || fail "halvo ended with status $status after $what"
-  echo "ok: $what ends the run with status 0"
+  (( status == want )) || fail "halvo ended with status $status after $what, wanted $want"
+  echo "ok: $what ends the run with status $want"
 }
 
 # The window's place on the screen: X Y WIDTH HEIGHT.
@@ -146,7 +146,7 @@ echo "ok: the palette moves"
 kill -0 "$run" 2>/dev/null || fail "halvo ended although nobody touched it (the window appeared under the pointer)"
 xdotool windowfocus --sync "$window" 2>/dev/null || true
 xdotool key --window "$window" x 2>/dev/null || xdotool key x
-expect_exit_zero "a key"
+expect_exit "a key"
 
 # 2. A pointer move into another 8 x 8 cell.
 start_halvo
@@ -159,7 +159,7 @@ for _ in 1 2 3; do
   xdotool mousemove_relative -- 12 9
   sleep 0.05
 done
-expect_exit_zero "a pointer move into another cell"
+expect_exit "a pointer move into another cell"
 
 # 3. Closing the window, as a window manager asks: WM_DELETE_WINDOW.
 start_halvo
@@ -196,6 +196,13 @@ x11.XSendEvent(display, window, 0, 0, ctypes.byref(event))
 x11.XFlush(display)
 x11.XCloseDisplay(display)
 EOF
-expect_exit_zero "closing the window"
+expect_exit "closing the window"
+
+
+# 4. A stop signal ends the run with 128 + its number, as in the terminal.
+start_halvo
+wait_for_animation
+kill -TERM "$run"
+expect_exit "SIGTERM" 143
 
 echo "window end-to-end: all checks passed"

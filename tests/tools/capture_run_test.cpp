@@ -406,7 +406,8 @@ TEST(CaptureRun, ARunThatDoesNotEndIsStoppedAtTheLimit) {
   EXPECT_EQ(result.status, 124);
   EXPECT_EQ(result.err,
             "halvo-capture: the run was still going after 3 emulated seconds and was stopped "
-            "(status 124); end it earlier with --seconds or --input, or give a later --limit\n");
+            "(status 124); end it with a key from --seconds or an --input script (a run that asks "
+            "for several keys needs a script with each of them), or give a later --limit\n");
   EXPECT_EQ(Lines(ReadFile(folder.Path("run.jsonl"))).back(), R"({"event":"exit","status":124,"t":3})");
 }
 

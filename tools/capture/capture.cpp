@@ -217,8 +217,9 @@ int RunCapture(const std::vector<std::string>& args, std::ostream& out, std::ost
   if (!result.report.empty()) err << kPrefix << "the program stopped on a failure: " << result.report << "\n";
   if (machineHost.stoppedByLimit())
     err << kPrefix << "the run was still going after " << limit
-        << " emulated seconds and was stopped (status 124); end it earlier with --seconds or "
-           "--input, or give a later --limit\n";
+        <<  " emulated seconds and was stopped (status 124); end it with a key from --seconds or an "
+           "--input script (a run that asks for several keys needs a script with each of them), or "
+           "give a later --limit\n";
   return written ? result.status : kUsageStatus;
 }
 
