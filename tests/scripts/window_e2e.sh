@@ -62,7 +62,7 @@ start_halvo() {
   : >"$work/stderr"
   HALVO_FRONTEND=window HALVO_PERF=1 "$halvo" 2>"$work/stderr" &
   run=$!
-  window=$(timeout 10 xdotool search --sync --name '^Halvo$' | head -n1) || fail "no window named Halvo appeared"
+  window=$(timeout 10 xdotool search --sync --pid "$run" --name '^Halvo$' | head -n1) || fail "no window named Halvo appeared"
   [[ -n "$window" ]] || fail "no window named Halvo appeared"
 }
 
