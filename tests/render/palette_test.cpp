@@ -13,13 +13,7 @@ class RotationList : public render_test::PictureTest {
  protected:
   // The profile, the mode switch and the list, without any surface.
   void PrepareList(const PictureSetup& setup) {
-    screen::MachineConfig config;
-    config.adapter = setup.adapter;
-    screen::PowerOn(config, host_);
-    driver::ResetSharedState();
-    render::ResetRotation();
-    driver::probedMode = setup.probedMode;
-    driver::ApplyModeProfile(setup.mode);
+    PowerOnWithProfile(setup);
     driver::tileCount = 112;
     screen::SetScreenMode(setup.mode);
     render::PreparePalette();

@@ -69,8 +69,8 @@ class PictureTest : public ::testing::Test {
     driver::tileOrder.Discard();
   }
 
-  // Everything up to the world window: machine, profile, surface, mode, colour list.
-  void Prepare(const PictureSetup& setup, int16_t panels = 8, int16_t sections = 14) {
+  // A fresh machine with the adapter, the program's state reset and the mode's profile applied.
+  void PowerOnWithProfile(const PictureSetup& setup) {
     screen::MachineConfig config;
     config.adapter = setup.adapter;
     screen::PowerOn(config, host_);
@@ -78,6 +78,11 @@ class PictureTest : public ::testing::Test {
     render::ResetRotation();
     driver::probedMode = setup.probedMode;
     driver::ApplyModeProfile(setup.mode);
+  }
+
+  // Everything up to the world window: machine, profile, surface, mode, colour list.
+  void Prepare(const PictureSetup& setup, int16_t panels = 8, int16_t sections = 14) {
+    PowerOnWithProfile(setup);
     driver::panels = panels;
     driver::sections = sections;
     driver::tileCount = static_cast<int16_t>(panels * sections);
