@@ -15,6 +15,7 @@
 #include "render/render.hpp"
 #include "screen/machine.hpp"
 #include "screen/services.hpp"
+#include "support/program_support.hpp"
 #include "surface/surface.hpp"
 
 namespace render_test {
@@ -83,12 +84,7 @@ class PictureTest : public ::testing::Test {
   // Everything up to the world window: machine, profile, surface, mode, colour list.
   void Prepare(const PictureSetup& setup, int16_t panels = 8, int16_t sections = 14) {
     PowerOnWithProfile(setup);
-    driver::panels = panels;
-    driver::sections = sections;
-    driver::tileCount = static_cast<int16_t>(panels * sections);
-    driver::tiles.Dimension(driver::tileCount - 1, "tiles");
-    driver::tileOrder.Dimension(driver::tileCount - 1, "tileOrder");
-    for (int16_t k = 0; k < driver::tileCount; ++k) driver::tileOrder[k] = k;
+    test_support::UseGrid(panels, sections);
     screen::SeedRandom(kPictureSeed);
     surface::ComputeTileGeometry(driver::tiles);
     surface::AssignTileColours(driver::tiles);

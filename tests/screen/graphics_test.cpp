@@ -16,6 +16,7 @@
 #include "screen/failure.hpp"
 #include "screen/machine.hpp"
 #include "screen/services.hpp"
+#include "support/program_support.hpp"
 
 namespace {
 
@@ -24,15 +25,7 @@ using screen::WorldPoint;
 
 constexpr int kWidth = 640, kHeight = 480;  // mode 12
 
-// The failure number an operation raised, 0 when it succeeded.
-int FailureOf(const std::function<void()>& operation) {
-  try {
-    operation();
-  } catch (const screen::Failure& failure) {
-    return failure.number;
-  }
-  return 0;
-}
+using test_support::FailureOf;
 
 class Graphics : public ::testing::Test {
  protected:

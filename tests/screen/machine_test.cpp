@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 #include "host/headless.hpp"
 #include "screen/failure.hpp"
 #include "screen/machine.hpp"
 #include "screen/memory.hpp"
 #include "screen/services.hpp"
+#include "support/program_support.hpp"
 
 namespace {
 
@@ -27,13 +29,8 @@ class Machine : public ::testing::Test {
   host::HeadlessHost host_{0};
 };
 
-bool Refused(auto&& operation) {
-  try {
-    operation();
-  } catch (const screen::Failure& failure) {
-    return failure.number == screen::kIllegalFunctionCall;
-  }
-  return false;
+bool Refused(const std::function<void()>& operation) {
+  return test_support::FailureOf(operation) == screen::kIllegalFunctionCall;
 }
 
 struct ModeCase {

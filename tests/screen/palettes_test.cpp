@@ -14,6 +14,7 @@
 #include "screen/failure.hpp"
 #include "screen/machine.hpp"
 #include "screen/services.hpp"
+#include "support/program_support.hpp"
 
 namespace {
 
@@ -194,15 +195,7 @@ TEST_F(ColourTable, WalksTheHueCircleInNineBlocksAndEndsBlack) {
 
 // --- Palette services -----------------------------------------------------------------------------
 
-// The failure number an operation raised, 0 when it succeeded.
-int FailureOf(const std::function<void()>& operation) {
-  try {
-    operation();
-  } catch (const screen::Failure& failure) {
-    return failure.number;
-  }
-  return 0;
-}
+using test_support::FailureOf;
 
 struct EntryCase {
   Adapter adapter;

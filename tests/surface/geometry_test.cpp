@@ -81,8 +81,6 @@ void ExpectClosedSurface() {
 TEST_F(Geometry, EveryGridPointIsSharedByItsFourTiles) {
   for (const auto& [panels, sections] : {std::pair{8, 14}, std::pair{6, 20}, std::pair{20, 20}}) {
     SCOPED_TRACE(testing::Message() << panels << " x " << sections);
-    driver::tiles.Discard();
-    driver::tileOrder.Discard();
     UseGrid(static_cast<int16_t>(panels), static_cast<int16_t>(sections));
     surface::ComputeTileGeometry(driver::tiles);
     ExpectClosedSurface();
@@ -142,8 +140,6 @@ TEST_F(Geometry, WritesOnlyCornersAndDepth) {
 TEST_F(Geometry, ASinglePanelOrSectionGivesTilesWithoutArea) {
   for (const auto& [panels, sections] : {std::pair{1, 6}, std::pair{6, 1}, std::pair{1, 1}}) {
     SCOPED_TRACE(testing::Message() << panels << " x " << sections);
-    driver::tiles.Discard();
-    driver::tileOrder.Discard();
     UseGrid(static_cast<int16_t>(panels), static_cast<int16_t>(sections));
     surface::ComputeTileGeometry(driver::tiles);
     ExpectClosedSurface();

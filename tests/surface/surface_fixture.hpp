@@ -12,6 +12,7 @@
 #include "driver/state.hpp"
 #include "host/headless.hpp"
 #include "screen/machine.hpp"
+#include "support/program_support.hpp"
 #include "surface/surface.hpp"
 
 namespace surface_test {
@@ -37,15 +38,7 @@ class SurfaceTest : public ::testing::Test {
     driver::tileOrder.Discard();
   }
 
-  // Sizes tiles and tileOrder for `panels` x `sections` and fills tileOrder with 0, 1, ...
-  void UseGrid(int16_t panels, int16_t sections) {
-    driver::panels = panels;
-    driver::sections = sections;
-    driver::tileCount = static_cast<int16_t>(panels * sections);
-    driver::tiles.Dimension(driver::tileCount - 1, "tiles");
-    driver::tileOrder.Dimension(driver::tileCount - 1, "tileOrder");
-    for (int16_t k = 0; k < driver::tileCount; ++k) driver::tileOrder[k] = k;
-  }
+  static void UseGrid(int16_t panels, int16_t sections) { test_support::UseGrid(panels, sections); }
 
   // Tile storage holding one tile per key, with those depths.
   void UseDepths(const std::vector<float>& depths) {
