@@ -19,6 +19,12 @@ struct Rgb {
   friend bool operator==(const Rgb&, const Rgb&) = default;
 };
 
+// A 6-bit DAC component (0-63) as an 8-bit one, v * 255 / 63 rounded to nearest.
+constexpr uint8_t EightBit(uint8_t value) {
+  const int clamped = value < 63 ? value : 63;
+  return static_cast<uint8_t>((clamped * 255 + 31) / 63);
+}
+
 // One character cell of the text screen. `foreground` 0-15, or 16-31 for the same colour
 // blinking; `background` 0-7. In graphics modes the foreground is an attribute.
 struct TextCell {

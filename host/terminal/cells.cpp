@@ -112,8 +112,7 @@ void LayOutGraphics(const Picture& picture, Layout& layout) {
 }  // namespace
 
 Colour TerminalColour(screen::Rgb colour) {
-  const auto scale = [](uint8_t v) { return static_cast<uint8_t>((std::min<int>(v, 63) * 255 + 31) / 63); };
-  return {scale(colour.r), scale(colour.g), scale(colour.b)};
+  return {screen::EightBit(colour.r), screen::EightBit(colour.g), screen::EightBit(colour.b)};
 }
 
 int Nearest256(Colour colour) {

@@ -33,9 +33,7 @@ Picture PictureOfDisplay(const screen::Display& display, const host::ConsoleFont
 Picture ScaledForDisplay(const Picture& picture, int scale);
 
 // The colour component a 6-bit DAC value shows at 8 bits.
-constexpr uint8_t EightBit(uint8_t value) {
-  return static_cast<uint8_t>((static_cast<int>(value) * 255 + 31) / 63);
-}
+using screen::EightBit;
 
 // Writes `picture` as an indexed PNG with its palette and a pHYs chunk to `file`.
 bool WritePng(const Picture& picture, std::FILE* file, std::string& error);
