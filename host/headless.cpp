@@ -5,22 +5,6 @@
 
 namespace host {
 
-Frame CopyFrame(const screen::Display& display, double at) {
-  Frame frame;
-  frame.at = at;
-  frame.mode = display.mode;
-  frame.width = display.width;
-  frame.height = display.height;
-  frame.pixels.assign(display.pixels.begin(), display.pixels.end());
-  frame.colours = display.colours;
-  frame.textColumns = display.textColumns;
-  frame.textRows = display.textRows;
-  frame.text.assign(display.text.begin(), display.text.end());
-  frame.cursorRow = display.cursorRow;
-  frame.cursorColumn = display.cursorColumn;
-  return frame;
-}
-
 void HeadlessHost::At(double at, screen::InputEvent event) {
   const auto later = std::upper_bound(
       script_.begin() + static_cast<std::ptrdiff_t>(next_), script_.end(), at,

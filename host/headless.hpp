@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "host/display_copy.hpp"
 #include "screen/host.hpp"
 
 namespace host {
@@ -15,20 +16,6 @@ struct ScriptedEvent {
   double at = 0;  // emulated seconds after the start
   screen::InputEvent event;
 };
-
-// A presented display, copied so that it outlives the machine's next step.
-struct Frame {
-  double at = 0;  // emulated seconds after the start
-  int16_t mode = 0;
-  int16_t width = 0, height = 0;
-  std::vector<uint8_t> pixels;
-  std::array<screen::Rgb, 256> colours{};
-  int16_t textColumns = 0, textRows = 0;
-  std::vector<screen::TextCell> text;
-  int16_t cursorRow = 1, cursorColumn = 1;
-};
-
-Frame CopyFrame(const screen::Display& display, double at);
 
 class HeadlessHost : public screen::Host {
  public:

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "host/display_copy.hpp"
 #include "host/terminal/pointer.hpp"
 #include "screen/host.hpp"
 
@@ -34,20 +35,6 @@ struct Cell {
 struct Area {
   int column = 0, row = 0, columns = 0, rows = 0;
   friend bool operator==(const Area&, const Area&) = default;
-};
-
-// The display as last presented, kept so that it can be drawn again after a resize or in the
-// other phase of blinking.
-struct Picture {
-  int16_t mode = 0;
-  int16_t width = 0, height = 0;
-  std::vector<uint8_t> pixels;
-  std::array<screen::Rgb, 256> colours{};
-  std::array<screen::Rgb, 256> blinkColours{};
-  int16_t textColumns = 80, textRows = 25;
-  std::vector<screen::TextCell> text;
-  int16_t cursorRow = 1, cursorColumn = 1;
-  int16_t virtualWidth = 640, virtualHeight = 200;
 };
 
 // Where each terminal cell's look comes from: nothing, two picture pixels or a text character.
@@ -84,11 +71,11 @@ Area PlaceText(int columns, int rows, int textColumns, int textRows);
 std::vector<uint8_t> SamplePicture(std::span<const uint8_t> pixels, int width, int height, int columns,
                                    int rows);
 // Lays `picture` out on a terminal of `columns` × `rows` cells.
-Layout LayOut(const Picture& picture, int columns, int rows);
+Layout LayOut(const Frame& picture, int columns, int rows);
 // Whether anything on `picture` looks different in the two phases of blinking.
-bool Blinks(const Picture& picture);
+bool Blinks(const Frame& picture);
 // The terminal cells of `layout` in the picture's colours; `blinkOff` shows the off phase.
-std::vector<Cell> Colourise(const Layout& layout, const Picture& picture, bool blinkOff);
+std::vector<Cell> Colourise(const Layout& layout, const Frame& picture, bool blinkOff);
 // A written cell that matches no real cell: what an unknown terminal screen is made of.
 inline constexpr Cell kUnknownCell{U'\0', {}, {}};
 // The escape sequences that turn a terminal showing `written` into one showing `next` (both
@@ -99,7 +86,7 @@ std::string BuildUpdate(const std::vector<Cell>& next, std::vector<Cell>& writte
 // The text screen of a text-mode picture as UTF-8 lines, blanks at the ends of lines and the rows
 // after the last non-blank one dropped: what stays on the screen when a program returns to the
 // system. Empty for graphics modes and blank screens.
-std::string TextScreenLines(const Picture& picture);
+std::string TextScreenLines(const Frame& picture);
 // Shows the cursor at the layout's cursor cell (text mode) or hides it.
 std::string CursorCommand(const Layout& layout);
 

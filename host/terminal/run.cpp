@@ -181,7 +181,7 @@ class TerminalHost : public screen::Host {
   }
 
   void Present(const screen::Display& display) override {
-    terminal::Picture& picture = picture_;
+    host::Frame& picture = picture_;
     const bool newPixels = display.modeChanged || display.pixelsChanged || !presented_;
     const bool newText = display.modeChanged || display.textChanged || !presented_ ||
                          display.cursorRow != picture.cursorRow || display.cursorColumn != picture.cursorColumn;
@@ -323,7 +323,7 @@ class TerminalHost : public screen::Host {
   int columns_ = 80, rows_ = 24;
   terminal::InputDecoder decoder_;
   terminal::PointerTracker pointer_;
-  terminal::Picture picture_;
+  host::Frame picture_;
   terminal::Layout layout_;
   std::vector<Cell> written_;
   std::string cursor_;
