@@ -48,8 +48,8 @@ class Array {
   }
 
   int32_t Size() const { return static_cast<int32_t>(entries_.size()); }
-  T& operator[](int32_t index) { return entries_.at(Checked(index)); }
-  const T& operator[](int32_t index) const { return entries_.at(Checked(index)); }
+  T& operator[](int32_t index) { return entries_[Checked(index)]; }
+  const T& operator[](int32_t index) const { return entries_[Checked(index)]; }
   T* Data() { return entries_.data(); }
   const T* Data() const { return entries_.data(); }
 
