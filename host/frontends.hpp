@@ -2,6 +2,7 @@
 // exit status.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -12,10 +13,21 @@ namespace host {
 
 using TraceFunction = std::function<void(const screen::TraceEvent&)>;
 
+// How the window fits the display into itself: sharp fills the largest 4:3 rectangle with
+// pixels of even size; integer keeps to whole-number multiples with black bars round them.
+enum class Scaling : uint8_t { Sharp, Integer };
+
+// How the window frontend is set up.
+struct WindowOptions {
+  bool fullscreen = false;  // start in full screen (Alt+Enter still toggles)
+  Scaling scaling = Scaling::Sharp;
+};
+
 // Whether an X or Wayland display can be reached for a window (empty: yes; else why not).
 std::string WindowUnavailableReason();
 // Runs Halvo in a resizable window titled "Halvo".
-int RunInWindow(const screen::MachineConfig& config, const TraceFunction& trace);
+int RunInWindow(const screen::MachineConfig& config, const WindowOptions& options,
+                const TraceFunction& trace);
 
 // Runs Halvo in the terminal on standard input and output, restoring it on every way out.
 int RunInTerminal(const screen::MachineConfig& config, const TraceFunction& trace);

@@ -52,7 +52,7 @@ int Show(const host::Settings& settings, const host::TraceFunction& trace) {
                 << ".\nSet DISPLAY to a reachable X display, or use HALVO_FRONTEND=terminal.\n";
       return 1;
     }
-    return host::RunInWindow(settings.machine, trace);
+    return host::RunInWindow(settings.machine, settings.window, trace);
   }
   if (isatty(STDOUT_FILENO) == 0 || isatty(STDIN_FILENO) == 0) {
     std::cerr << "halvo: HALVO_FRONTEND=terminal needs a terminal on standard input and output; "

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "host/frontends.hpp"
 #include "screen/machine.hpp"
 
 namespace host {
@@ -16,6 +17,7 @@ enum class Frontend : uint8_t { Automatic, Window, Terminal };
 struct Settings {
   screen::MachineConfig machine;
   Frontend frontend = Frontend::Automatic;
+  WindowOptions window;
   std::string tracePath;  // empty: no trace
 };
 

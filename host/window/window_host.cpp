@@ -423,7 +423,8 @@ std::string WindowUnavailableReason() {
   return *reason;
 }
 
-int RunInWindow(const screen::MachineConfig& config, const TraceFunction& trace) {
+int RunInWindow(const screen::MachineConfig& config, const WindowOptions& options,
+                const TraceFunction& trace) {
   std::string error;
   const std::optional<window::Fonts> fonts = LoadConsoleFonts(error);
   if (!fonts) {
@@ -440,7 +441,8 @@ int RunInWindow(const screen::MachineConfig& config, const TraceFunction& trace)
   const window::FrameSize size = window::FirstSize();
   std::unique_ptr<SDL_Window, window::WindowDeleter> sdlWindow(
       SDL_CreateWindow("Halvo", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.width,
-                       size.height, SDL_WINDOW_RESIZABLE));
+                       size.height,
+                       SDL_WINDOW_RESIZABLE | (options.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0)));
   if (!sdlWindow) {
     std::cerr << "halvo: cannot open a window: " << SDL_GetError()
               << ".\nSet DISPLAY to a reachable X display, or use HALVO_FRONTEND=terminal.\n";
