@@ -102,8 +102,14 @@ bool PullIn(PixelPoint& a, PixelPoint& b) {
       const long double whole = std::nearbyint(v);
       return static_cast<double>(whole > box ? box : (whole < -box ? -box : whole));
     };
-    a = {within(ax + lo * dx), within(ay + lo * dy)};
-    b = {within(ax + hi * dx), within(ay + hi * dy)};
+    // Each point is reached from the nearer end: from the far one, the near end's own
+    // coordinates would be lost beside the far one's (a + 1·(b − a) need not be b).
+    const long double bx = b.x, by = b.y;
+    const auto along = [](long double t, long double from, long double to, long double delta) {
+      return t <= 0.5L ? from + t * delta : to - (1 - t) * delta;
+    };
+    a = {within(along(lo, ax, bx, dx)), within(along(lo, ay, by, dy))};
+    b = {within(along(hi, ax, bx, dx)), within(along(hi, ay, by, dy))};
   }
 }
 

@@ -294,6 +294,9 @@ TEST_F(Graphics, LinesFromFarOffTheScreenDrawExactlyTheirVisiblePixels) {
   const auto diagonal = LineAlone({-3e38f, -3e38f}, {3e38f, 3e38f});
   ExpectShallowAcrossTheScreen(diagonal, 0, 1);
   EXPECT_EQ(LineAlone({INFINITY, 7}, {-INFINITY, 7}).size(), static_cast<std::size_t>(kWidth));
+  // A near end keeps its place beside a far one (taken from the far end it would be lost).
+  EXPECT_EQ(LineAlone({600, 100}, {3e38f, 3e38f}), LineAlone({600, 100}, {639, 139}));
+  EXPECT_TRUE(LineAlone({3e38f, 3e38f}, {960, -175}).empty());
   // Lines that pass beside the screen draw nothing; an undefined end draws nothing.
   EXPECT_TRUE(LineAlone({-1e20f, -10}, {1e20f, -1e19f}).empty());
   EXPECT_TRUE(LineAlone({-3e38f, -1}, {3e38f, -2e37f}).empty());
