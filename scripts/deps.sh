@@ -8,6 +8,7 @@ packages=(
   libsdl2-dev libpng-dev libgif-dev zlib1g-dev
   console-setup-linux
   xvfb xdotool x11-apps x11-utils tmux python3
+  clang-14 libfuzzer-14-dev  # the fuzz targets
 )
 
 missing=()
