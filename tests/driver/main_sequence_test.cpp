@@ -1,13 +1,72 @@
 // The main sequence under the headless host: one pass at least, the end on a key, the shutdown.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <numeric>
+#include <vector>
+
 #include "driver/halvo.hpp"
 #include "driver/state.hpp"
 #include "host/headless.hpp"
+#include "mouse/mouse.hpp"
+#include "render/render.hpp"
+#include "screen/failure.hpp"
+#include "screen/machine.hpp"
+#include "surface/surface.hpp"
 
 namespace {
 
 using screen::TraceEvent;
+
+// The display as the program itself leaves it at EndProgram, before the machine puts the
+// start-up display back (which would hide a shutdown that never resized the text screen).
+struct LeftBehind {
+  int16_t mode = -1, columns = 0, rows = 0;
+};
+LeftBehind leftBehind;
+
+void MainSequenceNotingItsEnd() {
+  try {
+    driver::MainSequence();
+  } catch (const screen::ProgramEnd&) {
+    const screen::Machine& machine = screen::TheMachine();
+    leftBehind = {machine.video.mode, machine.text.columns, machine.text.rows};
+    throw;
+  }
+}
+
+// RunHalvo with the program's end noted.
+screen::RunResult RunNotingTheEnd(const screen::MachineConfig& config, host::HeadlessHost& host) {
+  leftBehind = {};
+  driver::ResetSharedState();
+  render::ResetRotation();
+  mouse::ResetMouseModule();
+  return screen::RunOnMachine(config, host, MainSequenceNotingItsEnd);
+}
+
+// A headless host that notes the world window whenever the program polls in a graphics mode.
+class WindowWatch : public host::HeadlessHost {
+ public:
+  using HeadlessHost::HeadlessHost;
+  void PollInput(std::vector<screen::InputEvent>& events) override {
+    const screen::VideoState& video = screen::TheMachine().video;
+    if (video.mode != 0) windows.push_back(video.window);
+    HeadlessHost::PollInput(events);
+  }
+  std::vector<screen::WorldWindow> windows;
+};
+
+// tileOrder as the depth sort first finds it: its first progress report comes before it moves
+// anything, and is the first report after the geometry's closing (-1, -1).
+std::vector<int16_t> orderBeforeTheSort;
+bool geometryReported = false;
+
+void NoteTheOrderTheSortStartsFrom(int16_t first, int16_t second) {
+  if (geometryReported && orderBeforeTheSort.empty())
+    orderBeforeTheSort.assign(driver::tileOrder.Data(), driver::tileOrder.Data() + driver::tileCount);
+  if (first == -1 && second == -1) geometryReported = true;
+  driver::ShowTileNumbers(first, second);
+}
 
 // Palette changes made after the switch to the picture's mode.
 int PaletteChangesInPicture(const host::HeadlessHost& host) {
@@ -62,16 +121,47 @@ TEST_P(Shutdown, RestoresEightyColumnsAndTheStartUpRows) {
   EXPECT_EQ(host.frames().back().textRows, GetParam());
 }
 
+TEST_P(Shutdown, TheProgramItselfReturnsToEightyColumnsAndTheStartUpRows) {
+  host::HeadlessHost host(0);
+  host.KeyAt(0.5, "x");
+  screen::MachineConfig config;
+  config.textRows = GetParam();
+  EXPECT_EQ(RunNotingTheEnd(config, host).status, 0);
+  EXPECT_EQ(leftBehind.mode, 0);
+  EXPECT_EQ(leftBehind.columns, 80);
+  EXPECT_EQ(leftBehind.rows, GetParam());
+}
+
 INSTANTIATE_TEST_SUITE_P(Rows, Shutdown, ::testing::Values(25, 43, 50));
 
 TEST(MainSequence, TheWorldWindowSpansThicknessPlusOneEachWay) {
+  WindowWatch host(0);
+  host.KeyAt(0.5, "x");
+  EXPECT_EQ(driver::RunHalvo({}, host).status, 0);
+  EXPECT_EQ(driver::thickness, 3.0F);
+  // Throughout the animation: (-4, -4) to (4, 4).
+  ASSERT_FALSE(host.windows.empty());
+  for (const screen::WorldWindow& window : host.windows) {
+    EXPECT_TRUE(window.set);
+    EXPECT_EQ(window.xMin, -4.0F);
+    EXPECT_EQ(window.yMin, -4.0F);
+    EXPECT_EQ(window.xMax, 4.0F);
+    EXPECT_EQ(window.yMax, 4.0F);
+  }
+}
+
+TEST(MainSequence, TheSortStartsFromTheTileOrderZeroOneTwoAndSoOn) {
+  orderBeforeTheSort.clear();
+  geometryReported = false;
+  surface::progressReport = NoteTheOrderTheSortStartsFrom;
   host::HeadlessHost host(0);
   host.KeyAt(0, "x");
-  driver::RunHalvo({}, host);
-  // The window is dropped by the return to text mode; the profile and thickness stay.
-  EXPECT_EQ(driver::thickness, 3.0F);
-  EXPECT_EQ(driver::borderFlag, "YES");
-  EXPECT_EQ(driver::tileCount, 112);
+  const int status = driver::RunHalvo({}, host).status;
+  surface::progressReport = driver::ShowTileNumbers;
+  EXPECT_EQ(status, 0);
+  std::vector<int16_t> identity(112);
+  std::iota(identity.begin(), identity.end(), int16_t{0});
+  EXPECT_EQ(orderBeforeTheSort, identity);
 }
 
 TEST(MainSequence, ClosingTheDisplayEndsTheRunAtOnceWithItsStatus) {

@@ -151,6 +151,23 @@ TEST_F(TileDrawing, ATileOnOnePixelIsOnlyFramed) {
   EXPECT_EQ(changed, 1U);
 }
 
+TEST_F(TileDrawing, ATileSeenEdgeOnWithItsSeedOnItsOutlineIsOnlyFramed) {
+  // All four corners on one vertical: the outline is one line and the seed lies on it. Read as
+  // enclosed (the outline is found right above and below the seed), the fill would start from
+  // the seed's pixel, cleared out of the line, and flood the whole screen.
+  Prepare(kMode12);
+  Tile probe = TileWithCorners({{1, 2}, {1, -2}, {1, -2}, {1, 2}}, 5);
+  TestOutline(probe, 15);
+  EXPECT_FALSE(render::CheckFillSeed(probe));
+  EXPECT_EQ(screen::ReadPixel(probe.centreX, probe.centreY), 15);
+
+  Prepare(kMode12);
+  Tile thin = TileWithCorners({{1, 2}, {1, -2}, {1, -2}, {1, 2}}, 5);
+  render::DrawTile(thin);
+  EXPECT_EQ(std::count(Shown().begin(), Shown().end(), uint8_t{5}), 0);
+  EXPECT_EQ(std::count(Shown().begin(), Shown().end(), uint8_t{0}), static_cast<std::ptrdiff_t>(Shown().size()));
+}
+
 TEST_F(TileDrawing, EveryTileIsFilledAndFramedAndTheDrawingAttributeNeverStays) {
   for (const PictureSetup& setup : {kMode12, kMode13, kMode1}) {
     SCOPED_TRACE(setup.name);
