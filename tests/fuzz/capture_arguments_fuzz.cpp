@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "require.hpp"
 #include "screen/adapters.hpp"
+#include "tests/fuzz/require.hpp"
 #include "tools/capture/options.hpp"
 
 namespace {
@@ -37,21 +37,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   tools::CaptureOptions options;
   const std::optional<std::string> error = tools::ParseCaptureArguments(args, options);
   if (error) {
-    Require(!error->empty(), "!error->empty()");
+    Require(!error->empty(), "a refusal says why");
     return 0;
   }
   if (options.help || options.version) return 0;
-  Require(screen::AcceptsTextRows(options.machine.adapter, options.machine.textRows), "screen::AcceptsTextRows(options.machine.adapter, options.machine.textRows)");
-  Require(options.machine.memoryBytes > 0, "options.machine.memoryBytes > 0");
-  Require(std::isfinite(options.keySeconds) && options.keySeconds >= 0, "std::isfinite(options.keySeconds) && options.keySeconds >= 0");
-  if (options.startTime) Require(*options.startTime >= 0 && *options.startTime < 86400, "*options.startTime >= 0 && *options.startTime < 86400");
-  if (options.limit) Require(std::isfinite(*options.limit) && *options.limit >= 0, "std::isfinite(*options.limit) && *options.limit >= 0");
-  Require(options.scale >= 0 && options.scale <= 16, "options.scale >= 0 && options.scale <= 16");
-  if (options.scale > 0) Require(!options.pngPath.empty(), "!options.pngPath.empty()");
+  Require(screen::AcceptsTextRows(options.machine.adapter, options.machine.textRows),
+          "the text rows fit the adapter");
+  Require(options.machine.memoryBytes > 0, "the memory is positive");
+  Require(std::isfinite(options.keySeconds) && options.keySeconds >= 0, "the key time is a time");
+  if (options.startTime)
+    Require(*options.startTime >= 0 && *options.startTime < 86400, "the start time is a time of day");
+  if (options.limit) Require(std::isfinite(*options.limit) && *options.limit >= 0, "the limit is a time");
+  Require(options.scale >= 0 && options.scale <= 16, "the scale is 0 to 16");
+  if (options.scale > 0) Require(!options.pngPath.empty(), "a scale comes with a picture");
   // No two outputs, nor an output and the script, under the same name.
-  const std::vector<std::string> files = {options.pngPath, options.gifPath, options.tracePath, options.inputPath};
+  const std::vector<std::string> files = {options.pngPath, options.gifPath, options.tracePath,
+                                          options.inputPath};
   for (std::size_t i = 0; i < files.size(); ++i)
     for (std::size_t j = i + 1; j < files.size(); ++j)
-      if (!files[i].empty()) Require(files[i] != files[j], "files[i] != files[j]");
+      if (!files[i].empty()) Require(files[i] != files[j], "no two files share a name");
   return 0;
 }

@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
-#include "require.hpp"
 #include "host/headless.hpp"
+#include "tests/fuzz/require.hpp"
 #include "tools/capture/options.hpp"
 
 namespace {
@@ -24,11 +24,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   std::vector<host::ScriptedEvent> events;
   const std::optional<std::string> error = tools::ParseEventScript(text, kName, events);
   if (error) {
-    Require(!error->empty(), "!error->empty()");
-    Require(error->find(kName) != std::string::npos, "error->find(kName) != std::string::npos");
-    Require(error->find('\n') == std::string::npos, "error->find('\\n') == std::string::npos");
+    Require(!error->empty(), "a refusal says why");
+    Require(error->find(kName) != std::string::npos, "a refusal names the script");
+    Require(error->find('\n') == std::string::npos, "a refusal is one line");
     return 0;
   }
-  for (const host::ScriptedEvent& event : events) Require(std::isfinite(event.at) && event.at >= 0, "std::isfinite(event.at) && event.at >= 0");
+  for (const host::ScriptedEvent& event : events)
+    Require(std::isfinite(event.at) && event.at >= 0, "every event time is a time");
   return 0;
 }

@@ -1,8 +1,9 @@
 // Fuzzes the graphics services: lines, pixels and fills with random world windows, points and
 // attributes, in every mode of every adapter. After each call: nothing outside the screen or on
 // another page changed, a refused call changed nothing, a pixel or a line touched only its own
-// pixels, and a fill painted exactly what a reference flood reaches from its seed without
-// crossing the border attribute (the outline a case draws round the seed, or anything else).
+// pixels, and a fill painted only what a reference flood reaches from its seed without crossing
+// the border attribute (the outline a case draws round the seed, or any other), and all of it
+// when nothing there held the fill attribute before.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <algorithm>
@@ -10,15 +11,16 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <vector>
 
-#include "require.hpp"
 #include "host/headless.hpp"
 #include "screen/adapters.hpp"
 #include "screen/failure.hpp"
 #include "screen/machine.hpp"
 #include "screen/services.hpp"
+#include "tests/fuzz/require.hpp"
 
 namespace {
 
@@ -37,10 +39,14 @@ screen::VideoState& Video() { return screen::TheMachine().video; }
 // A coordinate: mostly within the world window and a margin round it, sometimes anything.
 float Coordinate(FuzzedDataProvider& in, float low, float high) {
   switch (in.ConsumeIntegralInRange(0, 15)) {
-    case 0: return std::numeric_limits<float>::infinity();
-    case 1: return -std::numeric_limits<float>::infinity();
-    case 2: return std::numeric_limits<float>::quiet_NaN();
-    case 3: return in.ConsumeFloatingPoint<float>();
+    case 0:
+      return std::numeric_limits<float>::infinity();
+    case 1:
+      return -std::numeric_limits<float>::infinity();
+    case 2:
+      return std::numeric_limits<float>::quiet_NaN();
+    case 3:
+      return in.ConsumeFloatingPoint<float>();
     default: {
       const double t = in.ConsumeFloatingPointInRange(-0.5, 1.5);
       return static_cast<float>(low + t * (static_cast<double>(high) - low));
@@ -83,7 +89,8 @@ bool Attempt(Call call, bool mayRunOutOfMemory = false) {
     return true;
   } catch (const screen::Failure& failure) {
     Require(failure.number == screen::kIllegalFunctionCall ||
-            (mayRunOutOfMemory && failure.number == screen::kOutOfMemory), "failure.number == screen::kIllegalFunctionCall || (mayRunOutOfMemory && failure.number == screen::kOutOfMemory)");
+                (mayRunOutOfMemory && failure.number == screen::kOutOfMemory),
+            "a refusal is 5, or 7 for a fill");
     return false;
   }
 }
@@ -99,16 +106,21 @@ class Checked {
   // The active page's pixels that changed, as indices; every other page is unchanged.
   std::vector<std::size_t> Changed() const {
     const screen::VideoState& video = Video();
-    Require(video.pages.size() == pages_.size(), "video.pages.size() == pages_.size()");
+    Require(video.pages.size() == pages_.size(), "the pages keep their number");
     std::vector<std::size_t> changed;
     for (std::size_t p = 0; p < pages_.size(); ++p) {
-      Require(video.pages[p].size() == pages_[p].size(), "video.pages[p].size() == pages_[p].size()");
+      Require(video.pages[p].size() == pages_[p].size(), "the pages keep their size");
       if (p == static_cast<std::size_t>(video.activePage)) {
+        // Row by row: only the rows that differ are looked at pixel by pixel.
         if (video.pages[p] == pages_[p]) continue;
-        for (std::size_t k = 0; k < pages_[p].size(); ++k)
-          if (video.pages[p][k] != pages_[p][k]) changed.push_back(k);
+        const std::size_t width = video.width > 0 ? static_cast<std::size_t>(video.width) : pages_[p].size();
+        for (std::size_t row = 0; row < pages_[p].size(); row += width) {
+          if (std::memcmp(video.pages[p].data() + row, pages_[p].data() + row, width) == 0) continue;
+          for (std::size_t k = row; k < row + width; ++k)
+            if (video.pages[p][k] != pages_[p][k]) changed.push_back(k);
+        }
       } else {
-        Require(video.pages[p] == pages_[p], "video.pages[p] == pages_[p]");
+        Require(video.pages[p] == pages_[p], "other pages stay as they were");
       }
     }
     return changed;
@@ -126,13 +138,15 @@ void CheckPixel(Checked& check, FuzzedDataProvider& in, const Bounds& bounds) {
   const bool done = Attempt([&] { screen::SetPixel(point, attribute); });
   const std::vector<std::size_t> changed = check.Changed();
   if (!done) {
-    Require(changed.empty(), "changed.empty()");
+    Require(changed.empty(), "a refused call changes nothing");
     return;
   }
   const int width = Video().width;
-  Require(changed.size() <= 1, "changed.size() <= 1");
-  if (!changed.empty()) Require(target.on && changed[0] == static_cast<std::size_t>(target.y * width + target.x), "target.on && changed[0] == static_cast<std::size_t>(target.y * width + target.x)");
-  if (target.on) Require(screen::ReadPixel(point.x, point.y) == attribute, "screen::ReadPixel(point.x, point.y) == attribute");
+  Require(changed.size() <= 1, "a pixel changes one pixel at most");
+  if (!changed.empty())
+    Require(target.on && changed[0] == static_cast<std::size_t>(target.y * width + target.x),
+            "a pixel changes its own pixel only");
+  if (target.on) Require(screen::ReadPixel(point.x, point.y) == attribute, "a pixel reads back");
 }
 
 void CheckLine(Checked& check, WorldPoint from, WorldPoint to, int16_t attribute, bool fromPen) {
@@ -145,7 +159,7 @@ void CheckLine(Checked& check, WorldPoint from, WorldPoint to, int16_t attribute
   });
   const std::vector<std::size_t> changed = check.Changed();
   if (!done) {
-    Require(changed.empty(), "changed.empty()");
+    Require(changed.empty(), "a refused call changes nothing");
     return;
   }
   // A line stays within the box of its ends and includes both.
@@ -155,36 +169,43 @@ void CheckLine(Checked& check, WorldPoint from, WorldPoint to, int16_t attribute
   for (std::size_t k : changed) {
     const double x = static_cast<double>(k % static_cast<std::size_t>(width));
     const double y = static_cast<double>(k / static_cast<std::size_t>(width));
-    Require(x >= std::min(x0, x1) && x <= std::max(x0, x1) && y >= std::min(y0, y1) && y <= std::max(y0, y1), "x >= std::min(x0, x1) && x <= std::max(x0, x1) && y >= std::min(y0, y1) && y <= std::max(y0, y1)");
+    Require(x >= std::min(x0, x1) && x <= std::max(x0, x1) && y >= std::min(y0, y1) && y <= std::max(y0, y1),
+            "a line stays within the box of its ends");
   }
   // A line to an undefined point (NaN) draws nothing.
   const bool defined = !std::isnan(x0) && !std::isnan(y0) && !std::isnan(x1) && !std::isnan(y1);
   for (const WorldPoint end : {from, to}) {
-    if (defined && PixelAt(end).on) Require(screen::ReadPixel(end.x, end.y) == attribute, "screen::ReadPixel(end.x, end.y) == attribute");
+    if (defined && PixelAt(end).on)
+      Require(screen::ReadPixel(end.x, end.y) == attribute, "a line includes both ends");
   }
 }
 
 // The pixels a span fill from `seed` may reach: 4-connected, through anything but `border`.
-std::vector<uint8_t> Reachable(const Page& page, int width, int height, Pixel seed, uint8_t border) {
-  std::vector<uint8_t> reached(page.size(), 0);
+struct Region {
+  std::vector<uint8_t> in;          // per pixel: 1 inside
+  std::vector<std::size_t> pixels;  // the indices inside
+};
+
+Region Reachable(const Page& page, int width, int height, Pixel seed, uint8_t border) {
+  Region region{std::vector<uint8_t>(page.size(), 0), {}};
   const auto index = [&](int x, int y) { return static_cast<std::size_t>(y * width + x); };
-  if (!seed.on || page[index(seed.x, seed.y)] == border) return reached;
-  std::vector<std::pair<int, int>> stack{{seed.x, seed.y}};
-  reached[index(seed.x, seed.y)] = 1;
-  while (!stack.empty()) {
-    const auto [x, y] = stack.back();
-    stack.pop_back();
+  if (!seed.on || page[index(seed.x, seed.y)] == border) return region;
+  region.in[index(seed.x, seed.y)] = 1;
+  region.pixels.push_back(index(seed.x, seed.y));
+  for (std::size_t next = 0; next < region.pixels.size(); ++next) {
+    const int x = static_cast<int>(region.pixels[next] % static_cast<std::size_t>(width));
+    const int y = static_cast<int>(region.pixels[next] / static_cast<std::size_t>(width));
     constexpr std::array<std::pair<int, int>, 4> kSteps{{{1, 0}, {-1, 0}, {0, 1}, {0, -1}}};
     for (const auto& [dx, dy] : kSteps) {
       const int nx = x + dx, ny = y + dy;
       if (nx < 0 || ny < 0 || nx >= width || ny >= height) continue;
       const std::size_t k = index(nx, ny);
-      if (reached[k] != 0 || page[k] == border) continue;
-      reached[k] = 1;
-      stack.emplace_back(nx, ny);
+      if (region.in[k] != 0 || page[k] == border) continue;
+      region.in[k] = 1;
+      region.pixels.push_back(k);
     }
   }
-  return reached;
+  return region;
 }
 
 void CheckFill(Checked& check, int16_t fill, int16_t border) {
@@ -193,25 +214,24 @@ void CheckFill(Checked& check, int16_t fill, int16_t border) {
   const bool done = Attempt([&] { screen::FloodFill(fill, border); }, true);
   const std::vector<std::size_t> changed = check.Changed();
   const screen::VideoState& video = Video();
-  const bool attributesValid = fill >= 0 && fill < video.attributes && border >= 0 && border < video.attributes;
+  const bool attributesValid =
+      fill >= 0 && fill < video.attributes && border >= 0 && border < video.attributes;
   if (!attributesValid || video.mode == 0) {
-    Require(!done && changed.empty(), "!done && changed.empty()");
+    Require(!done && changed.empty(), "a refused fill changes nothing");
     return;
   }
   const Page& old = check.Old();
-  const std::vector<uint8_t> region = Reachable(old, video.width, video.height, seed, static_cast<uint8_t>(border));
-  for (std::size_t k : changed) Require(region[k] != 0, "region[k] != 0");  // never across the border
+  const Region region = Reachable(old, video.width, video.height, seed, static_cast<uint8_t>(border));
+  for (std::size_t k : changed) Require(region.in[k] != 0, "a fill never crosses its border");
   const Page& now = video.pages[static_cast<std::size_t>(video.activePage)];
   bool regionHeldFill = false;
-  for (std::size_t k = 0; k < region.size(); ++k) {
-    if (region[k] == 0) continue;
+  for (std::size_t k : region.pixels) {
     regionHeldFill |= old[k] == fill;
-    Require(now[k] == old[k] || now[k] == fill, "now[k] == old[k] || now[k] == fill");
+    Require(now[k] == old[k] || now[k] == fill, "a fill paints in its attribute only");
   }
   // Pixels already in the fill attribute stop its spread; without them it reaches everything.
   if (done && !regionHeldFill)
-    for (std::size_t k = 0; k < region.size(); ++k)
-      if (region[k] != 0) Require(now[k] == fill, "now[k] == fill");
+    for (std::size_t k : region.pixels) Require(now[k] == fill, "a fill reaches all of its region");
 }
 
 // An outline of 3 to kMostCorners corners in `border`, a pixel at a point near its middle (the
@@ -241,7 +261,8 @@ void CheckOutlineAndFill(Checked& check, FuzzedDataProvider& in, const Bounds& b
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   FuzzedDataProvider in(data, size);
-  const auto& adapter = screen::kAdapters[in.ConsumeIntegralInRange<std::size_t>(0, screen::kAdapters.size() - 1)];
+  const auto& adapter =
+      screen::kAdapters[in.ConsumeIntegralInRange<std::size_t>(0, screen::kAdapters.size() - 1)];
   host::HeadlessHost host(0);
   screen::PowerOn(screen::MachineConfig{adapter.adapter, 25, false, screen::kDefaultMemory}, host);
   const int16_t mode = kModes[in.ConsumeIntegralInRange<std::size_t>(0, kModes.size() - 1)];

@@ -10,16 +10,17 @@
 #include <string>
 #include <string_view>
 
-#include "require.hpp"
 #include "host/settings.hpp"
 #include "screen/adapters.hpp"
+#include "tests/fuzz/require.hpp"
 
 namespace {
 
 using fuzz::Require;
 
-constexpr std::array<const char*, 7> kVariables = {"HALVO_ADAPTER", "HALVO_TEXT_ROWS", "HALVO_MEMORY", "HALVO_MOUSE",
-                                                   "HALVO_FRONTEND", "HALVO_TRACE", "HALVO_SCALING"};
+constexpr std::array<const char*, 7> kVariables = {"HALVO_ADAPTER", "HALVO_TEXT_ROWS", "HALVO_MEMORY",
+                                                   "HALVO_MOUSE",   "HALVO_FRONTEND",  "HALVO_TRACE",
+                                                   "HALVO_SCALING"};
 
 }  // namespace
 
@@ -34,7 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     environment[name] = value;
   }
   const auto lookup = [&](const char* name) -> const char* {
-    Require(std::string_view(name).starts_with("HALVO_"), "std::string_view(name).starts_with(\"HALVO_\")");
+    Require(std::string_view(name).starts_with("HALVO_"), "only HALVO_ variables are read");
     const auto found = environment.find(name);
     return found == environment.end() ? nullptr : found->second.c_str();
   };
@@ -43,13 +44,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   if (error) {
     bool named = false;
     for (const char* name : kVariables) named |= error->starts_with(std::string(name) + ":");
-    Require(named, "named");
+    Require(named, "a refusal starts with the variable's name");
     return 0;
   }
   const screen::MachineConfig& machine = settings.machine;
-  Require(screen::AcceptsTextRows(machine.adapter, machine.textRows), "screen::AcceptsTextRows(machine.adapter, machine.textRows)");
-  Require(machine.memoryBytes > 0, "machine.memoryBytes > 0");
+  Require(screen::AcceptsTextRows(machine.adapter, machine.textRows), "the text rows fit the adapter");
+  Require(machine.memoryBytes > 0, "the memory is positive");
   if (const auto trace = environment.find("HALVO_TRACE"); trace != environment.end())
-    Require(settings.tracePath == trace->second && !trace->second.empty(), "settings.tracePath == trace->second && !trace->second.empty()");
+    Require(settings.tracePath == trace->second && !trace->second.empty(), "the trace file is the one named");
   return 0;
 }

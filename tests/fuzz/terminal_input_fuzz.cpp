@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "require.hpp"
 #include "host/terminal/input.hpp"
+#include "tests/fuzz/require.hpp"
 
 namespace {
 
@@ -28,24 +28,25 @@ std::vector<DecodedInput> Whole(const std::string& bytes) {
   std::vector<DecodedInput> out;
   decoder.Feed(bytes, 0, out);
   decoder.Expire(kLater, out);
-  Require(!decoder.Deadline().has_value(), "!decoder.Deadline().has_value()");
+  Require(!decoder.Deadline().has_value(), "nothing is held after the timeout");
   return out;
 }
 
 void CheckInput(const DecodedInput& input) {
   switch (input.kind) {
     case DecodedInput::Kind::Key:
-      Require(!input.key.empty() && input.key.size() <= 2, "!input.key.empty() && input.key.size() <= 2");
-      if (input.key.size() == 2) Require(input.key[0] == '\0', "input.key[0] == '\\0'");
+      Require(!input.key.empty() && input.key.size() <= 2,
+              "a key is one character or a zero and a scan code");
+      if (input.key.size() == 2) Require(input.key[0] == '\0', "an extended key starts with a zero byte");
       break;
     case DecodedInput::Kind::Mouse:
       // The older form gives byte - 32; the SGR form saturates.
       for (int value : {input.mouse.code, input.mouse.column, input.mouse.row})
-        Require(value >= -32 && value <= kLargestNumber, "value >= -32 && value <= kLargestNumber");
+        Require(value >= -32 && value <= kLargestNumber, "mouse numbers stay within their bounds");
       break;
     case DecodedInput::Kind::Interrupt:
     case DecodedInput::Kind::Suspend:
-      Require(input.key.empty(), "input.key.empty()");
+      Require(input.key.empty(), "Ctrl+C and Ctrl+Z carry no key");
       break;
   }
 }
@@ -57,7 +58,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   // The first bytes choose the cuts; the rest is what the terminal sent.
   std::vector<std::size_t> cuts;
   const std::size_t cutCount = provider.ConsumeIntegralInRange<std::size_t>(0, 8);
-  for (std::size_t k = 0; k < cutCount; ++k) cuts.push_back(provider.ConsumeIntegralInRange<std::size_t>(0, 64));
+  for (std::size_t k = 0; k < cutCount; ++k)
+    cuts.push_back(provider.ConsumeIntegralInRange<std::size_t>(0, 64));
   const std::string bytes = provider.ConsumeRemainingBytesAsString();
 
   const std::vector<DecodedInput> whole = Whole(bytes);
@@ -73,11 +75,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     decoder.Feed(std::string_view(bytes).substr(at, length), now, split);
     at += length;
     decoder.Expire(now, split);  // not yet due: changes nothing
-    if (const auto deadline = decoder.Deadline()) Require(*deadline >= now, "*deadline >= now");
+    if (const auto deadline = decoder.Deadline())
+      Require(*deadline >= now, "the deadline is not in the past");
   }
   decoder.Feed(std::string_view(bytes).substr(at), now, split);
   decoder.Expire(kLater, split);
-  Require(!decoder.Deadline().has_value(), "!decoder.Deadline().has_value()");
-  Require(split == whole, "split == whole");
+  Require(!decoder.Deadline().has_value(), "nothing is held after the timeout");
+  Require(split == whole, "cut anywhere, the bytes decode as they do whole");
   return 0;
 }
