@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # The terminal frontend end to end, in detached tmux panes on a private tmux server: the picture
 # appears as 24-bit coloured half blocks, its colours move, a key, a mouse move, Ctrl+C, SIGTERM,
-# a crash signal, SIGQUIT and SIGUSR1 end the run with 0, 0, 130, 143, 139, 131 and 138, and each
-# time the pane's terminal is left as it was found (same stty settings, normal screen, mouse
-# reporting off, cursor shown); a run stopped and brought back with `fg` goes on and ends with 0.
+# a crash signal, SIGQUIT, SIGUSR1 and SIGUSR2 end the run with 0, 0, 130, 143, 139, 131, 138 and
+# 140, and each time the pane's terminal is left as it was found (same stty settings, normal
+# screen, mouse reporting off, cursor shown) with no temporary of the trace left behind; a run
+# stopped and brought back with `fg` goes on and ends with 0.
 # Usage: terminal_e2e.sh BUILD_DIR
 set -u
 
@@ -43,14 +44,15 @@ wait_for() {
   return 1
 }
 
-# Starts halvo in a new 160x50 pane named $1. The pane's shell records `stty -a` before and after,
-# halvo's pid and exit status, then stays open so that the pane's modes can be read.
+# Starts halvo in a new 160x50 pane named $1, its trace going to a folder of its own. The pane's
+# shell records `stty -a` before and after, halvo's pid and exit status, then stays open so that
+# the pane's modes can be read.
 start_run() {
   local name=$1 dir=$work/$1
-  mkdir -p "$dir"
+  mkdir -p "$dir/trace"
   cat >"$dir/run.sh" <<SCRIPT
 stty -a > '$dir/before'
-sh -c 'echo \$\$ > "$dir/pid"; exec env COLORTERM=truecolor HALVO_FRONTEND=terminal "$halvo"' 2> '$dir/stderr'
+sh -c 'echo \$\$ > "$dir/pid"; exec env COLORTERM=truecolor HALVO_FRONTEND=terminal HALVO_TRACE="$dir/trace/run.jsonl" "$halvo"' 2> '$dir/stderr'
 echo \$? > '$dir/status.part' && mv '$dir/status.part' '$dir/status'
 stty -a > '$dir/after'
 exec sleep 600
@@ -112,6 +114,18 @@ expect_end() {
   ! capture "$name" | grep -q "▀" || fail "$name: half blocks left on the normal screen"
 }
 
+# The trace folder of run $1 holds the whole trace ($2 = whole) or nothing at all ($2 = none):
+# a run that a signal ends leaves no temporary behind.
+expect_trace() {
+  local name=$1 expected=$2 files
+  files=$(ls -A "$work/$name/trace")
+  if [ "$expected" = whole ]; then
+    [ "$files" = run.jsonl ] || fail "$name: expected the trace alone in its folder, found '$files'"
+  else
+    [ -z "$files" ] || fail "$name: the run left '$files' in the trace's folder"
+  fi
+}
+
 # A key ends the animation with status 0; the colours move before that.
 start_run key
 if expect_picture key; then
@@ -123,6 +137,7 @@ if expect_picture key; then
   tm send-keys -t key x
 fi
 expect_end key 0
+expect_trace key whole
 if [ "$failures" -ne 0 ]; then
   echo "terminal end-to-end: the first run failed; the others are skipped"
   exit 1
@@ -152,12 +167,19 @@ expect_end terminate 143
 start_run crash
 expect_picture crash && kill -SEGV "$(cat "$work/crash/pid")"
 expect_end crash 139
+expect_trace crash none
 start_run quit
 expect_picture quit && kill -QUIT "$(cat "$work/quit/pid")"
 expect_end quit 131
+expect_trace quit none
 start_run user1
 expect_picture user1 && kill -USR1 "$(cat "$work/user1/pid")"
 expect_end user1 138
+expect_trace user1 none
+start_run user2
+expect_picture user2 && kill -USR2 "$(cat "$work/user2/pid")"
+expect_end user2 140
+expect_trace user2 none
 
 # Stopped and continued in an interactive shell with job control: SIGTSTP from outside, then
 # Ctrl+Z, each followed by `fg`. While stopped the shell has the terminal as it was (normal
