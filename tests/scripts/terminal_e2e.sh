@@ -3,8 +3,9 @@
 # appears as 24-bit coloured half blocks, its colours move, a key, a mouse move, Ctrl+C, SIGTERM,
 # a crash signal, SIGQUIT, SIGUSR1 and SIGUSR2 end the run with 0, 0, 130, 143, 139, 131, 138 and
 # 140, and each time the pane's terminal is left as it was found (same stty settings, normal
-# screen, mouse reporting off, cursor shown) with no temporary of the trace left behind; a run
-# stopped and brought back with `fg` goes on and ends with 0.
+# screen, mouse reporting off, cursor shown) with no temporary of the trace left behind. A run
+# stopped by SIGTSTP or Ctrl+Z gives the terminal back while stopped; brought back with `fg` it
+# draws the picture anew, goes on and ends on a key with 0.
 # Usage: terminal_e2e.sh BUILD_DIR
 set -u
 
@@ -181,47 +182,108 @@ expect_picture user2 && kill -USR2 "$(cat "$work/user2/pid")"
 expect_end user2 140
 expect_trace user2 none
 
-# Stopped and continued in an interactive shell with job control: SIGTSTP from outside, then
-# Ctrl+Z, each followed by `fg`. While stopped the shell has the terminal as it was (normal
-# screen, no mouse reporting, cursor shown) and runs commands; after `fg` the picture is drawn
-# anew in raw mode, the colours move again, and a key (which cooked mode would hold back for a
-# line end) ends the run with 0.
+process_state() { awk '{print $3}' "/proc/$(cat "$1/pid")/stat" 2>/dev/null; }
+
+# The half blocks run $1's pane shows: one a cell of the picture.
+blocks() { capture "$1" | grep -o "▀" | wc -l; }
+
+# Run $1 has been continued: the picture is drawn anew, all $2 cells of it (the terminal was
+# cleared when it was taken again), on the alternate screen with mouse reporting and the cursor
+# hidden, and its colours move again.
+expect_redrawn() {
+  local name=$1 cells=$2 modes first second
+  wait_for "shows_picture $name" 20 || fail "$name: no picture after fg"
+  wait_for "[ \"\$(blocks $name)\" = $cells ]" 5 ||
+    fail "$name: after fg $(blocks "$name") cells of the picture are shown, before the stop $cells"
+  modes=$(pane_modes "$name")
+  [ "$modes" = "1 1 0" ] ||
+    fail "$name: after fg expected alternate screen, mouse reporting, hidden cursor (1 1 0), got '$modes'"
+  first=$(capture "$name")
+  sleep 0.6
+  second=$(capture "$name")
+  [ "$first" != "$second" ] || fail "$name: the colours did not move after fg"
+}
+
+# Run $1 is stopped and its shell has the terminal: normal screen, no mouse reporting, cursor
+# shown, none of the picture left.
+expect_given_back() {
+  local name=$1 dir=$work/$1
+  wait_for "[ \"\$(process_state '$dir')\" = T ]" 10 || fail "$name: halvo did not stop"
+  wait_for "[ \"\$(pane_modes $name)\" = '0 0 1' ]" 10 ||
+    fail "$name: while stopped expected normal screen, no mouse reporting, cursor shown (0 0 1), got '$(pane_modes "$name")'"
+  ! capture "$name" | grep -q "▀" || fail "$name: half blocks left on the shell's screen"
+}
+
+# SIGTSTP under a script shell with job control (sh -m, which puts back no terminal settings of
+# its own): while halvo is stopped the terminal has its settings from before the run (cooked
+# mode) and the script goes on; its `fg` brings halvo back, which takes the terminal again and
+# draws the picture anew, and a key (which cooked mode would hold back for a line end) ends the
+# run with 0.
+stopped=$work/stopped
+mkdir -p "$stopped"
+cat >"$stopped/run.sh" <<SCRIPT
+set -m
+cd '$stopped'
+stty -a > before
+sh -c 'echo \$\$ > pid; exec env COLORTERM=truecolor HALVO_FRONTEND=terminal "$(realpath "$halvo")"' 2> stderr
+stty -a > stopped
+echo "\$((6 * 7))" > usable
+while [ ! -f resume ]; do sleep 0.1; done
+fg >/dev/null
+echo \$? > status.part && mv status.part status
+stty -a > after
+exec sleep 600
+SCRIPT
+tm new-session -d -x 160 -y 50 -s stopped "sh '$stopped/run.sh'"
+if expect_picture stopped; then
+  cells=$(blocks stopped)
+  kill -TSTP "$(cat "$stopped/pid")"
+  expect_given_back stopped
+  if wait_for "[ -s '$stopped/usable' ]" 10; then
+    cmp -s "$stopped/before" "$stopped/stopped" || {
+      fail "stopped: while stopped the terminal settings differ from before the run"
+      diff "$stopped/before" "$stopped/stopped"
+    }
+    [ "$(cat "$stopped/usable")" = 42 ] || fail "stopped: the script did not run on while halvo was stopped"
+  else
+    fail "stopped: the script did not go on while halvo was stopped"
+  fi
+  touch "$stopped/resume"
+  expect_redrawn stopped "$cells"
+  tm send-keys -t stopped x
+  if wait_for "[ -f '$stopped/status' ] && [ -s '$stopped/after' ]" 20; then
+    [ "$(cat "$stopped/status")" = 0 ] ||
+      fail "stopped: exit status $(cat "$stopped/status"), expected 0: $(head -c 400 "$stopped/stderr")"
+    cmp -s "$stopped/before" "$stopped/after" || fail "stopped: terminal settings differ after the run"
+    [ "$(pane_modes stopped)" = "0 0 1" ] || fail "stopped: after the run expected 0 0 1, got '$(pane_modes stopped)'"
+  else
+    fail "stopped: a key did not end the run after fg"
+  fi
+fi
+
+# Ctrl+Z in an interactive shell, as a person does it: the shell takes the terminal and runs
+# commands; `fg` brings the picture back, and a key ends the run with 0.
 suspend=$work/suspend
 mkdir -p "$suspend"
 tm new-session -d -x 160 -y 50 -s suspend "env PS1='$ ' HISTFILE=/dev/null bash --norc --noprofile -i"
 typed() { tm send-keys -t suspend -l "$1"; tm send-keys -t suspend Enter; }
-process_state() { awk '{print $3}' "/proc/$(cat "$suspend/pid")/stat" 2>/dev/null; }
 typed "cd '$suspend' && stty -a > before"
 typed "sh -c 'echo \$\$ > pid; exec env COLORTERM=truecolor HALVO_FRONTEND=terminal \"$(realpath "$halvo")\"' 2> stderr"
-# Stops the run by $1, checks the shell has the terminal, then brings the run back with `fg`.
-stop_and_continue() {
-  local how=$1 modes
-  if [ "$how" = signal ]; then kill -TSTP "$(cat "$suspend/pid")"; else tm send-keys -t suspend C-z; fi
-  wait_for '[ "$(process_state)" = T ]' 10 || fail "suspend ($how): halvo did not stop"
-  wait_for '[ "$(pane_modes suspend)" = "0 0 1" ]' 10 ||
-    fail "suspend ($how): while stopped expected normal screen, no mouse reporting, cursor shown (0 0 1), got '$(pane_modes suspend)'"
-  typed "stty -a > stopped-$how; echo usable-\$((6 * 7))"
-  wait_for 'capture suspend | grep -q "^usable-42"' 10 || fail "suspend ($how): the shell did not run a command while halvo was stopped"
-  cmp -s "$suspend/before" "$suspend/stopped-$how" || fail "suspend ($how): terminal settings while stopped differ from before the run"
-  ! capture suspend | grep -q "▀" || fail "suspend ($how): half blocks left on the shell's screen"
-  typed fg
-  wait_for 'shows_picture suspend' 20 || fail "suspend ($how): no picture after fg"
-  modes=$(pane_modes suspend)
-  [ "$modes" = "1 1 0" ] || fail "suspend ($how): after fg expected alternate screen, mouse reporting, hidden cursor (1 1 0), got '$modes'"
-  local first second
-  first=$(capture suspend)
-  sleep 0.6
-  second=$(capture suspend)
-  [ "$first" != "$second" ] || fail "suspend ($how): the colours did not move after fg"
-}
 if expect_picture suspend; then
-  stop_and_continue signal
-  stop_and_continue ctrl-z
+  cells=$(blocks suspend)
+  tm send-keys -t suspend C-z
+  expect_given_back suspend
+  typed "echo usable-\$((6 * 7))"
+  wait_for 'capture suspend | grep -q "^usable-42"' 10 ||
+    fail "suspend: the shell did not run a command while halvo was stopped"
+  typed fg
+  expect_redrawn suspend "$cells"
   tm send-keys -t suspend x
   wait_for '[ ! -e "/proc/$(cat "$suspend/pid")" ]' 20 || fail "suspend: a key did not end the run after fg"
   typed "echo \$? > status.part && mv status.part status; stty -a > after"
   if wait_for "[ -f '$suspend/status' ] && [ -s '$suspend/after' ]" 10; then
-    [ "$(cat "$suspend/status")" = 0 ] || fail "suspend: exit status $(cat "$suspend/status"), expected 0: $(head -c 400 "$suspend/stderr")"
+    [ "$(cat "$suspend/status")" = 0 ] ||
+      fail "suspend: exit status $(cat "$suspend/status"), expected 0: $(head -c 400 "$suspend/stderr")"
     cmp -s "$suspend/before" "$suspend/after" || fail "suspend: terminal settings differ after the run"
     [ "$(pane_modes suspend)" = "0 0 1" ] || fail "suspend: after the run expected 0 0 1, got '$(pane_modes suspend)'"
   else
