@@ -273,8 +273,6 @@ std::optional<std::string> ParseScaling(std::string_view setting, std::string_vi
   return std::nullopt;
 }
 
-const char* NoEnvironment(const char* /*name*/) { return nullptr; }
-
 std::optional<std::string> ReadCommandLine(Program program, const std::vector<std::string>& args,
                                            const Environment& environment,
                                            const ExtraOptions& extra, Settings& settings) {
@@ -322,8 +320,8 @@ std::optional<std::string> ReadCommandLine(Program program, const std::vector<st
   for (std::size_t index = 0; index < kSettingOptions.size(); ++index) {
     const SettingOption& entry = kSettingOptions[index];
     if (!Takes(program, entry)) continue;
-    const char* variable =
-        entry.variable.empty() ? nullptr : environment(std::string(entry.variable).c_str());
+    const bool readsVariable = program == Program::Halvo && !entry.variable.empty() && environment;
+    const char* variable = readsVariable ? environment(std::string(entry.variable).c_str()) : nullptr;
     if (!given[index] && variable == nullptr) continue;
     if (auto error = Apply(entry, given[index].has_value(), given[index] ? *given[index] : variable,
                            settings))

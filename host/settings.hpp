@@ -101,8 +101,6 @@ std::optional<std::string> ParseScaling(std::string_view setting, std::string_vi
 
 // Looks up an environment variable: its value, or nullptr when it is unset.
 using Environment = std::function<const char*(const char*)>;
-// No variable is set (halvo-capture is set by its command line alone).
-const char* NoEnvironment(const char* name);
 
 // A program's own options beyond the shared ones, and what takes their values.
 struct ExtraOptions {
@@ -111,8 +109,8 @@ struct ExtraOptions {
 };
 
 // Reads `args` (without the program name) for `program`: the shared options into `settings`,
-// the program's own through `extra`; then every setting no option gave from its variable. An
-// option wins over its variable. Returns the one line that says what is wrong (without the
+// the program's own through `extra`; then, for halvo, every setting no option gave from its
+// variable (an option wins over its variable; halvo-capture is set by its command line alone). Returns the one line that says what is wrong (without the
 // program's name in front), or nothing; with --help or --version nothing else is checked.
 std::optional<std::string> ReadCommandLine(Program program, const std::vector<std::string>& args,
                                            const Environment& environment,

@@ -2,6 +2,7 @@
 // over variables, each refusal with its one line, and the --help and documents that list them.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdlib>
 #include <fstream>
 #include <map>
@@ -233,11 +234,15 @@ TEST(SettingsHelp, ListsEveryOptionWithItsDefaultAndHalvosVariables) {
     }
   }
   EXPECT_EQ(capture.find("HALVO_"), std::string::npos) << "halvo-capture reads no variable";
-  // The valid values and the defaults come from the adapter table.
+  // The valid values and the defaults come from the adapter table (read across line breaks).
+  std::string flowing;
+  for (char c : halvo)
+    if (!(std::isspace(static_cast<unsigned char>(c)) && (flowing.empty() || flowing.back() == ' ')))
+      flowing += std::isspace(static_cast<unsigned char>(c)) ? ' ' : c;
   for (const std::string text :
        {"vga (default), mcga, ega,", "25 (default); 43 on", "vga, ega, ega64, egamono; 50 on vga",
-        "(default 393216)", "sharp (default)", "window,"})
-    EXPECT_NE(halvo.find(text), std::string::npos) << text;
+        "(default 393216)", "sharp (default), integer", "terminal): window, terminal"})
+    EXPECT_NE(flowing.find(text), std::string::npos) << text;
   for (const std::string& line : [&] {
          std::vector<std::string> lines;
          std::istringstream in(halvo);

@@ -211,7 +211,7 @@ std::optional<std::string> ParseCaptureArguments(const std::vector<std::string>&
                                }};
   host::Settings settings;
   settings.machine = options.machine;
-  if (auto error = host::ReadCommandLine(host::Program::Capture, args, host::NoEnvironment, own,
+  if (auto error = host::ReadCommandLine(host::Program::Capture, args, {}, own,
                                          settings))
     return error;
   options.machine = settings.machine;
