@@ -10,6 +10,7 @@
 #include "host/frontends.hpp"
 #include "host/settings.hpp"
 #include "host/trace.hpp"
+#include "host/window_icon.hpp"
 
 namespace {
 
@@ -112,5 +113,7 @@ int main(int argc, char** argv) {
     std::cout << "halvo " << HALVO_VERSION << "\n";
     return 0;
   }
+  settings.window.icon = host::kWindowIconPixels;
+  settings.window.iconSize = host::kWindowIconSize;
   return Run(settings);
 }
