@@ -276,8 +276,8 @@ TEST(SettingsDocuments, NameEveryOptionAndVariable) {
     return contents.str();
   };
   const std::string readme = text("README.md");
-  const std::string halvoPage = text("packaging/halvo.6");
-  const std::string capturePage = text("packaging/halvo-capture.1");
+  const std::string halvoPage = text("packaging/halvo.6.in");
+  const std::string capturePage = text("packaging/halvo-capture.1.in");
   const auto roff = [](std::string_view name) {  // how a man page spells --name
     std::string spelled;
     for (char c : name) spelled += c == '-' ? std::string("\\-") : std::string(1, c);
