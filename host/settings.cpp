@@ -18,8 +18,6 @@ std::string Quoted(std::string_view value) {
 namespace {
 
 constexpr std::array<int, 3> kRowCounts{25, 43, 50};
-constexpr std::array<std::string_view, 2> kFrontendNames{"window", "terminal"};
-constexpr std::array<std::string_view, 2> kScalingNames{"sharp", "integer"};
 constexpr std::size_t kHelpWidth = 79;
 constexpr std::size_t kHelpIndent = 24;  // where the text after an option starts
 
@@ -34,6 +32,38 @@ std::string Joined(const std::vector<std::string>& words, std::string_view separ
     joined += word;
   }
   return joined;
+}
+
+// A setting whose value is one of a few names.
+template <typename Value>
+struct Named {
+  std::string_view name;
+  Value value;
+};
+constexpr std::array<Named<Frontend>, 2> kFrontendNames{{{"window", Frontend::Window},
+                                                         {"terminal", Frontend::Terminal}}};
+constexpr std::array<Named<Scaling>, 2> kScalingNames{{{"sharp", Scaling::Sharp},
+                                                       {"integer", Scaling::Integer}}};
+
+template <typename Value, std::size_t N>
+std::vector<std::string> NamesOf(const std::array<Named<Value>, N>& names) {
+  std::vector<std::string> words;
+  for (const Named<Value>& named : names) words.emplace_back(named.name);
+  return words;
+}
+
+// Takes `value` if it is one of `names`, else refuses it as an unknown `what`.
+template <typename Value, std::size_t N>
+std::optional<std::string> ParseNamed(std::string_view setting, std::string_view value,
+                                      std::string_view what,
+                                      const std::array<Named<Value>, N>& names, Value& result) {
+  for (const Named<Value>& named : names) {
+    if (named.name != value) continue;
+    result = named.value;
+    return std::nullopt;
+  }
+  return std::string(setting) + ": unknown " + std::string(what) + " " + Quoted(value) +
+         "; valid values are " + Joined(NamesOf(names), ", ");
 }
 
 std::vector<std::string> AdapterNames() {
@@ -71,10 +101,14 @@ std::string ValuesHelp(Setting setting) {
       return text;
     }
     case Setting::Frontend:
-      return "window, terminal";
-    case Setting::Scaling:
-      return WindowOptions{}.scaling == Scaling::Sharp ? "sharp (default), integer"
-                                                       : "sharp, integer (default)";
+      return Joined(NamesOf(kFrontendNames), ", ");
+    case Setting::Scaling: {
+      std::vector<std::string> names;
+      for (const Named<Scaling>& named : kScalingNames)
+        names.push_back(std::string(named.name) +
+                        (named.value == WindowOptions{}.scaling ? " (default)" : ""));
+      return Joined(names, ", ");
+    }
     default:
       return "";
   }
@@ -187,11 +221,9 @@ std::vector<std::string> ValueWords(Setting setting) {
       for (int count : kRowCounts) words.push_back(std::to_string(count));
       break;
     case Setting::Frontend:
-      words.assign(kFrontendNames.begin(), kFrontendNames.end());
-      break;
+      return NamesOf(kFrontendNames);
     case Setting::Scaling:
-      words.assign(kScalingNames.begin(), kScalingNames.end());
-      break;
+      return NamesOf(kScalingNames);
     default:
       break;
   }
@@ -249,28 +281,12 @@ std::optional<std::string> ParseMouse(std::string_view setting, std::string_view
 
 std::optional<std::string> ParseFrontend(std::string_view setting, std::string_view value,
                                          Frontend& frontend) {
-  if (value == kFrontendNames[0]) {
-    frontend = Frontend::Window;
-  } else if (value == kFrontendNames[1]) {
-    frontend = Frontend::Terminal;
-  } else {
-    return std::string(setting) + ": unknown frontend " + Quoted(value) +
-           "; valid values are " + ValuesHelp(Setting::Frontend);
-  }
-  return std::nullopt;
+  return ParseNamed(setting, value, "frontend", kFrontendNames, frontend);
 }
 
 std::optional<std::string> ParseScaling(std::string_view setting, std::string_view value,
                                         Scaling& scaling) {
-  if (value == kScalingNames[0]) {
-    scaling = Scaling::Sharp;
-  } else if (value == kScalingNames[1]) {
-    scaling = Scaling::Integer;
-  } else {
-    return std::string(setting) + ": unknown scaling " + Quoted(value) +
-           "; valid values are sharp, integer";
-  }
-  return std::nullopt;
+  return ParseNamed(setting, value, "scaling", kScalingNames, scaling);
 }
 
 std::optional<std::string> ReadCommandLine(Program program, const std::vector<std::string>& args,

@@ -16,15 +16,7 @@ for tool in man desktop-file-validate file; do
 done
 
 work=$(mktemp -d)
-xvfb=""
-run=""
-cleanup() {
-  [[ -n "$run" ]] && kill "$run" 2>/dev/null
-  [[ -n "$xvfb" ]] && kill "$xvfb" 2>/dev/null
-  wait 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
+trap 'rm -rf "$work"' EXIT
 prefix="$work/prefix"
 
 if ! out=$(cmake --install "$build" --prefix "$prefix" 2>&1); then
@@ -107,29 +99,18 @@ for command in halvo halvo-capture; do
   [[ $listed == "$offered" ]] || fail "$command --help lists '$listed' but the completion offers '$offered'"
 done
 
-# The window carries the icon (under a virtual X server, where one can be started).
-if command -v Xvfb >/dev/null && command -v xdotool >/dev/null && command -v xprop >/dev/null; then
-  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-  xvfb=$!
-  for _ in $(seq 100); do
-    [[ -s "$work/display" ]] && break
-    sleep 0.05
-  done
-  if [[ -s "$work/display" ]]; then
-    DISPLAY=":$(head -n1 "$work/display")" "$prefix/bin/halvo" --frontend window </dev/null >/dev/null 2>"$work/stderr" &
+# The window carries the icon, under a virtual X server.
+if command -v xvfb-run >/dev/null && command -v xdotool >/dev/null && command -v xprop >/dev/null; then
+  icon=$(xvfb-run -a -s "-screen 0 1024x768x24 -nolisten tcp" bash -c '
+    "$1" --frontend window </dev/null >/dev/null 2>"$2" &
     run=$!
-    window=$(DISPLAY=":$(head -n1 "$work/display")" timeout 10 xdotool search --sync --pid "$run" --name '^Halvo$' | head -n1)
-    if [[ -z $window ]]; then
-      fail "the installed halvo opened no window: $(head -5 "$work/stderr")"
-    else
-      icon=$(DISPLAY=":$(head -n1 "$work/display")" xprop -id "$window" _NET_WM_ICON | head -n2)
-      [[ $icon == *"Icon (64 x 64)"* ]] || fail "the window has no 64 x 64 icon: $icon"
-    fi
-  else
-    fail "Xvfb did not start: $(cat "$work/xvfb.log")"
-  fi
+    window=$(timeout 10 xdotool search --sync --pid "$run" --name "^Halvo$" | head -n1)
+    [[ -n $window ]] && xprop -id "$window" _NET_WM_ICON | head -n1
+    kill "$run"
+    wait "$run"' _ "$prefix/bin/halvo" "$work/stderr" 2>&1)
+  [[ $icon == *"Icon (64 x 64)"* ]] || fail "the installed halvo's window has no 64 x 64 icon: $icon $(head -5 "$work/stderr")"
 else
-  fail "the install test needs Xvfb, xdotool and xprop for the window's icon: run make test (scripts/deps.sh installs them)"
+  fail "the install test needs xvfb-run, xdotool and xprop for the window's icon: run make test (scripts/deps.sh installs them)"
 fi
 
 [[ $failures -eq 0 ]] && echo "install: all checks passed"
