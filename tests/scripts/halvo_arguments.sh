@@ -20,6 +20,8 @@ expect() {  # expect STATUS PATTERN -- command...
 }
 
 expect 0 '^Usage: halvo \[options\].*--adapter NAME.*--scaling NAME.*What ends the animation: any key' -- "$halvo" --help
+[[ $("$halvo" --help | tail -n2 | head -n1) == "What ends the animation: any key"* ]] ||
+  { echo "FAIL: halvo --help does not end with what ends the animation"; failures=$((failures + 1)); }
 expect 0 '^halvo [0-9]+\.[0-9]+\.[0-9]+ ?$' -- "$halvo" --version
 expect 2 "^halvo: unknown option '--fast'; see halvo --help" -- "$halvo" --fast
 expect 2 "^halvo: unexpected argument 'extra'; every setting is an option" -- "$halvo" --adapter ega extra
