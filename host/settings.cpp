@@ -289,46 +289,25 @@ std::optional<std::string> ParseScaling(std::string_view setting, std::string_vi
   return ParseNamed(setting, value, "scaling", kScalingNames, scaling);
 }
 
-std::optional<std::string> ReadCommandLine(Program program, const std::vector<std::string>& args,
-                                           const Environment& environment,
-                                           const ExtraOptions& extra, Settings& settings) {
-  const std::string seeHelp = "; see " + std::string(ProgramName(program)) + " --help";
-  std::array<std::optional<std::string>, kSettingOptions.size()> given;  // by table index
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    std::string name = args[i];
-    std::optional<std::string> value;
-    if (const std::size_t equals = name.find('=');
-        name.starts_with("--") && equals != std::string::npos) {
-      value = name.substr(equals + 1);
-      name.resize(equals);
-    }
-    if (name == "-h") name = "--help";
-    const auto shared = std::find_if(kSettingOptions.begin(), kSettingOptions.end(),
-                                     [&](const SettingOption& entry) {
-                                       return entry.option.name == name && Takes(program, entry);
-                                     });
-    const OptionInfo* info = shared != kSettingOptions.end() ? &shared->option : nullptr;
-    if (info == nullptr)
-      for (const OptionInfo& own : extra.options)
-        if (own.name == name) info = &own;
-    if (info == nullptr) {
-      if (!name.starts_with("-")) return Unexpected(program, args[i]) + seeHelp;
-      return "unknown option " + Quoted(name) + seeHelp;
-    }
-    if (info->argument.empty()) {
-      if (value) return name + " takes no value" + seeHelp;
-      value.emplace();
-    } else if (!value) {
-      if (i + 1 >= args.size())
-        return name + " needs a value (" + std::string(info->meaning) + ")" + seeHelp;
-      value = args[++i];
-    }
-    if (shared != kSettingOptions.end()) {
-      given[static_cast<std::size_t>(shared - kSettingOptions.begin())] = std::move(*value);
-    } else if (auto error = extra.take(name, *value)) {
-      return error;
-    }
-  }
+namespace {
+
+using GivenOptions = std::array<std::optional<std::string>, kSettingOptions.size()>;  // by index
+
+// The option `name` names for `program`: a shared one (its table entry too), or one of its own.
+const OptionInfo* FindOption(Program program, std::string_view name, const ExtraOptions& extra,
+                             const SettingOption*& shared) {
+  shared = nullptr;
+  for (const SettingOption& entry : kSettingOptions)
+    if (entry.option.name == name && Takes(program, entry)) shared = &entry;
+  if (shared != nullptr) return &shared->option;
+  for (const OptionInfo& own : extra.options)
+    if (own.name == name) return &own;
+  return nullptr;
+}
+
+// Checks every shared setting, each from its option or else (halvo only) its variable.
+std::optional<std::string> ApplyGiven(Program program, const GivenOptions& given,
+                                      const Environment& environment, Settings& settings) {
   for (Setting early : {Setting::Help, Setting::Version}) {
     const auto index = static_cast<std::size_t>(&Entry(early) - kSettingOptions.data());
     if (given[index]) return Apply(Entry(early), true, "", settings);
@@ -346,6 +325,45 @@ std::optional<std::string> ReadCommandLine(Program program, const std::vector<st
   return std::nullopt;
 }
 
+}  // namespace
+
+std::optional<std::string> ReadCommandLine(Program program, const std::vector<std::string>& args,
+                                           const Environment& environment,
+                                           const ExtraOptions& extra, Settings& settings) {
+  const std::string seeHelp = std::string("; see ").append(ProgramName(program)).append(" --help");
+  GivenOptions given;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    std::string name = args[i];
+    std::optional<std::string> value;
+    if (const std::size_t equals = name.find('=');
+        name.starts_with("--") && equals != std::string::npos) {
+      value = name.substr(equals + 1);
+      name.resize(equals);
+    }
+    if (name == "-h") name = "--help";
+    const SettingOption* shared = nullptr;
+    const OptionInfo* info = FindOption(program, name, extra, shared);
+    if (info == nullptr) {
+      if (!name.starts_with("-")) return Unexpected(program, args[i]) + seeHelp;
+      return "unknown option " + Quoted(name) + seeHelp;
+    }
+    if (info->argument.empty()) {
+      if (value) return name + " takes no value" + seeHelp;
+      value.emplace();
+    } else if (!value) {
+      if (i + 1 >= args.size())
+        return name + " needs a value (" + std::string(info->meaning) + ")" + seeHelp;
+      value = args[++i];
+    }
+    if (shared != nullptr) {
+      given[static_cast<std::size_t>(shared - kSettingOptions.data())] = std::move(*value);
+    } else if (auto error = extra.take(name, *value)) {
+      return error;
+    }
+  }
+  return ApplyGiven(program, given, environment, settings);
+}
+
 std::optional<std::string> ReadSettings(const Environment& environment, Settings& settings) {
   return ReadCommandLine(Program::Halvo, {}, environment, {}, settings);
 }
@@ -355,13 +373,13 @@ std::string OptionHelp(Program program, std::span<const Setting> settings) {
   for (Setting setting : settings) {
     const SettingOption& entry = Entry(setting);
     if (!Takes(program, entry)) continue;
-    std::string first = "  " + std::string(entry.option.name);
-    if (!entry.option.argument.empty()) first += " " + std::string(entry.option.argument);
+    std::string first = "  ";
+    first += entry.option.name;
+    if (!entry.option.argument.empty()) first.append(" ").append(entry.option.argument);
     std::string text(entry.help);
-    if (text.ends_with(':')) text += " " + ValuesHelp(setting);
+    if (text.ends_with(':')) text.append(" ").append(ValuesHelp(setting));
     if (program == Program::Halvo && !entry.variable.empty())
-      text += " [" + std::string(entry.variable) +
-              (setting == Setting::NoMouse ? "=off]" : "]");
+      text.append(" [").append(entry.variable).append(setting == Setting::NoMouse ? "=off]" : "]");
     help += Wrapped(first, text);
   }
   return help;

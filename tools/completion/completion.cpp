@@ -33,7 +33,7 @@ std::string Joined(const std::vector<std::string>& words) {
 }
 
 void Write(std::string_view command, const std::vector<Completed>& options) {
-  std::string function = "_" + std::string(command);
+  std::string function = std::string("_").append(command);
   for (char& c : function)
     if (c == '-') c = '_';
   std::vector<std::string> names, files, free;
