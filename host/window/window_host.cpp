@@ -543,6 +543,12 @@ int RunInWindow(const screen::MachineConfig& config, const WindowOptions& option
     return 1;
   }
   SDL_SetWindowMinimumSize(sdlWindow.get(), 160, 120);
+  if (SDL_Surface* icon = options.icon.empty() ? nullptr : SDL_CreateRGBSurfaceWithFormatFrom(
+          const_cast<uint8_t*>(options.icon.data()), options.iconSize, options.iconSize, 32,
+          options.iconSize * 4, SDL_PIXELFORMAT_RGBA32)) {
+    SDL_SetWindowIcon(sdlWindow.get(), icon);
+    SDL_FreeSurface(icon);
+  }
   SDL_StartTextInput();
   screen::RunResult result;
   bool closed = false;
