@@ -251,14 +251,7 @@ if expect_picture stopped; then
   touch "$stopped/resume"
   expect_redrawn stopped "$cells"
   tm send-keys -t stopped x
-  if wait_for "[ -f '$stopped/status' ] && [ -s '$stopped/after' ]" 20; then
-    [ "$(cat "$stopped/status")" = 0 ] ||
-      fail "stopped: exit status $(cat "$stopped/status"), expected 0: $(head -c 400 "$stopped/stderr")"
-    cmp -s "$stopped/before" "$stopped/after" || fail "stopped: terminal settings differ after the run"
-    [ "$(pane_modes stopped)" = "0 0 1" ] || fail "stopped: after the run expected 0 0 1, got '$(pane_modes stopped)'"
-  else
-    fail "stopped: a key did not end the run after fg"
-  fi
+  expect_end stopped 0
 fi
 
 # Ctrl+Z in an interactive shell, as a person does it: the shell takes the terminal and runs
@@ -280,15 +273,8 @@ if expect_picture suspend; then
   expect_redrawn suspend "$cells"
   tm send-keys -t suspend x
   wait_for '[ ! -e "/proc/$(cat "$suspend/pid")" ]' 20 || fail "suspend: a key did not end the run after fg"
-  typed "echo \$? > status.part && mv status.part status; stty -a > after"
-  if wait_for "[ -f '$suspend/status' ] && [ -s '$suspend/after' ]" 10; then
-    [ "$(cat "$suspend/status")" = 0 ] ||
-      fail "suspend: exit status $(cat "$suspend/status"), expected 0: $(head -c 400 "$suspend/stderr")"
-    cmp -s "$suspend/before" "$suspend/after" || fail "suspend: terminal settings differ after the run"
-    [ "$(pane_modes suspend)" = "0 0 1" ] || fail "suspend: after the run expected 0 0 1, got '$(pane_modes suspend)'"
-  else
-    fail "suspend: the shell did not record the exit status"
-  fi
+  typed "echo \$? > status.part && mv status.part status; stty -a > after.part && mv after.part after"
+  expect_end suspend 0
 fi
 
 if [ "$failures" -ne 0 ]; then
