@@ -77,7 +77,7 @@ time.sleep(0.5)  # past the painting, into the animation
 cpu0, wall0, span_start = cpu_seconds(process.pid), time.monotonic(), time.time()
 time.sleep(span)
 cpu1, wall1, span_end = cpu_seconds(process.pid), time.monotonic(), time.time()
-window = subprocess.run(["xdotool", "search", "--name", "^Halvo$"], capture_output=True, text=True).stdout.split()
+window = subprocess.run(["xdotool", "search", "--name", "^Halvo"], capture_output=True, text=True).stdout.split()
 if window:
     subprocess.run(["xdotool", "windowfocus", window[0]], capture_output=True)
 subprocess.run(["xdotool", "key", "x"], capture_output=True)

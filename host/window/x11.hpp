@@ -32,6 +32,9 @@ bool WindowGone();
 // Looks at one SDL event; true when it is the X event that destroyed the watched window.
 bool IsDestroyOfWatched(const SDL_Event& event);
 
+// The watched window's size as the X server has it; false (and nothing changed) when unknown.
+bool WindowSize(int& width, int& height);
+
 // Whether events already read from the watched connection wait in Xlib's queue, where a poll()
 // of the descriptor would not see them.
 bool EventsQueued();

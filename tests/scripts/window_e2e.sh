@@ -67,7 +67,7 @@ start_halvo() {
   mkdir "$work/traces"
   HALVO_FRONTEND=window HALVO_PERF=1 HALVO_TRACE="$work/traces/trace.jsonl" "$halvo" 2>"$work/stderr" &
   run=$!
-  window=$(timeout 10 xdotool search --sync --pid "$run" --name '^Halvo$' | head -n1) || fail "no window named Halvo appeared"
+  window=$(timeout 10 xdotool search --sync --pid "$run" --name '^Halvo' | head -n1) || fail "no window named Halvo appeared"
   [[ -n "$window" ]] || fail "no window named Halvo appeared"
 }
 
