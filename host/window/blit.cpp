@@ -2,6 +2,7 @@
 #include "host/window/blit.hpp"
 
 #include <algorithm>
+#include <cstring>
 
 namespace host::window {
 
@@ -37,13 +38,22 @@ void ConvertArea(std::span<const uint8_t> indices, const std::array<uint32_t, 25
                  const Target& target, int x0, int x1, int y0, int y1) {
   const AxisMap& columns = map.columns;
   const AxisMap& rows = map.rows;
+  const auto span = static_cast<std::size_t>(x1 - x0 + 1) * sizeof(uint32_t);
+  int pureRow = -1;  // the source row of the last unblended output row written
+  const uint32_t* pureOut = nullptr;
   for (int y = y0; y <= y1; ++y) {
     const auto j = static_cast<std::size_t>(y);
     const int sourceRow = rows.source[j];
     const uint16_t rowWeight = rows.next[j];
     const uint8_t* in = indices.data() + static_cast<std::size_t>(sourceRow) * map.sourceWidth;
     uint32_t* out = RowOf(target, map.place, y);
+    if (rowWeight == 0 && sourceRow == pureRow) {
+      std::memcpy(out + x0, pureOut + x0, span);  // the row above shows the same source row
+      continue;
+    }
     if (rowWeight == 0) {
+      pureRow = sourceRow;
+      pureOut = out;
       if (columns.whole) {
         for (int x = x0; x <= x1; ++x) out[x] = lookup[in[columns.source[static_cast<std::size_t>(x)]]];
       } else {

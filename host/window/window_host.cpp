@@ -446,6 +446,7 @@ class WindowHost final : public screen::Host {
       written = runs_.Recolour(frame_.indices(), lookup_, changed, map_, pixels);
     }
     if (SDL_MUSTLOCK(target)) SDL_UnlockSurface(target);
+    const double converted = std::chrono::duration<double, std::micro>(Clock::now() - began).count();
     SDL_Rect area{written.x, written.y, written.width, written.height};
     if (target != surface) SDL_BlitSurface(target, redrawAll_ ? nullptr : &area, surface, redrawAll_ ? nullptr : &area);
     if (redrawAll_) SDL_UpdateWindowSurface(window_);
@@ -458,13 +459,13 @@ class WindowHost final : public screen::Host {
     if (perf_)
       std::fprintf(stderr,
                    "halvo-perf: draw %llu at %.6f mode %d colours %llu pixels %llu took %.0f us"
-                   " place %d %d %d %d source %d %d written %d %d %d %d\n",
+                   " place %d %d %d %d source %d %d written %d %d %d %d converted in %.0f us\n",
                    static_cast<unsigned long long>(draws_), WallSeconds(), frame_.mode(),
                    static_cast<unsigned long long>(coloursDrawn_),
                    static_cast<unsigned long long>(indicesDrawn_),
                    std::chrono::duration<double, std::micro>(Clock::now() - began).count(), place.x, place.y,
                    place.width, place.height, frame_.width(), frame_.height(), written.x, written.y,
-                   written.width, written.height);
+                   written.width, written.height, converted);
   }
 
   void BuildLookup(const SDL_PixelFormat* format) {
@@ -486,7 +487,9 @@ class WindowHost final : public screen::Host {
     }
     if (title != title_) {
       title_ = title;
-      SDL_SetWindowTitle(window_, title_.c_str());
+      std::string plain = title;
+      for (std::size_t at; (at = plain.find("\u2014")) != std::string::npos;) plain.replace(at, 3, "-");
+      if (!x11::SetTitle(title_, plain)) SDL_SetWindowTitle(window_, title_.c_str());
     }
   }
 

@@ -111,6 +111,18 @@ bool IsDestroyOfWatched(const SDL_Event& event) {
   return true;
 }
 
+bool SetTitle(const std::string& utf8, const std::string& plain) {
+  if (watchedDisplay == nullptr || watchedWindow == 0) return false;
+  if (gone) return true;
+  const Atom name = XInternAtom(watchedDisplay, "_NET_WM_NAME", False);
+  const Atom utf8String = XInternAtom(watchedDisplay, "UTF8_STRING", False);
+  XChangeProperty(watchedDisplay, watchedWindow, name, utf8String, 8, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(utf8.data()), static_cast<int>(utf8.size()));
+  XStoreName(watchedDisplay, watchedWindow, plain.c_str());
+  XFlush(watchedDisplay);
+  return true;
+}
+
 bool WindowSize(int& width, int& height) {
   if (watchedDisplay == nullptr || watchedWindow == 0 || gone) return false;
   ::Window root = 0;
