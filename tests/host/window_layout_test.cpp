@@ -52,10 +52,7 @@ INSTANTIATE_TEST_SUITE_P(
         // Nothing to show.
         PlaceCase{640, 480, 0, 480, {}}, PlaceCase{0, 0, 640, 480, {}}));
 
-struct WholeCase {
-  int sourceWidth, sourceHeight, windowWidth, windowHeight;
-  Rect expected;
-};
+using WholeCase = PlaceCase;
 
 class WholeNumberRectTest : public testing::TestWithParam<WholeCase> {};
 
