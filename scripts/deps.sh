@@ -8,7 +8,11 @@ packages=(
   libsdl2-dev libpng-dev libgif-dev zlib1g-dev
   console-setup-linux
   xvfb xdotool x11-apps x11-utils tmux python3
+  emscripten chromium  # the browser build and its tests
 )
+# The browser tests' npm packages need npm; a machine with its own Node.js and npm keeps them
+# (Debian's npm conflicts with them).
+command -v npm >/dev/null || packages+=(nodejs npm)
 
 missing=()
 for package in "${packages[@]}"; do

@@ -149,6 +149,20 @@ test('rows, memory and mouse come from the address', async () => {
   await close(page);
 });
 
+test('an unguarded failure is reported on the screen and the page, and ends with 255 after a key', async () => {
+  // 100 bytes cannot hold even the tile order: nothing guards that allocation.
+  const page = await open('?memory=100');
+  await waitForState(page, (s) => s.state === 'running' && s.mode === '0' && Number(s.frames) >= 2, 'the report');
+  await page.waitForTimeout(300);
+  assert.equal((await canvasState(page)).state, 'running', 'the run did not wait for a key after its report');
+  await page.keyboard.press('Space');
+  const state = await waitForState(page, (s) => s.state === 'ended', 'the end of the run');
+  assert.equal(state.exitStatus, '255');
+  assert.match(await status(page), /exit status 255/);
+  assert.equal(await page.locator('#report').textContent(), 'Out of memory in tileOrder');
+  await close(page);
+});
+
 // The palette indices of an indexed PNG, row by row.
 function pngIndices(file) {
   const bytes = fs.readFileSync(file);
