@@ -21,8 +21,29 @@ var HalvoPage = (function () {
   var width = 0, height = 0;  // the picture's pixels
   var indices = new Uint8Array(0);
   var lookup = new Uint32Array(256);  // RGBA of each index, as the canvas stores it
+  var painted = new Uint32Array(256); // the table the canvas was last painted with
+  var wholePicture = true;            // the indices changed: paint every pixel
+  var boxes = new Int32Array(256 * 4);  // where each index occurs: left, top, right, bottom
   var image = null, imageWords = null;
   var draws = 0;
+
+  // The box round each index's pixels (right < 0: the index is not in the picture).
+  function findBoxes() {
+    for (var index = 0; index < 256; ++index) {
+      boxes[4 * index] = width;
+      boxes[4 * index + 1] = height;
+      boxes[4 * index + 2] = boxes[4 * index + 3] = -1;
+    }
+    for (var y = 0, i = 0; y < height; ++y) {
+      for (var x = 0; x < width; ++x, ++i) {
+        var at = 4 * indices[i];
+        if (x < boxes[at]) boxes[at] = x;
+        if (x > boxes[at + 2]) boxes[at + 2] = x;
+        if (boxes[at + 1] > y) boxes[at + 1] = y;
+        boxes[at + 3] = y;
+      }
+    }
+  }
 
   function setState(name, value) { canvas.dataset[name] = String(value); }
 
@@ -161,16 +182,34 @@ var HalvoPage = (function () {
         layout();
       }
       indices.set(HEAPU8.subarray(pointer, pointer + width * height));
+      findBoxes();
+      wholePicture = true;
       setState('pictureMode', mode);
     },
     takeColours: function (pointer) {
       lookup.set(new Uint32Array(HEAPU8.slice(pointer, pointer + 1024).buffer));
     },
-    // Converts the picture through the colour table into the canvas.
+    // Converts the picture through the colour table into the canvas: all of it after new
+    // indices, else only the box round the pixels whose colour moved (a palette step).
     paint: function () {
       if (!image) return;
-      for (var i = 0; i < indices.length; ++i) imageWords[i] = lookup[indices[i]];
-      context.putImageData(image, 0, 0);
+      var left = 0, top = 0, right = width - 1, bottom = height - 1;
+      if (!wholePicture) {
+        left = width; top = height; right = -1; bottom = -1;
+        for (var index = 0; index < 256; ++index) {
+          if (lookup[index] === painted[index] || boxes[4 * index + 2] < 0) continue;
+          left = Math.min(left, boxes[4 * index]);
+          top = Math.min(top, boxes[4 * index + 1]);
+          right = Math.max(right, boxes[4 * index + 2]);
+          bottom = Math.max(bottom, boxes[4 * index + 3]);
+        }
+        if (right < 0) return;
+      }
+      for (var y = top; y <= bottom; ++y)
+        for (var i = y * width + left, end = y * width + right; i <= end; ++i) imageWords[i] = lookup[indices[i]];
+      context.putImageData(image, 0, 0, left, top, right - left + 1, bottom - top + 1);
+      painted.set(lookup);
+      wholePicture = false;
       ++draws;
       setState('draws', draws);
       if (canvas.dataset.pictureMode !== '0' && !canvas.dataset.firstPictureMs)
