@@ -170,6 +170,7 @@ var HalvoPage = (function () {
       for (var i = 1; i < event.length; ++i) HEAPF64[(numbers >> 3) + i - 1] = event[i];
       return event[0];
     },
+    eventsWaiting: function () { return events.length; },
     takePicture: function (pointer, pictureWidth, pictureHeight, mode) {
       if (pictureWidth !== width || pictureHeight !== height) {
         width = pictureWidth;

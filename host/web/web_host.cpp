@@ -26,6 +26,7 @@ EM_JS(int, PageQuery, (char* buffer, int size), {
 });
 EM_JS(void, PageStart, (char* keyBuffer, int size), { HalvoPage.start(keyBuffer, size); });
 EM_JS(int, PageNextEvent, (double* numbers), { return HalvoPage.nextEvent(numbers); });
+EM_JS(int, PageEventsWaiting, (), { return HalvoPage.eventsWaiting(); });
 EM_JS(void, PageTakePicture, (const uint8_t* indices, int width, int height, int mode), {
   HalvoPage.takePicture(indices, width, height, mode);
 });
@@ -67,10 +68,8 @@ class WebHost final : public screen::Host {
   double Now() override { return startOfDay_ + Elapsed(); }
 
   void PollInput(std::vector<screen::InputEvent>& events) override {
-    TakePageEvents();
+    TakePageEvents(events);
     Refresh();
-    events.insert(events.end(), pending_.begin(), pending_.end());
-    pending_.clear();
   }
 
   void Present(const screen::Display& display) override {
@@ -80,18 +79,15 @@ class WebHost final : public screen::Host {
     Refresh();
   }
 
+  // Sleeps in the browser's timers, which fire in whole milliseconds and never early: rounding
+  // up keeps the wait from returning before its tick and spinning. Input that arrives meanwhile
+  // is taken at the next polling point, within the tick.
   void WaitUntil(double deadline) override {
-    for (;;) {
-      TakePageEvents();
-      Refresh();
-      if (!pending_.empty()) return;
-      const double now = Now();
-      if (now >= deadline) return;
-      double wake = deadline;
-      if (frame_.Blinks()) wake = std::min(wake, startOfDay_ + window::NextBlinkChange(now - startOfDay_));
-      // The browser's timers fire in whole milliseconds, never early: rounding up keeps the
-      // wait from returning before its tick and spinning.
+    for (double now = Now(); now < deadline && PageEventsWaiting() == 0; now = Now()) {
+      const double blinkChange = startOfDay_ + window::NextBlinkChange(now - startOfDay_);
+      const double wake = frame_.Blinks() ? std::min(deadline, blinkChange) : deadline;
       emscripten_sleep(static_cast<unsigned>(std::clamp(std::ceil((wake - now) * 1000.0), 1.0, 250.0)));
+      Refresh();
     }
   }
 
@@ -100,7 +96,7 @@ class WebHost final : public screen::Host {
  private:
   double Elapsed() const { return NowSeconds() - start_; }
 
-  void TakePageEvents() {
+  void TakePageEvents(std::vector<screen::InputEvent>& events) {
     std::array<double, 4> numbers{};
     for (;;) {
       switch (PageNextEvent(numbers.data())) {
@@ -108,7 +104,7 @@ class WebHost final : public screen::Host {
           std::string bytes;
           for (int i = 1; i <= static_cast<int>(numbers[0]) && i < 3; ++i)
             bytes.push_back(static_cast<char>(static_cast<uint8_t>(numbers[static_cast<std::size_t>(i)])));
-          pending_.push_back(screen::InputEvent::Keystroke(std::move(bytes)));
+          events.push_back(screen::InputEvent::Keystroke(std::move(bytes)));
           break;
         }
         case kMotion: {
@@ -116,11 +112,11 @@ class WebHost final : public screen::Host {
           const window::Motion motion =
               window::VirtualMotion(static_cast<int>(numbers[0]), static_cast<int>(numbers[1]), shown,
                                     frame_.virtualWidth(), frame_.virtualHeight());
-          if (motion.dx != 0 || motion.dy != 0) pending_.push_back(screen::InputEvent::Move(motion.dx, motion.dy));
+          if (motion.dx != 0 || motion.dy != 0) events.push_back(screen::InputEvent::Move(motion.dx, motion.dy));
           break;
         }
         case kButton:
-          pending_.push_back(screen::InputEvent::Press(static_cast<int>(numbers[0]), numbers[1] != 0));
+          events.push_back(screen::InputEvent::Press(static_cast<int>(numbers[0]), numbers[1] != 0));
           break;
         default:
           return;
@@ -151,7 +147,6 @@ class WebHost final : public screen::Host {
   window::Frame frame_;
   double startOfDay_;
   double start_;
-  std::vector<screen::InputEvent> pending_;
   bool presented_ = false;  // nothing to show before the machine's first presentation
   bool dirty_ = false;
   std::array<std::array<uint8_t, 4>, 256> rgba_{};
