@@ -100,7 +100,7 @@ test('a key ends the run with exit status 0 and the final text screen; a pointer
   await close(page);
 });
 
-test('adapter=cga shows the four-colour picture', async () => {
+test('adapter=cga shows the four-colour picture; the adapter control restarts on another', async () => {
   const page = await open('?adapter=cga');
   await waitForState(page, animating(1), 'the mode 1 picture');
   const colours = new Set(await canvasColours(page));
@@ -110,6 +110,10 @@ test('adapter=cga shows the four-colour picture', async () => {
   assert.ok(colours.size >= 3, `only ${colours.size} colours on the canvas`);
   for (const colour of colours) assert.ok(modeColours.has(colour), `colour ${colour.toString(16)} is not one of mode 1's four`);
   assert.equal(await page.locator('#adapter').inputValue(), 'cga');
+  // The control restarts the run on the adapter picked, keeping the other settings.
+  await page.locator('#adapter').selectOption('ega');
+  await page.waitForURL(/adapter=ega/);
+  await waitForState(page, animating(9), 'the mode 9 picture after picking ega');
   await close(page);
 });
 
