@@ -10,11 +10,16 @@ JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?= -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 ARGS ?=
 
+WEB ?= build-web
+WEB_BUILD ?= build-emscripten
+WEB_PORT ?= 8000
+
 # A build folder that `make run` or `make install` starts holds only the programs (no GoogleTest
 # needed); one that `make test` made keeps its tests.
 PROGRAMS_ONLY = $(if $(wildcard $(BUILD)/CMakeCache.txt),,-DHALVO_TESTS=OFF -DHALVO_BENCH=OFF)
 
 .PHONY: run programs build test sanitize install deb bench gallery deps deps-run deps-package clean
+.PHONY: web web-serve web-test
 
 run: programs
 	./$(BUILD)/halvo $(ARGS)
@@ -33,6 +38,7 @@ test: build sanitize
 	# binaries through X and tmux, whose libraries the leak checker cannot vouch for.
 	ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
 	  ctest --test-dir $(SANITIZE_BUILD) -j $(JOBS) --output-on-failure -LE script
+	$(MAKE) --no-print-directory web-test
 
 sanitize: deps
 	cmake -S . -B $(SANITIZE_BUILD) $(CMAKE_FLAGS) -DHALVO_WERROR=ON -DHALVO_SANITIZE=ON -DHALVO_BENCH=OFF
@@ -60,6 +66,21 @@ bench: deps
 gallery: build
 	bash tools/gallery.sh $(BUILD) docs/gallery
 
+# The browser build: emscripten offline, with its library cache in the build tree.
+web web-test: export NODE_PATH = /usr/share/nodejs
+web web-test: export EM_CACHE = $(CURDIR)/$(WEB_BUILD)/cache
+web web-test: export EM_FROZEN_CACHE =
+web: deps
+	emcmake cmake -S host/web -B $(WEB_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DHALVO_WEB_OUTPUT=$(CURDIR)/$(WEB)
+	cmake --build $(WEB_BUILD) -j $(JOBS)
+
+web-serve: web
+	@echo "Halvo in a browser: http://127.0.0.1:$(WEB_PORT)/ (Ctrl+C stops the server)"
+	cd $(WEB) && python3 -m http.server $(WEB_PORT) --bind 127.0.0.1
+
+web-test: build web
+	bash tests/web/run.sh $(WEB) $(BUILD)
+
 deps:
 	@bash scripts/deps.sh test
 
@@ -70,4 +91,4 @@ deps-package:
 	@bash scripts/deps.sh package
 
 clean:
-	rm -rf $(BUILD) $(SANITIZE_BUILD) $(RELEASE_BUILD) $(DEB_BUILD)
+	rm -rf $(BUILD) $(SANITIZE_BUILD) $(RELEASE_BUILD) $(DEB_BUILD) $(WEB) $(WEB_BUILD)
