@@ -13,12 +13,16 @@ ARGS ?=
 FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 60
 FUZZ_TEST_SECONDS ?= 8
+WEB ?= build-web
+WEB_BUILD ?= build-emscripten
+WEB_PORT ?= 8000
 
 # A build folder that `make run` or `make install` starts holds only the programs (no GoogleTest
 # needed); one that `make test` made keeps its tests.
 PROGRAMS_ONLY = $(if $(wildcard $(BUILD)/CMakeCache.txt),,-DHALVO_TESTS=OFF -DHALVO_BENCH=OFF)
 
-.PHONY: run programs build test sanitize install deb bench gallery deps deps-run deps-package clean fuzz fuzz-build
+.PHONY: run programs build test sanitize install deb bench gallery deps deps-run deps-package clean
+.PHONY: web web-serve web-test fuzz fuzz-build
 
 run: programs
 	./$(BUILD)/halvo $(ARGS)
@@ -39,6 +43,7 @@ test: build sanitize fuzz-build
 	  ctest --test-dir $(SANITIZE_BUILD) -j $(JOBS) --output-on-failure -LE script
 	# Each fuzz target briefly, from the committed seeds, so that a regression is caught.
 	bash tests/fuzz/run.sh $(FUZZ_BUILD) $(FUZZ_TEST_SECONDS) $(JOBS)
+	$(MAKE) --no-print-directory web-test
 
 # The libFuzzer targets (clang, with ASan + UBSan), in their own build folder.
 fuzz-build: deps
@@ -76,6 +81,21 @@ bench: deps
 gallery: build
 	bash tools/gallery.sh $(BUILD) docs/gallery
 
+# The browser build: emscripten offline, with its library cache in the build tree.
+web web-test: export NODE_PATH = /usr/share/nodejs
+web web-test: export EM_CACHE = $(CURDIR)/$(WEB_BUILD)/cache
+web web-test: export EM_FROZEN_CACHE =
+web: deps
+	emcmake cmake -S host/web -B $(WEB_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DHALVO_WEB_OUTPUT=$(CURDIR)/$(WEB)
+	cmake --build $(WEB_BUILD) -j $(JOBS)
+
+web-serve: web
+	@echo "Halvo in a browser: http://127.0.0.1:$(WEB_PORT)/ (Ctrl+C stops the server)"
+	cd $(WEB) && python3 -m http.server $(WEB_PORT) --bind 127.0.0.1
+
+web-test: build web
+	bash tests/web/run.sh $(WEB) $(BUILD)
+
 deps:
 	@bash scripts/deps.sh test
 
@@ -86,4 +106,4 @@ deps-package:
 	@bash scripts/deps.sh package
 
 clean:
-	rm -rf $(BUILD) $(SANITIZE_BUILD) $(RELEASE_BUILD) $(DEB_BUILD) $(FUZZ_BUILD)
+	rm -rf $(BUILD) $(SANITIZE_BUILD) $(RELEASE_BUILD) $(DEB_BUILD) $(WEB) $(WEB_BUILD) $(FUZZ_BUILD)

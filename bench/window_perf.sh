@@ -1,13 +1,18 @@
 #!/usr/bin/env bash
-# The window frontend's costs under a virtual X server, over 10 seconds of animation: the
-# process's CPU time as a share of one core (goal below 3%), the time from start to the first
-# presented picture (goal below 150 ms) and the spacing of palette steps (goal 54.9 ms apart,
-# within 2 ms). Usage: bench/window_perf.sh [BUILD_DIR] [SECONDS]
+# The window frontend's costs under a virtual X server, over 10 seconds of animation at each of
+# three window sizes (640 x 480, 1280 x 960, 1920 x 1080): the CPU time of halvo and of the X
+# server as shares of one core (goals: halvo at most 0.6% at 640 x 480 and 1.0% at 1920 x 1080,
+# the X server at most 0.5%), the time from start to the first presented picture (goal below
+# 150 ms) and the spacing of palette steps (goal 54.9 ms apart, within 2 ms).
+# Usage: bench/window_perf.sh [BUILD_DIR] [SECONDS] [SIZES...]   (sizes as WIDTHxHEIGHT)
 # Extra machine settings pass through the environment (e.g. HALVO_ADAPTER=ega).
 set -euo pipefail
 
 build=${1:-build}
 seconds=${2:-10}
+shift $(( $# >= 2 ? 2 : $# ))
+sizes=("$@")
+(( ${#sizes[@]} > 0 )) || sizes=(640x480 1280x960 1920x1080)
 halvo="$build/halvo"
 for tool in Xvfb xdotool python3; do
   command -v "$tool" >/dev/null || { echo "window_perf: $tool is not installed"; exit 1; }
@@ -23,7 +28,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
-Xvfb -displayfd 3 -screen 0 "${WINDOW_PERF_SCREEN:-1280x1024x24}" -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+Xvfb -displayfd 3 -screen 0 "${WINDOW_PERF_SCREEN:-2560x1600x24}" -nolisten tcp -noreset 3>"$work/display" 2>"$work/xvfb.log" &
 xvfb=$!
 for _ in $(seq 100); do
   [[ -s "$work/display" ]] && break
@@ -33,10 +38,18 @@ done
 export DISPLAY=":$(head -n1 "$work/display")"
 unset WAYLAND_DISPLAY SDL_VIDEODRIVER
 
-HALVO="$halvo" SECONDS_OF_ANIMATION="$seconds" TRACE="$work/trace.jsonl" python3 - <<'EOF'
+for size in "${sizes[@]}"; do
+if ! [[ "$size" =~ ^[1-9][0-9]*x[1-9][0-9]*$ ]]; then
+  echo "window_perf: a size is WIDTHxHEIGHT (e.g. 1280x960), not '$size'"
+  exit 2
+fi
+rm -f "$work/trace.jsonl"
+HALVO="$halvo" SECONDS_OF_ANIMATION="$seconds" TRACE="$work/trace.jsonl" SIZE="$size" XVFB_PID="$xvfb" python3 - <<'EOF'
 import json, os, statistics, subprocess, sys, threading, time
 
 halvo, span, trace = os.environ["HALVO"], float(os.environ["SECONDS_OF_ANIMATION"]), os.environ["TRACE"]
+width, height = map(int, os.environ["SIZE"].split("x"))
+xvfb = int(os.environ["XVFB_PID"])
 ticks = os.sysconf("SC_CLK_TCK")
 env = dict(os.environ, HALVO_FRONTEND="window", HALVO_PERF="1", HALVO_TRACE=trace)
 
@@ -52,8 +65,9 @@ def read_stderr():
     for line in process.stderr:
         parts = line.split()
         if line.startswith("halvo-perf: draw"):
+            place = f"{parts[17]} x {parts[18]}" if len(parts) > 18 else None
             draws.append({"at": float(parts[4]), "mode": int(parts[6]), "colours": int(parts[8]),
-                          "pixels": int(parts[10])})
+                          "pixels": int(parts[10]), "place": place})
         else:
             other.append(line.rstrip())
 
@@ -73,11 +87,14 @@ def wait_for(condition, limit):
 if not wait_for(lambda: sum(d["mode"] != 0 for d in draws) >= 3, 15):
     process.kill()
     sys.exit("window_perf: the animation did not start: " + " | ".join(other[-5:]))
-time.sleep(0.5)  # past the painting, into the animation
-cpu0, wall0, span_start = cpu_seconds(process.pid), time.monotonic(), time.time()
+window = subprocess.run(["xdotool", "search", "--pid", str(process.pid), "--name", "^Halvo"],
+                        capture_output=True, text=True).stdout.split()
+if window:
+    subprocess.run(["xdotool", "windowsize", window[0], str(width), str(height)], capture_output=True)
+time.sleep(1.0)  # past the painting and the new size, into the animation
+cpu0, server0, wall0, span_start = cpu_seconds(process.pid), cpu_seconds(xvfb), time.monotonic(), time.time()
 time.sleep(span)
-cpu1, wall1, span_end = cpu_seconds(process.pid), time.monotonic(), time.time()
-window = subprocess.run(["xdotool", "search", "--name", "^Halvo$"], capture_output=True, text=True).stdout.split()
+cpu1, server1, wall1, span_end = cpu_seconds(process.pid), cpu_seconds(xvfb), time.monotonic(), time.time()
 if window:
     subprocess.run(["xdotool", "windowfocus", window[0]], capture_output=True)
 subprocess.run(["xdotool", "key", "x"], capture_output=True)
@@ -100,8 +117,11 @@ for d in draws:
     previous = d["colours"]
 gaps = [1000 * (b - a) for a, b in zip(steps, steps[1:])]
 
-print(f"window_perf: {span:.0f} s of animation, exit status {status}")
-print(f"  CPU time:             {100 * (cpu1 - cpu0) / (wall1 - wall0):.2f}% of one core (goal < 3%)")
+shown = [d for d in draws if d["place"] and d["at"] >= span_start]
+place = shown[-1]["place"] if shown else "?"
+print(f"window_perf: {width} x {height} window (picture {place}), {span:.0f} s of animation, exit status {status}")
+print(f"  CPU time of halvo:    {100 * (cpu1 - cpu0) / (wall1 - wall0):.2f}% of one core")
+print(f"  CPU time of Xvfb:     {100 * (server1 - server0) / (wall1 - wall0):.2f}% of one core")
 print(f"  first picture drawn:  {1000 * first:.1f} ms after start (goal < 150 ms)")
 print(f"  first graphics frame: {1000 * first_graphics:.1f} ms after start")
 TICK = 65536 / 1193182 * 1000  # ms
@@ -136,3 +156,4 @@ if os.path.exists(trace):
 for line in other:
     print("  halvo:", line)
 EOF
+done

@@ -1,9 +1,6 @@
-// Reading PSF console fonts and mapping the machine's code page 437 text bytes to their glyphs.
+// Parsing PSF console fonts and mapping the machine's code page 437 text bytes to their glyphs.
 #include "host/font.hpp"
 
-#include <zlib.h>
-
-#include <cerrno>
 #include <cstring>
 
 #include "host/cp437.hpp"
@@ -16,7 +13,6 @@ constexpr uint8_t kPsf1Magic[] = {0x36, 0x04};
 constexpr uint8_t kPsf2Magic[] = {0x72, 0xB5, 0x4A, 0x86};
 constexpr uint8_t kPsf1Has512 = 0x01, kPsf1HasTable = 0x02;
 constexpr uint32_t kPsf2HasTable = 0x01;
-constexpr std::size_t kLargestFontFile = 4 << 20;
 
 uint32_t Little32(std::span<const uint8_t> bytes, std::size_t at) {
   return static_cast<uint32_t>(bytes[at]) | static_cast<uint32_t>(bytes[at + 1]) << 8 |
@@ -152,37 +148,6 @@ std::optional<PsfFont> ParsePsf(std::span<const uint8_t> bytes, std::string& err
   return std::nullopt;
 }
 
-std::optional<PsfFont> ReadPsfFile(const std::string& path, std::string& error) {
-  errno = 0;
-  gzFile file = gzopen(path.c_str(), "rb");
-  if (file == nullptr) {
-    const int cause = errno;
-    error = "cannot open the console font " + path + " (" +
-            (cause != 0 ? std::strerror(cause) : "out of memory") + "). " + std::string(kMissingFontAdvice);
-    return std::nullopt;
-  }
-  std::vector<uint8_t> bytes;
-  std::array<uint8_t, 16384> chunk{};
-  int got = 0;
-  while ((got = gzread(file, chunk.data(), static_cast<unsigned>(chunk.size()))) > 0 &&
-         bytes.size() < kLargestFontFile)
-    bytes.insert(bytes.end(), chunk.begin(), chunk.begin() + got);
-  int zlibError = Z_OK;
-  const std::string readError = got < 0 ? gzerror(file, &zlibError) : "";
-  gzclose(file);
-  if (got < 0) {
-    error = "cannot read the console font " + path + " (" + readError +
-            "); reinstall it with apt-get install --reinstall console-setup-linux";
-    return std::nullopt;
-  }
-  std::string why;
-  std::optional<PsfFont> font = ParsePsf(bytes, why);
-  if (!font)
-    error = "cannot use the console font " + path + ": " + why +
-            "; reinstall it with apt-get install --reinstall console-setup-linux";
-  return font;
-}
-
 bool TextFont::Pixel(uint8_t character, int x, int y, int cellWidth) const {
   if (y < 0 || y >= height || x < 0 || x >= cellWidth) return false;
   if (x >= 8) {
@@ -251,35 +216,10 @@ TextFont MapCp437(const PsfFont& font) {
   return text;
 }
 
-std::string ConsoleFontPath(int height, std::string_view directory) {
-  return std::string(directory) + "/Lat15-VGA" + std::to_string(height) + ".psf.gz";
-}
-
-std::optional<TextFont> LoadTextFont(int height, std::string& error, std::string_view directory) {
-  if (height != 8 && height != 14 && height != 16) {
-    error = "there is no console font with cells " + std::to_string(height) +
-            " rows high (8, 14 and 16 exist)";
-    return std::nullopt;
-  }
-  std::optional<PsfFont> font = ReadPsfFile(ConsoleFontPath(height, directory), error);
-  if (!font) return std::nullopt;
-  return MapCp437(*font);
-}
-
 const TextFont& ConsoleFonts::OfHeight(int height) const {
   if (height >= 16) return rows16;
   if (height >= 14) return rows14;
   return rows8;
-}
-
-std::optional<ConsoleFonts> LoadConsoleFonts(std::string& error, std::string_view directory) {
-  ConsoleFonts fonts;
-  for (auto [height, font] : {std::pair{8, &fonts.rows8}, {14, &fonts.rows14}, {16, &fonts.rows16}}) {
-    std::optional<TextFont> loaded = LoadTextFont(height, error, directory);
-    if (!loaded) return std::nullopt;
-    *font = std::move(*loaded);
-  }
-  return fonts;
 }
 
 CellSize TextCellSize(screen::Adapter adapter, int rows) {

@@ -22,8 +22,12 @@ test_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xdotool x11-apps x11-utils tmux python3
   man-db desktop-file-utils appstream
+  emscripten chromium  # the browser build (make web) and its tests
   clang-14 libfuzzer-14-dev  # the fuzz targets
 )
+# The browser tests' npm packages need npm; a machine with its own Node.js and npm keeps them
+# (Debian's npm conflicts with them).
+command -v npm >/dev/null || test_packages+=(nodejs npm)
 
 task=${1:-test}
 case $task in

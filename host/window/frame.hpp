@@ -46,6 +46,11 @@ class Frame {
   uint64_t indicesVersion() const { return indicesVersion_; }
   uint64_t coloursVersion() const { return coloursVersion_; }
   int16_t mode() const { return mode_; }
+  screen::Adapter adapter() const { return adapter_; }
+  // The 6-bit colour of each index as now shown (the blink phase applied), for screenshots.
+  const std::array<screen::Rgb, 256>& dacColours() const {
+    return mode_ == 10 && !blinkVisible_ ? blinkColours_ : colours_;
+  }
   int16_t virtualWidth() const { return virtualWidth_; }
   int16_t virtualHeight() const { return virtualHeight_; }
 

@@ -77,6 +77,10 @@ bool IsFullScreenToggle(SDL_Keycode key, uint16_t modifiers) {
   return (key == SDLK_RETURN || key == SDLK_KP_ENTER) && (modifiers & kAlt) != 0;
 }
 
+bool IsScreenshotKey(SDL_Keycode key, uint16_t modifiers) {
+  return key == SDLK_F5 && (modifiers & kControl) != 0 && (modifiers & (kAlt | kShift)) == 0;
+}
+
 bool KeySwallowsText(SDL_Keycode key, uint16_t modifiers) {
   // AltGr types characters of its own (KMOD_MODE, or Right Alt on some layouts): only Left Alt.
   return (modifiers & KMOD_LALT) != 0 && (modifiers & kControl) == 0 && (IsLetter(key) || IsDigit(key));
@@ -85,7 +89,7 @@ bool KeySwallowsText(SDL_Keycode key, uint16_t modifiers) {
 std::optional<std::string> KeystrokeOfKey(SDL_Keycode key, uint16_t modifiers) {
   const bool shift = (modifiers & kShift) != 0, control = (modifiers & kControl) != 0;
   const bool alt = (modifiers & kAlt) != 0;
-  if (IsFullScreenToggle(key, modifiers)) return std::nullopt;
+  if (IsFullScreenToggle(key, modifiers) || IsScreenshotKey(key, modifiers)) return std::nullopt;
   if ((modifiers & KMOD_NUM) == 0)
     for (const auto& [keypad, editing] : kKeypadEditing)
       if (key == keypad) key = editing;

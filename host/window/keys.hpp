@@ -20,6 +20,10 @@ std::optional<std::string> KeystrokeOfKey(SDL_Keycode key, uint16_t modifiers);
 // Whether a key press with these modifiers is the full-screen toggle (Alt+Enter).
 bool IsFullScreenToggle(SDL_Keycode key, uint16_t modifiers);
 
+// Whether a key press with these modifiers asks for a screenshot (Ctrl+F5); the program never
+// sees it.
+bool IsScreenshotKey(SDL_Keycode key, uint16_t modifiers);
+
 // Whether the text input that follows a key press with these modifiers is already in its
 // keystroke (Alt with a letter or digit) and must not be typed a second time.
 bool KeySwallowsText(SDL_Keycode key, uint16_t modifiers);

@@ -1,11 +1,12 @@
-// Where the picture goes in the window and how big its parts are: the 4:3 frame with integer
-// scaling when it fits, the text screen's character cells, pointer motion in the driver's units
+// Where the picture goes in the window and how big its parts are: the 4:3 frame (or whole-number
+// multiples), the text screen's character cells, pointer motion in the driver's units
 // and the blink clock. Pure functions, free of SDL, so they are checked without a display.
 #pragma once
 
 #include <cstdint>
 
 #include "host/font.hpp"
+#include "host/frontends.hpp"
 #include "screen/adapters.hpp"
 
 namespace host::window {
@@ -15,12 +16,13 @@ struct Rect {
   friend bool operator==(const Rect&, const Rect&) = default;
 };
 
-// The place of a `sourceWidth` x `sourceHeight` picture in a window: the largest 4:3 frame that
-// fits, its height a whole multiple of the source rows when at least one multiple fits without
-// dropping a source column (so every source row is shown equally often; 640 x 480 then scales by
-// whole numbers on both axes), centred, the rest black. Empty when the window or the source has
-// no area.
-Rect PictureRect(int sourceWidth, int sourceHeight, int windowWidth, int windowHeight);
+// The place of a `sourceWidth` x `sourceHeight` picture in a window, centred, the rest black;
+// empty when the window or the source has no area. Sharp: the largest 4:3 frame that fits (the
+// scaler gives its pixels even sizes). Integer: every source pixel a whole number of window
+// pixels on each axis, the pair of whole numbers that comes nearest 4:3 and, among those
+// equally near, the largest that fits; at least 1 x 1.
+Rect PictureRect(int sourceWidth, int sourceHeight, int windowWidth, int windowHeight,
+                 Scaling scaling = Scaling::Sharp);
 
 struct FrameSize {
   int width = 0, height = 0;
@@ -43,7 +45,7 @@ struct Motion {
 Motion VirtualMotion(int dx, int dy, const Rect& picture, int virtualWidth, int virtualHeight);
 
 // The window's first size on a screen whose usable area is `usableWidth` x `usableHeight`: the
-// largest whole multiple of 640 x 480 within nine tenths of it, at least 640 x 480.
+// largest 4:3 size within three quarters of its width and of its height, at least 640 x 480.
 FrameSize FirstWindowSize(int usableWidth, int usableHeight);
 
 // Blinking text, the text cursor and blinking monochrome values alternate every

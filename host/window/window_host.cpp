@@ -28,6 +28,7 @@
 #include "host/window/frame.hpp"
 #include "host/window/keys.hpp"
 #include "host/window/layout.hpp"
+#include "host/window/screenshot.hpp"
 #include "host/window/x11.hpp"
 
 namespace host {
@@ -40,6 +41,8 @@ using Clock = std::chrono::steady_clock;
 
 // Waits shorter than this (seconds) are slept without watching for events.
 constexpr double kShortestEventWait = 0.002;
+// How long the title says where a screenshot went.
+constexpr double kNoticeSeconds = 2.0;
 
 // Seconds since local midnight now, with the fraction of the current second.
 double LocalSecondsSinceMidnight() {
@@ -152,9 +155,12 @@ bool PerfWanted() {
 
 class WindowHost final : public screen::Host {
  public:
-  WindowHost(SDL_Window* window, const Fonts& fonts, const TraceFunction& trace, bool perf)
+  WindowHost(SDL_Window* window, const Fonts& fonts, const WindowOptions& options, const TraceFunction& trace,
+             bool perf)
       : window_(window), connection_(x11::Watch(window)), frame_(fonts), trace_(trace), perf_(perf),
-        startOfDay_(LocalSecondsSinceMidnight()), start_(Clock::now()) {}
+        startOfDay_(LocalSecondsSinceMidnight()), start_(Clock::now()) {
+    scaling_ = options.scaling;
+  }
   ~WindowHost() override {
     x11::Unwatch();
     SDL_FreeSurface(shadow_);
@@ -186,6 +192,7 @@ class WindowHost final : public screen::Host {
       if (now >= deadline) return;
       double wake = deadline;
       if (frame_.Blinks()) wake = std::min(wake, startOfDay_ + NextBlinkChange(now - startOfDay_));
+      if (!notice_.empty()) wake = std::min(wake, startOfDay_ + noticeUntil_);
       const double remaining = wake - now;
       if (remaining < kShortestEventWait) {
         // poll() waits in whole milliseconds: the last stretch is slept exactly, so ticks keep time.
@@ -250,6 +257,8 @@ class WindowHost final : public screen::Host {
         swallowText_ = KeySwallowsText(key, modifiers);
         if (IsFullScreenToggle(key, modifiers)) {
           if (event.key.repeat == 0) ToggleFullScreen();
+        } else if (IsScreenshotKey(key, modifiers)) {
+          if (event.key.repeat == 0) SaveScreenshot();
         } else if (std::optional<std::string> keystroke = KeystrokeOfKey(key, modifiers)) {
           pending_.push_back(screen::InputEvent::Keystroke(std::move(*keystroke)));
         }
@@ -371,7 +380,17 @@ class WindowHost final : public screen::Host {
   // Follows the blink clock and draws whatever changed.
   void Refresh() {
     if (frame_.SetBlinkVisible(BlinkVisible(Elapsed()))) dirty_ = true;
+    if (!notice_.empty() && Elapsed() >= noticeUntil_) UpdateTitle();
     if (dirty_ && presented_ && !stopping_ && !x11::WindowGone()) Draw();
+  }
+
+  // The size the window really has: without a window manager, a switch to full screen leaves
+  // the window as it was while SDL takes the whole screen's size for it.
+  void MeasureWindow(const SDL_Surface* surface) {
+    int width = surface->w, height = surface->h;
+    if (connection_ >= 0) x11::WindowSize(width, height);
+    windowWidth_ = std::min(width, surface->w);
+    windowHeight_ = std::min(height, surface->h);
   }
 
   void Draw() {
@@ -380,22 +399,20 @@ class WindowHost final : public screen::Host {
     SDL_Surface* surface = SDL_GetWindowSurface(window_);
     if (surface == nullptr) return;
     frame_.Refresh();
-    const Rect place = PictureRect(frame_.width(), frame_.height(), surface->w, surface->h);
-    const bool layoutChanged = surface != surface_ || !(place == map_.place) ||
-                               frame_.width() != map_.sourceWidth || frame_.height() != map_.sourceHeight;
-    if (layoutChanged) {
-      map_ = MakeScaleMap(frame_.width(), frame_.height(), place);
-      redrawAll_ = true;
-    }
     if (surface != surface_ || surface->format->format != format_) {
       surface_ = surface;
       format_ = surface->format->format;
-      coloursDrawn_ = ~uint64_t{0};
       redrawAll_ = true;
     }
-    if (!redrawAll_ && frame_.indicesVersion() == indicesDrawn_ && frame_.coloursVersion() == coloursDrawn_)
-      return;
-    if (frame_.coloursVersion() != coloursDrawn_) BuildLookup(surface->format);
+    if (redrawAll_) MeasureWindow(surface);
+    const Rect place = PictureRect(frame_.width(), frame_.height(), windowWidth_, windowHeight_, scaling_);
+    if (!(place == map_.place) || frame_.width() != map_.sourceWidth || frame_.height() != map_.sourceHeight) {
+      map_ = MakeScaleMap(frame_.width(), frame_.height(), place);
+      redrawAll_ = true;
+    }
+    const bool pixelsChanged = frame_.indicesVersion() != indicesDrawn_;
+    const bool coloursChanged = frame_.coloursVersion() != coloursDrawn_;
+    if (!redrawAll_ && !pixelsChanged && !coloursChanged) return;
     shown_ = place;
 
     SDL_Surface* target = surface;
@@ -405,35 +422,97 @@ class WindowHost final : public screen::Host {
         SDL_FreeSurface(shadow_);
         shadow_ = SDL_CreateRGBSurfaceWithFormat(0, surface->w, surface->h, 32, SDL_PIXELFORMAT_XRGB8888);
         if (shadow_ == nullptr) return;
-        coloursDrawn_ = ~uint64_t{0};
-        BuildLookup(shadow_->format);
       }
       target = shadow_;
     }
+    std::array<bool, 256> changed{};
+    if (redrawAll_ || coloursChanged || target->format->format != lookupFormat_) {
+      const std::array<uint32_t, 256> before = lookup_;
+      BuildLookup(target->format);
+      for (std::size_t i = 0; i < changed.size(); ++i) changed[i] = lookup_[i] != before[i];
+    }
     if (SDL_MUSTLOCK(target) && SDL_LockSurface(target) != 0) return;
-    if (redrawAll_) SDL_FillRect(target, nullptr, SDL_MapRGB(target->format, 0, 0, 0));
-    ScaleIndexed(frame_.indices(), lookup_, map_, static_cast<uint8_t*>(target->pixels), target->pitch);
+    const Target pixels{static_cast<uint8_t*>(target->pixels), target->pitch};
+    Rect written = place;
+    if (redrawAll_ || pixelsChanged) {
+      if (redrawAll_) SDL_FillRect(target, nullptr, SDL_MapRGB(target->format, 0, 0, 0));
+      ScaleIndexed(frame_.indices(), lookup_, map_, pixels);
+    } else {
+      // Only colours changed: only the blocks of the attributes whose colour moved.
+      if (runsVersion_ != frame_.indicesVersion()) {
+        runs_.Build(frame_.indices(), frame_.width(), frame_.height());
+        runsVersion_ = frame_.indicesVersion();
+      }
+      written = runs_.Recolour(frame_.indices(), lookup_, changed, map_, pixels);
+    }
     if (SDL_MUSTLOCK(target)) SDL_UnlockSurface(target);
-    if (target != surface) SDL_BlitSurface(target, nullptr, surface, nullptr);
-    const SDL_Rect changed{place.x, place.y, place.width, place.height};
+    const double converted = std::chrono::duration<double, std::micro>(Clock::now() - began).count();
+    SDL_Rect area{written.x, written.y, written.width, written.height};
+    if (target != surface) SDL_BlitSurface(target, redrawAll_ ? nullptr : &area, surface, redrawAll_ ? nullptr : &area);
     if (redrawAll_) SDL_UpdateWindowSurface(window_);
-    else SDL_UpdateWindowSurfaceRects(window_, &changed, 1);
+    else if (written.width > 0 && written.height > 0) SDL_UpdateWindowSurfaceRects(window_, &area, 1);
     redrawAll_ = false;
     indicesDrawn_ = frame_.indicesVersion();
     coloursDrawn_ = frame_.coloursVersion();
+    UpdateTitle();
     ++draws_;
     if (perf_)
-      std::fprintf(stderr, "halvo-perf: draw %llu at %.6f mode %d colours %llu pixels %llu took %.0f us\n",
+      std::fprintf(stderr,
+                   "halvo-perf: draw %llu at %.6f mode %d colours %llu pixels %llu took %.0f us"
+                   " place %d %d %d %d source %d %d written %d %d %d %d converted in %.0f us\n",
                    static_cast<unsigned long long>(draws_), WallSeconds(), frame_.mode(),
                    static_cast<unsigned long long>(coloursDrawn_),
                    static_cast<unsigned long long>(indicesDrawn_),
-                   std::chrono::duration<double, std::micro>(Clock::now() - began).count());
+                   std::chrono::duration<double, std::micro>(Clock::now() - began).count(), place.x, place.y,
+                   place.width, place.height, frame_.width(), frame_.height(), written.x, written.y,
+                   written.width, written.height, converted);
   }
 
   void BuildLookup(const SDL_PixelFormat* format) {
     const std::array<Colour8, 256>& colours = frame_.colours();
     for (std::size_t i = 0; i < colours.size(); ++i)
       lookup_[i] = SDL_MapRGB(format, colours[i].r, colours[i].g, colours[i].b);
+    lookupFormat_ = format->format;
+  }
+
+  // "Halvo — ega, mode 9", or for two seconds where the last screenshot went.
+  void UpdateTitle() {
+    std::string title;
+    if (noticeUntil_ > Elapsed()) {
+      title = notice_;
+    } else {
+      title = std::string("Halvo \u2014 ") + std::string(screen::Info(frame_.adapter()).name) + ", " +
+              (frame_.mode() == 0 ? std::string("text") : "mode " + std::to_string(frame_.mode()));
+      notice_.clear();
+    }
+    if (title != title_) {
+      title_ = title;
+      std::string plain = title;
+      for (std::size_t at; (at = plain.find("\u2014")) != std::string::npos;) plain.replace(at, 3, "-");
+      if (!x11::SetTitle(title_, plain)) SDL_SetWindowTitle(window_, title_.c_str());
+    }
+  }
+
+  // Ctrl+F5: the shown picture as an indexed PNG in the pictures folder.
+  void SaveScreenshot() {
+    frame_.Refresh();
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    std::string error;
+    const std::array<screen::Rgb, 256>& palette = frame_.dacColours();
+    const std::optional<std::string> path = window::SaveScreenshot(
+        {frame_.width(), frame_.height(), frame_.indices(), palette},
+        PicturesFolder([](const char* name) { return std::getenv(name); }), local, error);
+    if (path) {
+      notice_ = "Halvo \u2014 screenshot saved to " + *path;
+      if (perf_) std::fprintf(stderr, "halvo-perf: screenshot %s\n", path->c_str());
+    } else {
+      notice_ = "Halvo \u2014 no screenshot: " + error;
+      std::cerr << "halvo: no screenshot: " << error << "\n";
+    }
+    noticeUntil_ = Elapsed() + kNoticeSeconds;
+    UpdateTitle();
   }
 
   SDL_Window* window_;
@@ -458,6 +537,13 @@ class WindowHost final : public screen::Host {
   ScaleMap map_;
   Rect shown_;
   std::array<uint32_t, 256> lookup_{};
+  uint32_t lookupFormat_ = 0;
+  AttributeRuns runs_;
+  uint64_t runsVersion_ = ~uint64_t{0};
+  int windowWidth_ = 0, windowHeight_ = 0;
+  Scaling scaling_ = Scaling::Sharp;
+  std::string title_, notice_;
+  double noticeUntil_ = 0;
   uint64_t indicesDrawn_ = ~uint64_t{0}, coloursDrawn_ = ~uint64_t{0};
   uint64_t draws_ = 0;
 };
@@ -556,7 +642,7 @@ int RunInWindow(const screen::MachineConfig& config, const WindowOptions& option
   // that is ending anyway, where the default action would leave the trace's temporary behind.
   const window::StopSignals stopSignals;
   {
-    window::WindowHost windowHost(sdlWindow.get(), *fonts, trace, window::PerfWanted());
+    window::WindowHost windowHost(sdlWindow.get(), *fonts, options, trace, window::PerfWanted());
     result = driver::RunHalvo(config, windowHost);
     closed = windowHost.stopped();
   }

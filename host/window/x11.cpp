@@ -111,6 +111,29 @@ bool IsDestroyOfWatched(const SDL_Event& event) {
   return true;
 }
 
+bool SetTitle(const std::string& utf8, const std::string& plain) {
+  if (watchedDisplay == nullptr || watchedWindow == 0) return false;
+  if (gone) return true;
+  const Atom name = XInternAtom(watchedDisplay, "_NET_WM_NAME", False);
+  const Atom utf8String = XInternAtom(watchedDisplay, "UTF8_STRING", False);
+  XChangeProperty(watchedDisplay, watchedWindow, name, utf8String, 8, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(utf8.data()), static_cast<int>(utf8.size()));
+  XStoreName(watchedDisplay, watchedWindow, plain.c_str());
+  XFlush(watchedDisplay);
+  return true;
+}
+
+bool WindowSize(int& width, int& height) {
+  if (watchedDisplay == nullptr || watchedWindow == 0 || gone) return false;
+  ::Window root = 0;
+  int x = 0, y = 0;
+  unsigned int w = 0, h = 0, border = 0, depth = 0;
+  if (XGetGeometry(watchedDisplay, watchedWindow, &root, &x, &y, &w, &h, &border, &depth) == 0) return false;
+  width = static_cast<int>(w);
+  height = static_cast<int>(h);
+  return true;
+}
+
 bool EventsQueued() {
   if (watchedDisplay == nullptr || gone) return false;
   return XEventsQueued(watchedDisplay, QueuedAlready) > 0;

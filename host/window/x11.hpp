@@ -6,6 +6,8 @@
 
 #include <SDL.h>
 
+#include <string>
+
 namespace host::window::x11 {
 
 // Installs the error handlers. Must run before SDL's video first starts: SDL keeps the handler
@@ -31,6 +33,14 @@ bool WindowGone();
 
 // Looks at one SDL event; true when it is the X event that destroyed the watched window.
 bool IsDestroyOfWatched(const SDL_Event& event);
+
+// Sets the watched window's title: `utf8` as the desktop shows it (_NET_WM_NAME), `plain`
+// (ASCII) for the old WM_NAME. SDL's own title goes through the C locale, which turns every
+// character beyond ASCII into something else. False off X.
+bool SetTitle(const std::string& utf8, const std::string& plain);
+
+// The watched window's size as the X server has it; false (and nothing changed) when unknown.
+bool WindowSize(int& width, int& height);
 
 // Whether events already read from the watched connection wait in Xlib's queue, where a poll()
 // of the descriptor would not see them.

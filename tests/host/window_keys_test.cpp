@@ -90,6 +90,16 @@ TEST(FullScreenToggle, IsAltWithEnter) {
   EXPECT_FALSE(host::window::IsFullScreenToggle(SDLK_f, KMOD_LALT));
 }
 
+TEST(ScreenshotKey, IsCtrlWithF5AndNoKeystroke) {
+  EXPECT_TRUE(host::window::IsScreenshotKey(SDLK_F5, KMOD_LCTRL));
+  EXPECT_TRUE(host::window::IsScreenshotKey(SDLK_F5, KMOD_RCTRL | KMOD_NUM));
+  EXPECT_FALSE(host::window::IsScreenshotKey(SDLK_F5, KMOD_NONE));
+  EXPECT_FALSE(host::window::IsScreenshotKey(SDLK_F5, KMOD_LCTRL | KMOD_LALT));
+  EXPECT_FALSE(host::window::IsScreenshotKey(SDLK_F6, KMOD_LCTRL));
+  EXPECT_FALSE(host::window::KeystrokeOfKey(SDLK_F5, KMOD_LCTRL).has_value());
+  EXPECT_TRUE(host::window::KeystrokeOfKey(SDLK_F5, KMOD_NONE).has_value());  // plain F5 still reaches the program
+}
+
 TEST(TextAfterAltLetter, IsNotTypedTwice) {
   EXPECT_TRUE(host::window::KeySwallowsText(SDLK_x, KMOD_LALT));
   EXPECT_TRUE(host::window::KeySwallowsText(SDLK_5, KMOD_LALT | KMOD_LSHIFT));

@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include "host/window/blit.hpp"
 
 namespace {
 
@@ -35,33 +34,47 @@ TEST_P(PictureRectTest, PlacesTheFrame) {
 INSTANTIATE_TEST_SUITE_P(
     Modes, PictureRectTest,
     testing::Values(
-        // 640 x 480 scales by whole numbers on both axes.
+        // The largest 4:3 frame, whatever the source: the scaler evens out its pixels.
         PlaceCase{640, 480, 640, 480, {0, 0, 640, 480}},
         PlaceCase{640, 480, 1280, 960, {0, 0, 1280, 960}},
-        PlaceCase{640, 480, 1920, 1080, {320, 60, 1280, 960}},
-        PlaceCase{640, 480, 1000, 1000, {180, 260, 640, 480}},
+        PlaceCase{640, 480, 1920, 1080, {240, 0, 1440, 1080}},
+        PlaceCase{640, 480, 1000, 1000, {0, 125, 1000, 750}},
+        PlaceCase{320, 200, 640, 480, {0, 0, 640, 480}},
+        PlaceCase{320, 200, 1000, 500, {166, 0, 667, 500}},
+        PlaceCase{640, 350, 1100, 900, {0, 37, 1100, 825}},
+        PlaceCase{720, 348, 800, 600, {0, 0, 800, 600}},
         // Wider windows letterbox at the sides, taller ones above and below.
         PlaceCase{640, 480, 2000, 960, {360, 0, 1280, 960}},
         PlaceCase{640, 480, 1280, 1500, {0, 270, 1280, 960}},
-        // 320 x 200 and 640 x 200: whole multiples of 200 rows, 4:3 wide.
-        PlaceCase{320, 200, 1280, 960, {106, 80, 1067, 800}},
-        PlaceCase{640, 200, 1280, 960, {106, 80, 1067, 800}},
-        PlaceCase{320, 200, 640, 480, {53, 40, 533, 400}},
-        // 640 x 350, 720 x 348, 720 x 400, 720 x 350.
-        PlaceCase{640, 350, 1280, 960, {173, 130, 933, 700}},
-        PlaceCase{720, 348, 1280, 960, {176, 132, 928, 696}},
-        PlaceCase{720, 400, 1280, 960, {106, 80, 1067, 800}},
-        PlaceCase{720, 350, 1024, 768, {45, 34, 933, 700}},
-        // When whole multiples of the rows would drop columns, the whole 4:3 frame instead.
-        PlaceCase{640, 350, 640, 480, {0, 0, 640, 480}},
-        PlaceCase{640, 200, 640, 480, {0, 0, 640, 480}},
-        PlaceCase{720, 348, 800, 600, {0, 0, 800, 600}},
-        // A window smaller than the source: the largest 4:3 frame, fractionally scaled.
-        PlaceCase{640, 480, 320, 240, {0, 0, 320, 240}},
+        // A window smaller than the source.
         PlaceCase{720, 400, 400, 400, {0, 50, 400, 300}},
         PlaceCase{640, 350, 300, 100, {83, 0, 133, 100}},
         // Nothing to show.
         PlaceCase{640, 480, 0, 480, {}}, PlaceCase{0, 0, 640, 480, {}}));
+
+using WholeCase = PlaceCase;
+
+class WholeNumberRectTest : public testing::TestWithParam<WholeCase> {};
+
+TEST_P(WholeNumberRectTest, ScalesEachAxisByAWholeNumberNearest4To3) {
+  const WholeCase& c = GetParam();
+  const Rect place = host::window::PictureRect(c.sourceWidth, c.sourceHeight, c.windowWidth, c.windowHeight,
+                                               host::Scaling::Integer);
+  EXPECT_EQ(place, c.expected) << place.x << "," << place.y << " " << place.width << "x" << place.height;
+  EXPECT_EQ(place.width % c.sourceWidth, 0);
+  EXPECT_EQ(place.height % c.sourceHeight, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Modes, WholeNumberRectTest,
+    testing::Values(WholeCase{640, 480, 1920, 1080, {320, 60, 1280, 960}},  // 2 x 2, bars round it
+                    WholeCase{640, 480, 1000, 1000, {180, 260, 640, 480}},
+                    WholeCase{320, 200, 1280, 1024, {0, 12, 1280, 1000}},     // 4 x 5: 5:6 (1600 x 1200) is too big
+                    WholeCase{320, 200, 1920, 1200, {160, 0, 1600, 1200}},    // 5 x 6: exactly 4:3
+                    WholeCase{640, 200, 1280, 1024, {0, 12, 1280, 1000}},     // 2 x 5
+                    WholeCase{640, 350, 1280, 1024, {0, 162, 1280, 700}},     // 2 x 2, the nearest that fits
+                    WholeCase{640, 350, 640, 480, {0, 65, 640, 350}},         // 1 x 1
+                    WholeCase{720, 348, 1600, 1200, {80, 78, 1440, 1044}}));  // 2 x 3
 
 struct CellCase {
   Adapter adapter;
@@ -127,11 +140,15 @@ INSTANTIATE_TEST_SUITE_P(
                     MotionCase{-9, 7, {0, 0, 933, 700}, 720, 348, -9 * 720.0 / 933, 7 * 348.0 / 700},
                     MotionCase{5, 5, {}, 640, 200, 0, 0}));
 
-TEST(FirstWindowSize, IsTheLargestMultipleThatFits) {
-  EXPECT_EQ(host::window::FirstWindowSize(1920, 1080), (host::window::FrameSize{1280, 960}));
-  EXPECT_EQ(host::window::FirstWindowSize(3840, 2160), (host::window::FrameSize{2560, 1920}));
-  EXPECT_EQ(host::window::FirstWindowSize(1280, 1024), (host::window::FrameSize{640, 480}));
-  EXPECT_EQ(host::window::FirstWindowSize(600, 400), (host::window::FrameSize{640, 480}));
+TEST(FirstWindowSize, IsTheLargest4To3WithinThreeQuartersOfTheDesktop) {
+  using host::window::FrameSize;
+  EXPECT_EQ(host::window::FirstWindowSize(1920, 1080), (FrameSize{1080, 810}));
+  EXPECT_EQ(host::window::FirstWindowSize(1920, 1040), (FrameSize{1040, 780}));  // a panel takes 40 rows
+  EXPECT_EQ(host::window::FirstWindowSize(3840, 2160), (FrameSize{2160, 1620}));
+  EXPECT_EQ(host::window::FirstWindowSize(1280, 1024), (FrameSize{960, 720}));
+  EXPECT_EQ(host::window::FirstWindowSize(1024, 768), (FrameSize{768, 576}));
+  EXPECT_EQ(host::window::FirstWindowSize(800, 600), (FrameSize{640, 480}));  // never below 640 x 480
+  EXPECT_EQ(host::window::FirstWindowSize(600, 400), (FrameSize{640, 480}));
 }
 
 TEST(Blink, AlternatesAboutTwiceASecond) {
@@ -142,61 +159,6 @@ TEST(Blink, AlternatesAboutTwiceASecond) {
   EXPECT_DOUBLE_EQ(host::window::NextBlinkChange(0.1), 0.25);
   EXPECT_DOUBLE_EQ(host::window::NextBlinkChange(0.25), 0.5);
   EXPECT_DOUBLE_EQ(host::window::NextBlinkChange(1.9), 2.0);
-}
-
-TEST(ScaleIndexed, ConvertsThroughTheTableWithNearestPixels) {
-  // A 2 x 2 picture scaled to 4 x 3 at (1, 1) in a 6 x 5 surface.
-  const std::vector<uint8_t> indices = {1, 2, 3, 4};
-  std::array<uint32_t, 256> lookup{};
-  for (std::size_t i = 0; i < lookup.size(); ++i) lookup[i] = 0x100u * static_cast<uint32_t>(i) + 7;
-  const host::window::ScaleMap map = host::window::MakeScaleMap(2, 2, {1, 1, 4, 3});
-  std::vector<uint32_t> surface(6 * 5, 0xDEAD);
-  host::window::ScaleIndexed(indices, lookup, map, reinterpret_cast<uint8_t*>(surface.data()), 6 * 4);
-  const std::vector<uint32_t> expected = {
-      0xDEAD, 0xDEAD, 0xDEAD, 0xDEAD, 0xDEAD, 0xDEAD,  //
-      0xDEAD, 0x107,  0x107,  0x207,  0x207,  0xDEAD,  //
-      0xDEAD, 0x307,  0x307,  0x407,  0x407,  0xDEAD,  // rows 1 and 2 both sample source row 1
-      0xDEAD, 0x307,  0x307,  0x407,  0x407,  0xDEAD,  //
-      0xDEAD, 0xDEAD, 0xDEAD, 0xDEAD, 0xDEAD, 0xDEAD};
-  EXPECT_EQ(surface, expected);
-}
-
-TEST(ScaleIndexed, ShrinksByDroppingEvenlySpreadPixels) {
-  std::vector<uint8_t> indices(8);
-  for (int i = 0; i < 8; ++i) indices[static_cast<std::size_t>(i)] = static_cast<uint8_t>(i);
-  std::array<uint32_t, 256> lookup{};
-  for (std::size_t i = 0; i < lookup.size(); ++i) lookup[i] = static_cast<uint32_t>(i);
-  const host::window::ScaleMap map = host::window::MakeScaleMap(8, 1, {0, 0, 4, 1});
-  std::vector<uint32_t> surface(4, 99);
-  host::window::ScaleIndexed(indices, lookup, map, reinterpret_cast<uint8_t*>(surface.data()), 16);
-  EXPECT_EQ(surface, (std::vector<uint32_t>{1, 3, 5, 7}));
-}
-
-TEST(ScaleIndexed, EveryWayOfWideningAgreesWithTheNearestSample) {
-  // Same width, whole multiples and fractions: each pixel shows the source pixel under its centre.
-  const std::vector<Rect> places = {{0, 0, 64, 48}, {3, 2, 128, 96}, {0, 1, 192, 100}, {1, 0, 100, 75},
-                                    {0, 0, 40, 30}};
-  std::vector<uint8_t> indices(64 * 48);
-  for (std::size_t i = 0; i < indices.size(); ++i) indices[i] = static_cast<uint8_t>((i * 37) % 251);
-  std::array<uint32_t, 256> lookup{};
-  for (std::size_t i = 0; i < lookup.size(); ++i) lookup[i] = 0xFF000000u | static_cast<uint32_t>(i * 0x010203);
-  for (const Rect& place : places) {
-    const host::window::ScaleMap map = host::window::MakeScaleMap(64, 48, place);
-    const int width = place.x + place.width + 2, height = place.y + place.height + 1;
-    std::vector<uint32_t> surface(static_cast<std::size_t>(width * height), 0);
-    host::window::ScaleIndexed(indices, lookup, map, reinterpret_cast<uint8_t*>(surface.data()), width * 4);
-    int wrong = 0;
-    for (int y = 0; y < place.height; ++y)
-      for (int x = 0; x < place.width; ++x) {
-        const int sx = (2 * x + 1) * 64 / (2 * place.width), sy = (2 * y + 1) * 48 / (2 * place.height);
-        wrong += surface[static_cast<std::size_t>((place.y + y) * width + place.x + x)] !=
-                 lookup[indices[static_cast<std::size_t>(sy * 64 + sx)]];
-      }
-    EXPECT_EQ(wrong, 0) << place.width << "x" << place.height;
-    // Nothing outside the place is touched.
-    EXPECT_EQ(surface[static_cast<std::size_t>(width - 1)], 0u);
-    EXPECT_EQ(surface.back(), 0u);
-  }
 }
 
 }  // namespace

@@ -64,10 +64,11 @@ fail() {
 start_halvo() {
   : >"$work/stderr"
   rm -rf "$work/traces"
-  mkdir "$work/traces"
-  HALVO_FRONTEND=window HALVO_PERF=1 HALVO_TRACE="$work/traces/trace.jsonl" "$halvo" 2>"$work/stderr" &
+  mkdir -p "$work/traces" "$work/home"
+  HOME="$work/home" XDG_CONFIG_HOME= HALVO_FRONTEND=window HALVO_PERF=1 HALVO_TRACE="$work/traces/trace.jsonl" \
+    "$halvo" 2>"$work/stderr" &
   run=$!
-  window=$(timeout 10 xdotool search --sync --pid "$run" --name '^Halvo$' | head -n1) || fail "no window named Halvo appeared"
+  window=$(timeout 10 xdotool search --sync --pid "$run" --name '^Halvo' | head -n1) || fail "no window named Halvo appeared"
   [[ -n "$window" ]] || fail "no window named Halvo appeared"
 }
 
@@ -217,7 +218,43 @@ EOF
 expect_exit "closing the window"
 
 
-# 4. The window destroyed by another client, and its client killed (as xkill does): as a close.
+# 4. Every mode fills the largest 4:3 frame of the window at any size: 320 x 200 (mcga) and
+# 640 x 350 (ega) at two sizes each, as the window's timing lines report its layout.
+place_of_last_draw() {
+  grep -E '^halvo-perf: draw .* place ' "$work/stderr" | tail -n1 | sed -E 's/.* place ([0-9]+ [0-9]+ [0-9]+ [0-9]+) source ([0-9]+ [0-9]+).*/\1 \2/'
+}
+for adapter in mcga ega; do
+  HALVO_ADAPTER=$adapter start_halvo
+  wait_for_animation
+  for size in "700 500" "1100 900"; do
+    read -r want_w want_h <<<"$size"
+    xdotool windowsize "$window" "$want_w" "$want_h"
+    sleep 0.4
+    read -r _ _ ww wh <<<"$(window_area)"
+    read -r px py pw ph sw sh <<<"$(place_of_last_draw)"
+    # The largest 4:3 frame in the window, centred.
+    fh=$(( wh < ww * 3 / 4 ? wh : ww * 3 / 4 ))
+    fw=$(( (fh * 4 + 1) / 3 < ww ? (fh * 4 + 1) / 3 : ww ))
+    [[ "$pw $ph" == "$fw $fh" ]] || fail "$adapter in a ${ww}x${wh} window: the picture is ${pw}x${ph}, wanted the 4:3 frame ${fw}x${fh}"
+    [[ "$px $py" == "$(( (ww - fw) / 2 )) $(( (wh - fh) / 2 ))" ]] || fail "$adapter: the picture at $px,$py is not centred in ${ww}x${wh}"
+    echo "ok: $adapter's ${sw}x${sh} picture fills the 4:3 frame ${fw}x${fh} of a ${ww}x${wh} window"
+  done
+  # Ctrl+F5 writes the shown picture into the pictures folder and says so in the title.
+  mkdir -p "$work/home/shots" "$work/home/.config"
+  printf 'XDG_PICTURES_DIR="$HOME/shots"\n' >"$work/home/.config/user-dirs.dirs"
+  xdotool key --window "$window" ctrl+F5 2>/dev/null || true
+  sleep 0.5
+  shot=$(ls "$work/home/shots" 2>/dev/null | head -n1)
+  [[ "$shot" == Halvo\ *.png ]] || fail "Ctrl+F5 wrote no screenshot into the pictures folder (found '$shot')"
+  file "$work/home/shots/$shot" | grep -q "colormap" || fail "the screenshot $shot is not an indexed PNG"
+  xdotool getwindowname "$window" | grep -q "screenshot saved to $work/home/shots/" || fail "the title does not say where the screenshot went"
+  echo "ok: Ctrl+F5 saved $shot and the title says where"
+  rm -rf "$work/home/shots"
+  kill -TERM "$run"
+  expect_exit "SIGTERM" 143
+done
+
+# 5. The window destroyed by another client, and its client killed (as xkill does): as a close.
 for how in windowclose windowkill; do
   start_halvo
   wait_for_animation
@@ -225,7 +262,7 @@ for how in windowclose windowkill; do
   expect_exit "xdotool $how"
 done
 
-# 5. A stop signal ends the run with 128 + its number, as in the terminal.
+# 6. A stop signal ends the run with 128 + its number, as in the terminal.
 for signal in TERM QUIT USR1 USR2; do
   start_halvo
   wait_for_animation

@@ -1,0 +1,79 @@
+// The browser frontend's costs in headless Chromium: over SECONDS of animation, the CPU time of
+// the page's renderer process as a share of one core (goal below 6%), the time from navigation to
+// the first picture (goal below 300 ms), the spacing of palette steps (54.9 ms), and the size of
+// the built folder (goal below 300 KB). Medians over RUNS runs.
+// Usage: node bench/web_perf.mjs WEB_DIR [SECONDS] [RUNS] [QUERY]; bench/web_perf.sh runs it.
+import fs from 'node:fs';
+import path from 'node:path';
+
+import { launchChromium, serveFolder, waitForState } from '../tests/web/page.mjs';
+
+const [webFolder, secondsArgument = '10', runsArgument = '3', query = ''] = process.argv.slice(2);
+if (!webFolder) throw new Error('usage: node bench/web_perf.mjs WEB_DIR [SECONDS] [RUNS] [QUERY]');
+const seconds = Number(secondsArgument), runs = Number(runsArgument);
+
+const median = (values) => {
+  const sorted = [...values].sort((a, b) => a - b);
+  const middle = sorted.length >> 1;
+  return sorted.length % 2 ? sorted[middle] : (sorted[middle - 1] + sorted[middle]) / 2;
+};
+
+// CPU seconds so far of each kind of Chromium process (browser, renderer, gpu, utility).
+async function cpuByType(session) {
+  const { processInfo } = await session.send('SystemInfo.getProcessInfo');
+  const totals = {};
+  for (const process of processInfo) totals[process.type] = (totals[process.type] || 0) + process.cpuTime;
+  return totals;
+}
+
+async function measure(browser, origin) {
+  const page = await browser.newPage();
+  const session = await browser.newBrowserCDPSession();
+  await page.goto(`${origin}/${query}`);
+  const state = await waitForState(page, (s) => s.state === 'running' && s.pictureMode !== undefined &&
+                                                s.pictureMode !== '0' && Number(s.draws) >= 3, 'the picture');
+  // Every paint's time, from the canvas's draw counter.
+  await page.evaluate(() => {
+    window.paintTimes = [];
+    new MutationObserver(() => window.paintTimes.push(performance.now()))
+        .observe(document.getElementById('display'), { attributeFilter: ['data-draws'] });
+  });
+  // A second of animation first: the page's start-up work (compiling the program in the
+  // background) is not the animation's cost.
+  await new Promise((resolve) => setTimeout(resolve, 1000));
+  const before = await cpuByType(session);
+  const started = Date.now();
+  // Waiting in Node, not in the page: playwright's own timers would run in the renderer.
+  await new Promise((resolve) => setTimeout(resolve, seconds * 1000));
+  const after = await cpuByType(session);
+  const wall = (Date.now() - started) / 1000;
+  const paintTimes = await page.evaluate(() => window.paintTimes);
+  await page.close();
+  const share = (type) => 100 * ((after[type] || 0) - (before[type] || 0)) / wall;
+  const gaps = paintTimes.slice(1).map((time, i) => time - paintTimes[i]);
+  const oneTick = gaps.filter((gap) => gap < 82);  // the program's own two-tick steps apart
+  return {
+    renderer: share('renderer'), browser: share('browser'), gpu: share('GPU'),
+    firstFrame: Number(state.firstFrameMs), firstPicture: Number(state.firstPictureMs),
+    step: median(oneTick), worstStep: Math.max(...oneTick.map((gap) => Math.abs(gap - 1000 * 65536 / 1193182))),
+    steps: gaps.length,
+  };
+}
+
+const served = await serveFolder(webFolder);
+const browser = await launchChromium();
+const results = [];
+try {
+  for (let run = 0; run < runs; ++run) results.push(await measure(browser, served.origin));
+} finally {
+  await browser.close();
+  served.server.close();
+}
+const bytes = fs.readdirSync(webFolder).reduce((sum, name) => sum + fs.statSync(path.join(webFolder, name)).size, 0);
+const of = (key) => median(results.map((result) => result[key]));
+console.log(`web_perf: ${runs} runs of ${seconds} s of animation${query ? ' at ' + query : ''}, medians:`);
+console.log(`  renderer process CPU        ${of('renderer').toFixed(1)} % of one core (goal under 6 %)`);
+console.log(`  browser / gpu process CPU   ${of('browser').toFixed(1)} % / ${of('gpu').toFixed(1)} %`);
+console.log(`  navigation to first picture ${of('firstPicture').toFixed(0)} ms (first text screen ${of('firstFrame').toFixed(0)} ms; goal under 300 ms)`);
+console.log(`  palette steps               ${of('step').toFixed(2)} ms apart for one-tick steps, worst ${of('worstStep').toFixed(2)} ms off its tick (${of('steps')} steps)`);
+console.log(`  output folder               ${(bytes / 1024).toFixed(0)} KB (goal under 300 KB)`);

@@ -1,0 +1,20 @@
+// The machine settings a page address carries (?adapter=ega&rows=43&memory=4000&mouse=off),
+// checked with the same parsers and messages as the HALVO_ settings.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "screen/machine.hpp"
+
+namespace host::web {
+
+// The names the address may carry, as a message lists them.
+inline constexpr std::string_view kAddressSettings = "adapter, rows, memory, mouse";
+
+// Reads the query part of an address (with or without its leading '?') into `machine`; returns
+// the first error line, naming the setting and its valid values. Values may be percent-encoded.
+std::optional<std::string> ReadAddressSettings(std::string_view query, screen::MachineConfig& machine);
+
+}  // namespace host::web

@@ -1,0 +1,251 @@
+// The page side of the browser frontend, run before the program starts: the canvas that shows the
+// machine's display (indices through a 256-colour table, scaled crisp at 4:3), the queue of key
+// and pointer events the program takes at its polling points, the adapter control and the end of
+// a run. State for tests is on the canvas's data- attributes.
+var HalvoPage = (function () {
+  'use strict';
+
+  var canvas = document.getElementById('display');
+  var area = document.getElementById('screen');
+  var statusLine = document.getElementById('status');
+  var message = document.getElementById('message');
+  var report = document.getElementById('report');
+  var adapterControl = document.getElementById('adapter');
+  var againButton = document.getElementById('again');
+  var context = canvas.getContext('2d', { alpha: false });
+
+  var running = false;
+  var events = [];            // [kind, numbers...] in arrival order
+  var skipMotion = true;      // the first report after the pointer comes in is no motion
+  var keyBuffer = 0, keyBufferSize = 0;
+  var width = 0, height = 0;  // the picture's pixels
+  var indices = new Uint8Array(0);
+  var lookup = new Uint32Array(256);  // RGBA of each index, as the canvas stores it
+  var painted = new Uint32Array(256); // the table the canvas was last painted with
+  var wholePicture = true;            // the indices changed: paint every pixel
+  var boxes = new Int32Array(256 * 4);  // where each index occurs: left, top, right, bottom
+  var image = null, imageWords = null;
+  var draws = 0;
+
+  // The box round each index's pixels (right < 0: the index is not in the picture).
+  function findBoxes() {
+    for (var index = 0; index < 256; ++index) {
+      boxes[4 * index] = width;
+      boxes[4 * index + 1] = height;
+      boxes[4 * index + 2] = boxes[4 * index + 3] = -1;
+    }
+    for (var y = 0, i = 0; y < height; ++y) {
+      for (var x = 0; x < width; ++x, ++i) {
+        var at = 4 * indices[i];
+        if (x < boxes[at]) boxes[at] = x;
+        if (x > boxes[at + 2]) boxes[at + 2] = x;
+        if (boxes[at + 1] > y) boxes[at + 1] = y;
+        boxes[at + 3] = y;
+      }
+    }
+  }
+
+  function setState(name, value) { canvas.dataset[name] = String(value); }
+
+  // The place of the picture in the area, in device pixels: the largest 4:3 frame that fits, its
+  // height a whole multiple of the picture's rows when one fits without losing a column (as the
+  // window places it).
+  function pictureSize(sourceWidth, sourceHeight, areaWidth, areaHeight) {
+    var frameHeight = Math.min(areaHeight, Math.floor(areaWidth * 3 / 4));
+    var multiple = Math.floor(frameHeight / sourceHeight);
+    if (multiple >= 1 && Math.floor((multiple * sourceHeight * 4 + 1) / 3) >= sourceWidth)
+      frameHeight = multiple * sourceHeight;
+    return { width: Math.min(areaWidth, Math.floor((frameHeight * 4 + 1) / 3)), height: frameHeight };
+  }
+
+  function layout() {
+    if (width === 0 || height === 0) return;
+    var ratio = window.devicePixelRatio || 1;
+    var size = pictureSize(width, height, Math.floor(area.clientWidth * ratio),
+                           Math.floor(area.clientHeight * ratio));
+    canvas.style.width = Math.max(1, size.width) / ratio + 'px';
+    canvas.style.height = Math.max(1, size.height) / ratio + 'px';
+  }
+
+  function queue(event) {
+    var last = events[events.length - 1];
+    if (event[0] === 2 && last && last[0] === 2 && last[3] === event[3] && last[4] === event[4]) {
+      last[1] += event[1];
+      last[2] += event[2];
+      return;
+    }
+    events.push(event);
+  }
+
+  // Keys go to the program while it runs, unless a control of the page has the focus. A key the
+  // program takes is kept from the browser (no scrolling, no find-as-you-type).
+  window.addEventListener('keydown', function (event) {
+    if (!running || event.isComposing || keyBuffer === 0) return;
+    var target = event.target;
+    if (target && (target.tagName === 'SELECT' || target.tagName === 'BUTTON')) return;
+    stringToUTF8(event.key, keyBuffer, keyBufferSize);
+    var length = Module._halvo_keystroke(event.shiftKey ? 1 : 0, event.ctrlKey ? 1 : 0,
+                                         event.altKey ? 1 : 0, event.metaKey ? 1 : 0);
+    if (length === 0) return;
+    event.preventDefault();
+    queue([1, length, HEAPU8[keyBuffer], HEAPU8[keyBuffer + 1]]);
+  });
+
+  canvas.addEventListener('mouseenter', function () { skipMotion = true; });
+  canvas.addEventListener('mousemove', function (event) {
+    if (!running) return;
+    if (skipMotion) {
+      skipMotion = false;
+      return;
+    }
+    if (event.movementX === 0 && event.movementY === 0) return;
+    queue([2, event.movementX, event.movementY, canvas.clientWidth, canvas.clientHeight]);
+  });
+  function button(event) {
+    return event.button === 0 ? 0 : event.button === 2 ? 1 : event.button === 1 ? 2 : -1;
+  }
+  canvas.addEventListener('mousedown', function (event) {
+    canvas.focus();
+    if (!running || button(event) < 0) return;
+    event.preventDefault();
+    queue([3, button(event), 1]);
+  });
+  window.addEventListener('mouseup', function (event) {
+    if (running && button(event) >= 0) queue([3, button(event), 0]);
+  });
+  canvas.addEventListener('contextmenu', function (event) { event.preventDefault(); });
+  window.addEventListener('resize', layout);
+
+  function settingsWith(adapter) {
+    var settings = new URLSearchParams(location.search);
+    if (adapter) settings.set('adapter', adapter);
+    return settings.toString();
+  }
+  function restart(adapter) {
+    var search = settingsWith(adapter);
+    if (('?' + search) === location.search || search === location.search) location.reload();
+    else location.search = search;
+  }
+  var asked = new URLSearchParams(location.search).get('adapter');
+  if (asked !== null) {
+    for (var i = 0; i < adapterControl.options.length; ++i)
+      if (adapterControl.options[i].value === asked) adapterControl.selectedIndex = i;
+  }
+  adapterControl.addEventListener('change', function () { restart(adapterControl.value); });
+  againButton.addEventListener('click', function () { restart(adapterControl.value); });
+
+  function say(text) { statusLine.textContent = text; }
+
+  function stop(text) {
+    running = false;
+    againButton.textContent = 'Run again';
+    say(text);
+  }
+
+  Module.onAbort = function (what) {
+    setState('state', 'failed');
+    stop('Halvo stopped unexpectedly (' + what + '). Reload the page to run it again.');
+  };
+
+  return {
+    // Seconds since local midnight, with the fraction of the current second.
+    timeOfDay: function () {
+      var now = new Date();
+      return now.getHours() * 3600 + now.getMinutes() * 60 + now.getSeconds() +
+             now.getMilliseconds() / 1000;
+    },
+    start: function (buffer, size) {
+      keyBuffer = buffer;
+      keyBufferSize = size;
+      running = true;
+      setState('state', 'running');
+      say('Any key, moving the mouse over the picture or a click ends the animation.');
+      canvas.focus();
+    },
+    // Takes the oldest event into numbers (a double array in the program's memory): its kind,
+    // or 0 when there is none.
+    nextEvent: function (numbers) {
+      var event = events.shift();
+      if (!event) return 0;
+      for (var i = 1; i < event.length; ++i) HEAPF64[(numbers >> 3) + i - 1] = event[i];
+      return event[0];
+    },
+    eventsWaiting: function () { return events.length; },
+    takePicture: function (pointer, pictureWidth, pictureHeight, mode) {
+      if (pictureWidth !== width || pictureHeight !== height) {
+        width = pictureWidth;
+        height = pictureHeight;
+        canvas.width = width;
+        canvas.height = height;
+        image = context.createImageData(width, height);
+        imageWords = new Uint32Array(image.data.buffer);
+        indices = new Uint8Array(width * height);
+        layout();
+      }
+      indices.set(HEAPU8.subarray(pointer, pointer + width * height));
+      findBoxes();
+      wholePicture = true;
+      setState('pictureMode', mode);
+    },
+    takeColours: function (pointer) {
+      lookup.set(new Uint32Array(HEAPU8.slice(pointer, pointer + 1024).buffer));
+    },
+    // Converts the picture through the colour table into the canvas: all of it after new
+    // indices, else only the box round the pixels whose colour moved (a palette step).
+    paint: function () {
+      if (!image) return;
+      var left = 0, top = 0, right = width - 1, bottom = height - 1;
+      if (!wholePicture) {
+        left = width; top = height; right = -1; bottom = -1;
+        for (var index = 0; index < 256; ++index) {
+          if (lookup[index] === painted[index] || boxes[4 * index + 2] < 0) continue;
+          left = Math.min(left, boxes[4 * index]);
+          top = Math.min(top, boxes[4 * index + 1]);
+          right = Math.max(right, boxes[4 * index + 2]);
+          bottom = Math.max(bottom, boxes[4 * index + 3]);
+        }
+        if (right < 0) return;
+      }
+      for (var y = top; y <= bottom; ++y)
+        for (var i = y * width + left, end = y * width + right; i <= end; ++i) imageWords[i] = lookup[indices[i]];
+      context.putImageData(image, 0, 0, left, top, right - left + 1, bottom - top + 1);
+      painted.set(lookup);
+      wholePicture = false;
+      ++draws;
+      setState('draws', draws);
+      if (canvas.dataset.pictureMode !== '0' && !canvas.dataset.firstPictureMs)
+        setState('firstPictureMs', performance.now().toFixed(1));
+      if (!canvas.dataset.firstFrameMs) setState('firstFrameMs', performance.now().toFixed(1));
+    },
+    presented: function (mode, frames) {
+      setState('mode', mode);
+      setState('frames', frames);
+    },
+    ended: function (status, failure) {
+      setState('exitStatus', status);
+      setState('state', 'ended');
+      if (failure) {
+        report.textContent = failure;
+        report.hidden = false;
+        console.error('Halvo: ' + failure);
+      }
+      stop('Halvo ended with exit status ' + status + '.');
+      againButton.focus();
+    },
+    refused: function (text) {
+      setState('state', 'refused');
+      canvas.hidden = true;
+      message.textContent = text;
+      message.hidden = false;
+      console.error('Halvo: ' + text);
+      stop('Halvo did not start: correct the address, or choose an adapter below.');
+    },
+    // For tests: the picture as shown, its colour indices and the colour table behind them.
+    shown: function () {
+      var colours = [];
+      for (var i = 0; i < 256; ++i)
+        colours.push([lookup[i] & 255, (lookup[i] >> 8) & 255, (lookup[i] >> 16) & 255]);
+      return { width: width, height: height, indices: Array.from(indices), colours: colours };
+    }
+  };
+})();

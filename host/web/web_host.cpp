@@ -1,0 +1,197 @@
+// The browser frontend: the machine's display in the page's canvas, its keyboard and mouse from the
+// page's events, the time of day from the browser clock. The program waits in emscripten_sleep,
+// which hands the browser its turn until the next tick, the next blink change or input.
+#include <emscripten.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "driver/halvo.hpp"
+#include "host/font.hpp"
+#include "host/web/address.hpp"
+#include "host/web/embedded_fonts.hpp"
+#include "host/web/keys.hpp"
+#include "host/window/frame.hpp"
+#include "host/window/layout.hpp"
+
+// The page side (page.js): what the program reads from the page and hands to it.
+EM_JS(double, PageTimeOfDay, (), { return HalvoPage.timeOfDay(); });
+EM_JS(int, PageQuery, (char* buffer, int size), {
+  stringToUTF8(location.search, buffer, size);
+  return lengthBytesUTF8(location.search);
+});
+EM_JS(void, PageStart, (char* keyBuffer, int size), { HalvoPage.start(keyBuffer, size); });
+EM_JS(int, PageNextEvent, (double* numbers), { return HalvoPage.nextEvent(numbers); });
+EM_JS(int, PageEventsWaiting, (), { return HalvoPage.eventsWaiting(); });
+EM_JS(void, PageTakePicture, (const uint8_t* indices, int width, int height, int mode), {
+  HalvoPage.takePicture(indices, width, height, mode);
+});
+EM_JS(void, PageTakeColours, (const uint8_t* rgba), { HalvoPage.takeColours(rgba); });
+EM_JS(void, PagePaint, (), { HalvoPage.paint(); });
+EM_JS(void, PagePresented, (int mode, double frames), { HalvoPage.presented(mode, frames); });
+EM_JS(void, PageEnded, (int status, const char* report), {
+  HalvoPage.ended(status, UTF8ToString(report));
+});
+EM_JS(void, PageRefused, (const char* message), { HalvoPage.refused(UTF8ToString(message)); });
+
+namespace host::web {
+
+namespace {
+
+// The page's events as PageNextEvent reports them.
+enum PageEvent { kNoEvent = 0, kKeystroke = 1, kMotion = 2, kButton = 3 };
+
+// Where the page writes a key's name for halvo_keystroke, and reads the keystroke back.
+std::array<char, 64> keyBuffer{};
+
+double NowSeconds() { return emscripten_get_now() / 1000.0; }
+
+std::optional<window::Fonts> EmbeddedConsoleFonts(std::string& error) {
+  window::Fonts fonts;
+  for (auto [height, font] : {std::pair{8, &fonts.rows8}, {14, &fonts.rows14}, {16, &fonts.rows16}}) {
+    std::optional<PsfFont> psf = ParsePsf(EmbeddedFont(height), error);
+    if (!psf) return std::nullopt;
+    *font = MapCp437(*psf);
+  }
+  return fonts;
+}
+
+class WebHost final : public screen::Host {
+ public:
+  explicit WebHost(const window::Fonts& fonts)
+      : frame_(fonts), startOfDay_(PageTimeOfDay()), start_(NowSeconds()) {}
+
+  double Now() override { return startOfDay_ + Elapsed(); }
+
+  void PollInput(std::vector<screen::InputEvent>& events) override {
+    TakePageEvents(events);
+    Refresh();
+  }
+
+  void Present(const screen::Display& display) override {
+    frame_.Take(display);
+    presented_ = dirty_ = true;
+    PagePresented(display.mode, static_cast<double>(display.frame + 1));
+    Refresh();
+  }
+
+  // Sleeps in the browser's timers, which fire in whole milliseconds and never early: rounding
+  // up keeps the wait from returning before its tick and spinning. Input that arrives meanwhile
+  // is taken at the next polling point, within the tick.
+  void WaitUntil(double deadline) override {
+    for (double now = Now(); now < deadline && PageEventsWaiting() == 0; now = Now()) {
+      const double blinkChange = startOfDay_ + window::NextBlinkChange(now - startOfDay_);
+      const double wake = frame_.Blinks() ? std::min(deadline, blinkChange) : deadline;
+      emscripten_sleep(static_cast<unsigned>(std::clamp(std::ceil((wake - now) * 1000.0), 1.0, 250.0)));
+      Refresh();
+    }
+  }
+
+  bool Watched() const override { return true; }
+
+ private:
+  double Elapsed() const { return NowSeconds() - start_; }
+
+  void TakePageEvents(std::vector<screen::InputEvent>& events) {
+    std::array<double, 4> numbers{};
+    for (;;) {
+      switch (PageNextEvent(numbers.data())) {
+        case kKeystroke: {
+          std::string bytes;
+          for (int i = 1; i <= static_cast<int>(numbers[0]) && i < 3; ++i)
+            bytes.push_back(static_cast<char>(static_cast<uint8_t>(numbers[static_cast<std::size_t>(i)])));
+          events.push_back(screen::InputEvent::Keystroke(std::move(bytes)));
+          break;
+        }
+        case kMotion: {
+          const window::Rect shown{0, 0, static_cast<int>(numbers[2]), static_cast<int>(numbers[3])};
+          const window::Motion motion =
+              window::VirtualMotion(static_cast<int>(numbers[0]), static_cast<int>(numbers[1]), shown,
+                                    frame_.virtualWidth(), frame_.virtualHeight());
+          if (motion.dx != 0 || motion.dy != 0) events.push_back(screen::InputEvent::Move(motion.dx, motion.dy));
+          break;
+        }
+        case kButton:
+          events.push_back(screen::InputEvent::Press(static_cast<int>(numbers[0]), numbers[1] != 0));
+          break;
+        default:
+          return;
+      }
+    }
+  }
+
+  // Follows the blink clock and hands the page whatever changed: the colour indices when the
+  // picture was composed anew, the colour table when only the colours moved.
+  void Refresh() {
+    if (frame_.SetBlinkVisible(window::BlinkVisible(Elapsed()))) dirty_ = true;
+    if (!dirty_ || !presented_) return;
+    dirty_ = false;
+    frame_.Refresh();
+    if (frame_.coloursVersion() != coloursShown_) {
+      const std::array<window::Colour8, 256>& colours = frame_.colours();
+      for (std::size_t i = 0; i < colours.size(); ++i)
+        rgba_[i] = {colours[i].r, colours[i].g, colours[i].b, 255};
+      PageTakeColours(rgba_.front().data());
+    }
+    if (frame_.indicesVersion() != indicesShown_)
+      PageTakePicture(frame_.indices().data(), frame_.width(), frame_.height(), frame_.mode());
+    if (frame_.coloursVersion() != coloursShown_ || frame_.indicesVersion() != indicesShown_) PagePaint();
+    coloursShown_ = frame_.coloursVersion();
+    indicesShown_ = frame_.indicesVersion();
+  }
+
+  window::Frame frame_;
+  double startOfDay_;
+  double start_;
+  bool presented_ = false;  // nothing to show before the machine's first presentation
+  bool dirty_ = false;
+  std::array<std::array<uint8_t, 4>, 256> rgba_{};
+  uint64_t indicesShown_ = ~uint64_t{0}, coloursShown_ = ~uint64_t{0};
+};
+
+}  // namespace
+
+}  // namespace host::web
+
+// Called by the page in its key handler, with the key's name in the key buffer: writes the
+// keystroke's bytes there and returns how many (0 when the key gives none, and the browser keeps
+// the key).
+extern "C" EMSCRIPTEN_KEEPALIVE int halvo_keystroke(int shift, int control, int alt, int meta) {
+  using host::web::keyBuffer;
+  keyBuffer.back() = '\0';
+  const std::optional<std::string> keystroke = host::web::KeystrokeOfBrowserKey(
+      keyBuffer.data(), {shift != 0, control != 0, alt != 0, meta != 0});
+  if (!keystroke) return 0;
+  const auto length = static_cast<int>(std::min<std::size_t>(keystroke->size(), 2));
+  for (int i = 0; i < length; ++i) keyBuffer[static_cast<std::size_t>(i)] = (*keystroke)[static_cast<std::size_t>(i)];
+  return length;
+}
+
+int main() {
+  std::array<char, 1024> query{};
+  const int length = PageQuery(query.data(), static_cast<int>(query.size()));
+  screen::MachineConfig config;
+  if (length >= static_cast<int>(query.size())) {
+    PageRefused("The address is too long to hold Halvo's settings: use only adapter, rows, memory and mouse.");
+    return 2;
+  }
+  if (std::optional<std::string> error = host::web::ReadAddressSettings(query.data(), config)) {
+    PageRefused(error->c_str());
+    return 2;
+  }
+  std::string error;
+  const std::optional<host::window::Fonts> fonts = host::web::EmbeddedConsoleFonts(error);
+  if (!fonts) {
+    PageRefused(("The page's console fonts are damaged (" + error + "): rebuild it with make web.").c_str());
+    return 1;
+  }
+  PageStart(host::web::keyBuffer.data(), static_cast<int>(host::web::keyBuffer.size()));
+  host::web::WebHost webHost(*fonts);
+  const screen::RunResult result = driver::RunHalvo(config, webHost);
+  PageEnded(result.status, result.report.c_str());
+  return result.status;
+}

@@ -1,0 +1,164 @@
+// The window's scaler: every source pixel a uniform block, at most one blended pixel at each
+// block edge, nothing dropped; and the changed-area converter, which must leave the window
+// exactly as a whole-frame conversion would over palette steps and mode switches.
+#include "host/window/blit.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+
+#include "host/window/layout.hpp"
+
+namespace {
+
+using host::window::AxisMap;
+using host::window::Rect;
+using host::window::ScaleMap;
+
+struct AxisCase {
+  int source, size;
+};
+
+class AxisMapTest : public testing::TestWithParam<AxisCase> {};
+
+TEST_P(AxisMapTest, GivesEveryPixelAnEvenBlockBlendedOnlyAtItsEdges) {
+  const AxisCase c = GetParam();
+  const AxisMap map = host::window::MakeAxisMap(c.source, c.size);
+  ASSERT_EQ(map.source.size(), static_cast<std::size_t>(c.size));
+  // How much of the output each source pixel covers (in 256ths) and how many output pixels it
+  // mostly fills.
+  std::vector<int> cover(static_cast<std::size_t>(c.source), 0), mostly(static_cast<std::size_t>(c.source), 0);
+  for (int x = 0; x < c.size; ++x) {
+    const auto i = static_cast<std::size_t>(x);
+    const int source = map.source[i], weight = map.next[i];
+    ASSERT_GE(source, 0);
+    ASSERT_LT(source + (weight > 0 ? 1 : 0), c.source);
+    cover[static_cast<std::size_t>(source)] += 256 - weight;
+    if (weight > 0) cover[static_cast<std::size_t>(source + 1)] += weight;
+    ++mostly[static_cast<std::size_t>(weight > 128 ? source + 1 : source)];
+    if (weight > 0) {
+      // A blended pixel is the last of its block and the first of the next.
+      EXPECT_EQ(map.last[static_cast<std::size_t>(source)], x);
+      EXPECT_EQ(map.first[static_cast<std::size_t>(source + 1)], x);
+    }
+    if (x > 0) {
+      EXPECT_GE(source, map.source[i - 1]) << "out of order at " << x;
+    }
+  }
+  const double block = 256.0 * c.size / c.source;
+  for (int s = 0; s < c.source; ++s) {
+    // Each source pixel covers its share of the output, within rounding at its two edges.
+    EXPECT_NEAR(cover[static_cast<std::size_t>(s)], block, 2.0) << "source pixel " << s;
+    EXPECT_LE(map.first[static_cast<std::size_t>(s)], map.last[static_cast<std::size_t>(s)]);
+  }
+  const auto [fewest, most] = std::minmax_element(mostly.begin(), mostly.end());
+  EXPECT_LE(*most - *fewest, 1) << "blocks of uneven width";
+  EXPECT_EQ(map.whole, c.size % c.source == 0);
+  if (map.whole) {
+    EXPECT_TRUE(std::all_of(map.next.begin(), map.next.end(), [](uint16_t w) { return w == 0; }));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, AxisMapTest,
+                         testing::Values(AxisCase{320, 640}, AxisCase{320, 533}, AxisCase{320, 1440},
+                                         AxisCase{200, 480}, AxisCase{200, 1080}, AxisCase{350, 480},
+                                         AxisCase{350, 825}, AxisCase{348, 600}, AxisCase{720, 800},
+                                         AxisCase{640, 640}, AxisCase{480, 1079}, AxisCase{7, 10}));
+
+TEST(AxisMap, ShrinkingKeepsTheSourcePixelUnderEachCentre) {
+  const AxisMap map = host::window::MakeAxisMap(8, 4);
+  EXPECT_EQ(map.source, (std::vector<int>{1, 3, 5, 7}));
+  EXPECT_TRUE(std::all_of(map.next.begin(), map.next.end(), [](uint16_t w) { return w == 0; }));
+}
+
+// A surface of `width` x `height` 32-bit pixels, filled with a colour nobody draws.
+struct Surface {
+  int width, height;
+  std::vector<uint32_t> pixels;
+  Surface(int w, int h) : width(w), height(h), pixels(static_cast<std::size_t>(w * h), 0xDEADBEEF) {}
+  host::window::Target target() { return {reinterpret_cast<uint8_t*>(pixels.data()), width * 4}; }
+};
+
+TEST(ScaleIndexed, BlendsTheOnePixelWhereTwoBlocksMeet) {
+  // Two source pixels, black and white, in three output pixels: the middle one is half of each.
+  const std::vector<uint8_t> indices = {0, 1};
+  std::array<uint32_t, 256> lookup{};
+  lookup[1] = 0x00FFFFFF;
+  const ScaleMap map = host::window::MakeScaleMap(2, 1, {1, 0, 3, 1});
+  Surface surface(5, 1);
+  host::window::ScaleIndexed(indices, lookup, map, surface.target());
+  EXPECT_EQ(surface.pixels, (std::vector<uint32_t>{0xDEADBEEF, 0, 0x007F7F7F, 0x00FFFFFF, 0xDEADBEEF}));
+}
+
+TEST(ScaleIndexed, WholeNumbersRepeatEachPixelWithoutBlending) {
+  const std::vector<uint8_t> indices = {1, 2, 3, 4};
+  std::array<uint32_t, 256> lookup{};
+  for (std::size_t i = 0; i < lookup.size(); ++i) lookup[i] = 0x010101u * static_cast<uint32_t>(i);
+  const ScaleMap map = host::window::MakeScaleMap(2, 2, {0, 0, 4, 2});
+  Surface surface(4, 2);
+  host::window::ScaleIndexed(indices, lookup, map, surface.target());
+  EXPECT_EQ(surface.pixels, (std::vector<uint32_t>{0x010101, 0x010101, 0x020202, 0x020202,  //
+                                                   0x030303, 0x030303, 0x040404, 0x040404}));
+}
+
+// A picture of runs of a few attributes, as the tiles make.
+std::vector<uint8_t> Picture(int width, int height, std::mt19937& random) {
+  std::vector<uint8_t> indices(static_cast<std::size_t>(width * height));
+  std::uniform_int_distribution<int> attribute(0, 15), length(1, 12);
+  for (std::size_t i = 0; i < indices.size();) {
+    const auto value = static_cast<uint8_t>(attribute(random));
+    for (int n = length(random); n > 0 && i < indices.size(); --n) indices[i++] = value;
+  }
+  return indices;
+}
+
+TEST(AttributeRuns, RecolouringLeavesTheWindowAsAWholeConversionWould) {
+  struct Step {
+    int sourceWidth, sourceHeight;  // a mode switch when they change
+    host::Scaling scaling;
+  };
+  const std::vector<Step> modes = {{320, 200, host::Scaling::Sharp},   {640, 350, host::Scaling::Sharp},
+                                   {640, 480, host::Scaling::Integer}, {320, 200, host::Scaling::Integer},
+                                   {720, 348, host::Scaling::Sharp},   {640, 200, host::Scaling::Sharp}};
+  const std::vector<std::pair<int, int>> windows = {{640, 480}, {1000, 700}, {300, 200}};
+  std::mt19937 random(7);
+  for (const auto& [windowWidth, windowHeight] : windows) {
+    Surface recoloured(windowWidth, windowHeight), whole(windowWidth, windowHeight);
+    for (const Step& mode : modes) {
+      const std::vector<uint8_t> indices = Picture(mode.sourceWidth, mode.sourceHeight, random);
+      const Rect place = host::window::PictureRect(mode.sourceWidth, mode.sourceHeight, windowWidth,
+                                                   windowHeight, mode.scaling);
+      const ScaleMap map = host::window::MakeScaleMap(mode.sourceWidth, mode.sourceHeight, place);
+      std::array<uint32_t, 256> lookup{};
+      for (std::size_t i = 0; i < lookup.size(); ++i) lookup[i] = static_cast<uint32_t>(random());
+      // The mode switch converts the whole frame; the palette steps recolour.
+      host::window::ScaleIndexed(indices, lookup, map, recoloured.target());
+      host::window::AttributeRuns runs;
+      runs.Build(indices, mode.sourceWidth, mode.sourceHeight);
+      for (int step = 0; step < 8; ++step) {
+        // Attributes 1-14 rotate, as the palette does; 0 and 15 keep their colours.
+        const std::array<uint32_t, 256> before = lookup;
+        for (std::size_t i = 1; i <= 14; ++i) lookup[i] = before[i == 14 ? 1 : i + 1];
+        if (step == 3) lookup[1] = before[1];  // an attribute that happens to keep its colour
+        std::array<bool, 256> changed{};
+        for (std::size_t i = 0; i < changed.size(); ++i) changed[i] = lookup[i] != before[i];
+        const Rect written = runs.Recolour(indices, lookup, changed, map, recoloured.target());
+        whole.pixels = recoloured.pixels;  // outside the place both keep what they had
+        host::window::ScaleIndexed(indices, lookup, map, whole.target());
+        ASSERT_EQ(recoloured.pixels, whole.pixels)
+            << mode.sourceWidth << "x" << mode.sourceHeight << " in " << windowWidth << "x" << windowHeight
+            << ", step " << step;
+        // Only the place is written, and only where changed attributes are.
+        EXPECT_GE(written.x, place.x);
+        EXPECT_GE(written.y, place.y);
+        EXPECT_LE(written.x + written.width, place.x + place.width);
+        EXPECT_LE(written.y + written.height, place.y + place.height);
+      }
+      // Nothing changed: nothing written.
+      EXPECT_EQ(runs.Recolour(indices, lookup, {}, map, recoloured.target()), Rect{});
+    }
+  }
+}
+
+}  // namespace
