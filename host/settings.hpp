@@ -81,7 +81,7 @@ std::vector<SettingOption> SettingOptionsOf(Program program);
 // The words a setting's value may be (adapter names, rows, ...); empty when it is free.
 std::vector<std::string> ValueWords(Setting setting);
 
-// A value as the messages quote it: 'value'.
+// A value as the messages quote it: 'value', with control bytes shown as \\xNN.
 std::string Quoted(std::string_view value);
 
 // Each parser returns an error line naming the setting and its valid values, or nothing.

@@ -153,6 +153,9 @@ INSTANTIATE_TEST_SUITE_P(
                 "--adapter: unknown adapter ''; valid values are " + std::string(kAdapters)},
         BadCase{Program::Halvo, {}, {{"HALVO_ADAPTER", ""}},
                 "HALVO_ADAPTER: unknown adapter ''; valid values are " + std::string(kAdapters)},
+        BadCase{Program::Halvo, {}, {{"HALVO_ADAPTER", "vga\x1b[2J\nnext"}},
+                "HALVO_ADAPTER: unknown adapter 'vga\\x1b[2J\\x0anext'; valid values are " +
+                    std::string(kAdapters)},
         BadCase{Program::Capture, {"--adapter=EGA"}, {},
                 "--adapter: unknown adapter 'EGA'; valid values are " + std::string(kAdapters)},
         BadCase{Program::Halvo, {"--text-rows", "30"}, {},
