@@ -62,12 +62,14 @@ int Show(const host::Settings& settings, const host::TraceFunction& trace) {
   return host::RunInTerminal(settings.machine, trace);
 }
 
-// Runs the program with the trace of HALVO_TRACE, which appears only whole, after the run.
+// Runs the program with the trace of HALVO_TRACE, which appears only whole, after the run. The
+// file is checked first and opened by the run's first event, so a run that never starts leaves
+// it as it was.
 int Run(const host::Settings& settings) {
   if (settings.tracePath.empty()) return Show(settings, {});
   host::TraceWriter writer(settings.tracePath);
   std::string error;
-  if (!writer.Open(error)) {
+  if (!writer.Check(error)) {
     std::cerr << "halvo: HALVO_TRACE: " << error << "\n";
     return 2;
   }

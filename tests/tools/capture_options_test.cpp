@@ -80,7 +80,16 @@ TEST(CaptureOptions, BadArgumentsGetOneLineAndStatusTwo) {
       {{"--png", "a.png", "--scale", "17"},
        "halvo-capture: --scale: '17' is not a scale; give a whole number from 1 to 16\n"},
       {{"--scale", "2"},
-       "halvo-capture: --scale enlarges the --png picture; give --png FILE as well\n"},
+       "halvo-capture: --scale enlarges the --png picture and the --gif animation; give --png "
+       "FILE or --gif FILE as well\n"},
+      {{"--seconds", "604800.5"},
+       "halvo-capture: --seconds: '604800.5' is longer than the longest run, 604800 emulated "
+       "seconds (one week); give a shorter time\n"},
+      {{"--limit", "1e300"},
+       "halvo-capture: --limit: '1e300' is longer than the longest run, 604800 emulated "
+       "seconds (one week); give a shorter time\n"},
+      {{"--gif", "a.gif", "--scale", "2", "--trace", "a-x2.gif"},
+       "halvo-capture: --scale and --trace both name a-x2.gif; give each a file of its own\n"},
       {{"--seconds", "1", "--input", "events.txt"},
        "halvo-capture: --seconds and --input both say when the run is ended; give one of them\n"},
       {{"--png", "same", "--trace", "same"},
@@ -159,6 +168,42 @@ TEST(EventScript, AMalformedLineIsRefusedWithItsNumber) {
   }
 }
 
+TEST(EventScript, ATimePastTheLongestRunIsRefusedWithTheLimit) {
+  std::vector<host::ScriptedEvent> events;
+  ASSERT_FALSE(tools::ParseEventScript("604800 key a\n", "events.txt", events));
+  EXPECT_EQ(events.front().at, 604800);
+  for (const std::string time : {"1e300", "604800.01", "9999999"}) {
+    const auto error = tools::ParseEventScript("0 key a\n" + time + " key a\n", "events.txt", events);
+    ASSERT_TRUE(error) << time;
+    EXPECT_EQ(*error, "events.txt:2: the time " + time +
+                          " is later than the longest run, 604800 emulated seconds (one week); "
+                          "give an earlier time");
+  }
+}
+
+TEST(EventScript, AScriptFileIsReadUpToItsLimit) {
+  const testing_support::ScratchFolder folder;
+  constexpr std::size_t kLimit = 1 << 20;
+  const std::string firstLine = "0 key a\n";
+  const std::string full = firstLine + std::string(kLimit - firstLine.size() - 1, '#') + "\n";
+  std::ofstream(folder.Path("full.txt")) << full;
+  std::ofstream(folder.Path("over.txt")) << full << "\n";
+  std::vector<host::ScriptedEvent> events;
+  EXPECT_FALSE(tools::ReadEventScript(folder.Path("full.txt"), events));
+  EXPECT_EQ(events.size(), 1U);
+  const std::string tooLong = " is longer than a script may be, 1 MiB (1048576 bytes); give a shorter script";
+  const std::vector<std::pair<std::string, std::string>> refused{
+      {folder.Path("over.txt"), "--input: " + folder.Path("over.txt") + tooLong},
+      {"/dev/zero", "--input: /dev/zero" + tooLong},  // endless: read only to the limit
+      {folder.Path(""), "--input: " + folder.Path("") + " is a folder; give a script file"},
+  };
+  for (const auto& [path, message] : refused) {
+    const auto error = tools::ReadEventScript(path, events);
+    ASSERT_TRUE(error) << path;
+    EXPECT_EQ(*error, message);
+  }
+}
+
 TEST(EventScript, ABadScriptFileStopsTheRunBeforeItStarts) {
   const testing_support::ScratchFolder folder;
   const std::string script = folder.Path("events.txt");
@@ -172,8 +217,8 @@ TEST(EventScript, ABadScriptFileStopsTheRunBeforeItStarts) {
 
   const auto missing = Capture({"--input", folder.Path("none.txt")});
   EXPECT_EQ(missing.status, 2);
-  EXPECT_EQ(missing.err, "halvo-capture: cannot read " + folder.Path("none.txt") +
-                             ": No such file or directory\n");
+  EXPECT_EQ(missing.err, "halvo-capture: --input: cannot read " + folder.Path("none.txt") +
+                             ": no such file or folder\n");
 }
 
 TEST(CaptureOutputs, AnUnwritableOutputLeavesNoFileAnywhere) {
@@ -182,9 +227,9 @@ TEST(CaptureOutputs, AnUnwritableOutputLeavesNoFileAnywhere) {
   const auto result = Capture({"--start-time", "0", "--png", folder.Path("shot.png"), "--scale", "2",
                                "--trace", folder.Path("run.jsonl"), "--gif", missing});
   EXPECT_EQ(result.status, 2);
-  EXPECT_EQ(result.err, "halvo-capture: cannot write " + missing +
-                            ": No such file or directory (check that its folder exists and is "
-                            "writable)\n");
+  EXPECT_EQ(result.err, "halvo-capture: cannot write " + missing + ": its folder " +
+                            folder.Path("missing") +
+                            " does not exist; create it first or give another path\n");
   EXPECT_TRUE(folder.Entries().empty()) << "the outputs that could be opened are removed too";
 }
 
