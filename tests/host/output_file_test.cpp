@@ -311,20 +311,6 @@ TEST(OutputFile, AFullFileSystemLeavesTheOldFileAndNoTemporary) {
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(small), {}), 1);
 }
 
-// Changes the working folder for as long as it lives.
-class WorkingFolder {
- public:
-  explicit WorkingFolder(const std::string& path) : saved_(std::filesystem::current_path()) {
-    std::filesystem::current_path(path);
-  }
-  ~WorkingFolder() { std::filesystem::current_path(saved_); }
-  WorkingFolder(const WorkingFolder&) = delete;
-  WorkingFolder& operator=(const WorkingFolder&) = delete;
-
- private:
-  std::filesystem::path saved_;
-};
-
 TEST(OutputFile, TheSameFileIsKnownUnderEverySpelling) {
   Scene scene;
   Write(scene.Path("a.png"), "a");
@@ -333,7 +319,7 @@ TEST(OutputFile, TheSameFileIsKnownUnderEverySpelling) {
   symlink("a.png", scene.Path("soft.png").c_str());
   link(scene.Path("a.png").c_str(), scene.Path("hard.png").c_str());
   symlink("new.png", scene.Path("dangling.png").c_str());
-  const WorkingFolder inside(scene.Path(""));
+  const testing_support::WorkingFolder inside(scene.Path(""));
   const std::vector<std::tuple<std::string, std::string, bool>> cases{
       {"./a.png", "a.png", true},
       {scene.Path("a.png"), "sub/../a.png", true},

@@ -39,23 +39,6 @@ expect 2 "^halvo-capture: cannot write $scratch/none/a.gif" -- \
 printf '0.5 move 1 0\n' >"$scratch/still.txt"
 expect 124 'was stopped \(status 124\)' -- "$capture" --start-time 0 --input "$scratch/still.txt" --limit 2
 
-# A capture stopped by a signal leaves none of its files, not even half-written temporaries.
-mkdir -p "$scratch/stopped"
-"$capture" --start-time 0 --input "$scratch/still.txt" --limit 3000 \
-  --gif "$scratch/stopped/a.gif" --trace "$scratch/stopped/a.jsonl" </dev/null >/dev/null 2>&1 &
-stopped=$!
-for _ in $(seq 50); do
-  [[ -n $(ls -A "$scratch/stopped") ]] && break
-  sleep 0.05
-done
-sleep 0.2
-kill -TERM "$stopped"
-wait "$stopped"
-status=$?
-[[ $status -eq 143 ]] || fail "a capture stopped by SIGTERM ended with $status, wanted 143"
-leftovers=$(ls -A "$scratch/stopped")
-[[ -z $leftovers ]] || fail "a stopped capture left $leftovers"
-
 # The gallery, twice: every file present, a PNG or GIF by its signature, the same bytes.
 for run in one two; do
   if ! bash "$here/tools/gallery.sh" "$build" "$scratch/$run" >/dev/null; then

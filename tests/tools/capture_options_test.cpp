@@ -2,6 +2,8 @@
 // line and status 2, and no output file left behind by a refused or unwritable run.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 
@@ -231,6 +233,34 @@ TEST(CaptureOutputs, AnUnwritableOutputLeavesNoFileAnywhere) {
                             folder.Path("missing") +
                             " does not exist; create it first or give another path\n");
   EXPECT_TRUE(folder.Entries().empty()) << "the outputs that could be opened are removed too";
+}
+
+TEST(CaptureOutputs, TheSameFileUnderTwoSpellingsIsRefusedBeforeTheRun) {
+  const testing_support::ScratchFolder folder;
+  std::ofstream(folder.Path("s.txt")) << "1 key x\n";
+  symlink("s.txt", folder.Path("link.txt").c_str());
+  link(folder.Path("s.txt").c_str(), folder.Path("hard.txt").c_str());
+  const testing_support::WorkingFolder inside(folder.Path(""));
+  const std::string advice = "; give each a file of its own\n";
+  const std::vector<std::pair<std::vector<std::string>, std::string>> cases{
+      {{"--png", "./a.png", "--gif", "a.png"},
+       "--png and --gif name the same file (./a.png and a.png)"},
+      {{"--input", "s.txt", "--trace", "./s.txt"},
+       "--trace and --input name the same file (./s.txt and s.txt)"},
+      {{"--input", "s.txt", "--png", "link.txt"},
+       "--png and --input name the same file (link.txt and s.txt)"},
+      {{"--input", "s.txt", "--gif", "hard.txt"},
+       "--gif and --input name the same file (hard.txt and s.txt)"},
+      {{"--png", "shot.png", "--scale", "2", "--gif", "sub/../shot-x2.png"},
+       "--scale and --gif name the same file (shot-x2.png and sub/../shot-x2.png)"},
+  };
+  for (const auto& [args, message] : cases) {
+    const auto result = Capture(args);
+    EXPECT_EQ(result.status, 2) << message;
+    EXPECT_EQ(result.err, "halvo-capture: " + message + advice);
+  }
+  EXPECT_EQ(testing_support::ReadFile("s.txt"), "1 key x\n");
+  EXPECT_EQ(folder.Entries(), (std::vector<std::string>{"hard.txt", "link.txt", "s.txt"}));
 }
 
 TEST(CaptureOutputs, ScaledPathPutsTheScaleBeforeTheExtension) {

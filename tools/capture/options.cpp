@@ -229,7 +229,8 @@ std::optional<std::string> SharedOutput(const CaptureOptions& options) {
     for (std::size_t j = i + 1; j < files.size(); ++j) {
       const Named& a = files[i];
       const Named& b = files[j];
-      if (a.path != b.path && !host::SameFile(a.identity, b.identity)) continue;
+      const bool device = a.identity.characterDevice && b.identity.characterDevice;
+      if (device || (a.path != b.path && !host::SameFile(a.identity, b.identity))) continue;
       const std::string both = std::string(a.option) + " and " + std::string(b.option);
       if (a.path == b.path) return both + " both name " + a.path + "; give each a file of its own";
       return both + " name the same file (" + a.path + " and " + b.path +
