@@ -65,6 +65,13 @@ std::string WriteWhole(const std::string& path, const std::string& contents = kC
   return {};
 }
 
+// Whether a row that makes a device node has to be left out (it says so): mknod needs root.
+bool LeftOut(bool needsRoot, const char* what) {
+  if (!needsRoot || Root()) return false;
+  std::cout << "skipped row '" << what << "': making a device node needs root\n";
+  return true;
+}
+
 // A scratch folder and what a row set up in it.
 struct Scene {
   ScratchFolder folder;
@@ -171,10 +178,7 @@ TEST(OutputFile, EachKindOfTargetIsWrittenTheSafeWay) {
   };
   for (const WrittenCase& row : cases) {
     SCOPED_TRACE(row.what);
-    if (row.needsRoot && !Root()) {
-      std::cout << "skipped row '" << row.what << "': making a device node needs root\n";
-      continue;
-    }
+    if (LeftOut(row.needsRoot, row.what)) continue;
     Scene scene;
     const std::string path = row.setUp(scene);
     ASSERT_EQ(WriteWhole(path), "");
@@ -228,10 +232,7 @@ TEST(OutputFile, WhatCannotTakeAnOutputIsRefusedAndLeftAsItWas) {
   };
   for (const RefusedCase& row : cases) {
     SCOPED_TRACE(row.what);
-    if (row.needsRoot && !Root()) {
-      std::cout << "skipped row '" << row.what << "': making a device node needs root\n";
-      continue;
-    }
+    if (LeftOut(row.needsRoot, row.what)) continue;
     Scene scene;
     const std::string path = row.setUp(scene);
     const std::vector<std::string> before = scene.folder.Entries();
@@ -278,18 +279,25 @@ TEST(OutputFile, AnOpenDescriptorIsWrittenAtItsEndNeverReplaced) {
 }
 
 TEST(OutputFile, AFullDeviceIsNamedAsTheCause) {
-  ASSERT_EQ(KindOf("/dev/full"), S_IFCHR);
-  EXPECT_EQ(WriteWhole("/dev/full"),
-            "cannot write /dev/full: no space left on the device (free some space, or write it elsewhere)");
-  host::OutputFile file("/dev/full");
+  // As root a node of our own stands in for /dev/full, so that a fault here could never
+  // replace the real one.
+  Scene scene;
+  const std::string full = Root() ? scene.Path("full") : "/dev/full";
+  if (Root()) {
+    ASSERT_EQ(mknod(full.c_str(), S_IFCHR | 0666, makedev(1, 7)), 0);
+  }
+  ASSERT_EQ(KindOf(full), S_IFCHR);
+  const std::string cause = ": no space left on the device (free some space, or write it elsewhere)";
+  EXPECT_EQ(WriteWhole(full), "cannot write " + full + cause);
+  host::OutputFile file(full);
   std::string error;
   ASSERT_TRUE(file.Open(error)) << error;
   const std::string big(1 << 16, 'x');  // past the stream's buffer: the write itself fails
   std::fwrite(big.data(), 1, big.size(), file.stream());
-  EXPECT_EQ(file.WriteError(),
-            "cannot write /dev/full: no space left on the device (free some space, or write it elsewhere)");
+  EXPECT_EQ(file.WriteError(), "cannot write " + full + cause);
   EXPECT_FALSE(file.Commit(error));
-  EXPECT_EQ(KindOf("/dev/full"), S_IFCHR);
+  EXPECT_EQ(error, "cannot write " + full + cause);
+  EXPECT_EQ(KindOf(full), S_IFCHR);
 }
 
 TEST(OutputFile, AFullFileSystemLeavesTheOldFileAndNoTemporary) {

@@ -10,6 +10,14 @@ scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 failures=0
 
+# The streamed trace goes to a null device. As root it is a node of our own, so that a fault
+# in the output rules could never replace the real /dev/null.
+null=/dev/null
+if [[ $(id -u) -eq 0 ]]; then
+  null=$scratch/null
+  mknod "$null" c 1 3 || { echo "FAIL: mknod failed as root"; exit 1; }
+fi
+
 fail() {
   echo "FAIL: $*"
   failures=$((failures + 1))
@@ -55,7 +63,7 @@ for adapter in vga mcga ega ega64 cga egamono hercules mda; do
   seconds=$(long_run "$adapter" "${2:-}")
   outputs=(--png "$scratch/$adapter.png")
   # The trace of mcga (216 palette entries a step) streams at 20 GB a day: an hour shows it.
-  [[ $adapter != mcga ]] && outputs+=(--trace /dev/null)
+  [[ $adapter != mcga ]] && outputs+=(--trace "$null")
   read -r short_status short_kb < <(peak "$capture" --adapter "$adapter" --start-time 0 --seconds 10 "${outputs[@]}")
   started=$(date +%s.%N)
   read -r long_status long_kb < <(peak "$capture" --adapter "$adapter" --start-time 0 --seconds "$seconds" "${outputs[@]}")
@@ -68,8 +76,8 @@ for adapter in vga mcga ega ega64 cga egamono hercules mda; do
 done
 
 # The trace of mcga streams too: an hour of it (14 million palette events) in flat memory.
-read -r short_status short_kb < <(peak "$capture" --adapter mcga --start-time 0 --seconds 10 --trace /dev/null)
-read -r long_status long_kb < <(peak "$capture" --adapter mcga --start-time 0 --seconds 3600 --trace /dev/null)
+read -r short_status short_kb < <(peak "$capture" --adapter mcga --start-time 0 --seconds 10 --trace "$null")
+read -r long_status long_kb < <(peak "$capture" --adapter mcga --start-time 0 --seconds 3600 --trace "$null")
 echo "mcga trace: 3600 emulated seconds peak ${long_kb} KB; 10 seconds peak ${short_kb} KB"
 [[ $long_kb -le $((2 * short_kb + 4096)) ]] || fail "mcga: the trace of an hour took ${long_kb} KB"
 
