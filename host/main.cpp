@@ -81,6 +81,9 @@ int Run(const host::Settings& settings) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // A signal that ends halvo removes the trace's temporary first (the frontends add their own
+  // handlers for the signals they handle themselves).
+  host::RemoveUnfinishedFilesOnSignals();
   if (argc > 2) {
     std::cerr << "halvo: too many arguments. Halvo takes none (only --help or --version); its "
                  "settings are environment variables, see halvo --help.\n";
