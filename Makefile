@@ -1,16 +1,30 @@
-# Halvo: `make run` builds and shows the demonstration, `make test` builds and runs every test.
+# Halvo: `make run` builds and shows the demonstration, `make test` builds and runs every test,
+# `make install PREFIX=P` installs it, `make deb` builds its Debian package.
 BUILD ?= build
 SANITIZE_BUILD ?= build-sanitize
+RELEASE_BUILD ?= build-release
+DEB_BUILD ?= build-deb
+DEB_DIR ?= .
+PREFIX ?= /usr/local
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?= -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+ARGS ?=
 
-.PHONY: run test build deps sanitize bench gallery clean
+# A build folder that `make run` or `make install` starts holds only the programs (no GoogleTest
+# needed); one that `make test` made keeps its tests.
+PROGRAMS_ONLY = $(if $(wildcard $(BUILD)/CMakeCache.txt),,-DHALVO_TESTS=OFF -DHALVO_BENCH=OFF)
 
-run: build
-	./$(BUILD)/halvo
+.PHONY: run programs build test sanitize install deb bench gallery deps deps-run deps-package clean
+
+run: programs
+	./$(BUILD)/halvo $(ARGS)
+
+programs: deps-run
+	cmake -S . -B $(BUILD) $(CMAKE_FLAGS) -DHALVO_WERROR=ON $(PROGRAMS_ONLY)
+	cmake --build $(BUILD) -j $(JOBS)
 
 build: deps
-	cmake -S . -B $(BUILD) $(CMAKE_FLAGS) -DHALVO_WERROR=ON
+	cmake -S . -B $(BUILD) $(CMAKE_FLAGS) -DHALVO_WERROR=ON -DHALVO_TESTS=ON -DHALVO_BENCH=ON
 	cmake --build $(BUILD) -j $(JOBS)
 
 test: build sanitize
@@ -24,14 +38,36 @@ sanitize: deps
 	cmake -S . -B $(SANITIZE_BUILD) $(CMAKE_FLAGS) -DHALVO_WERROR=ON -DHALVO_SANITIZE=ON -DHALVO_BENCH=OFF
 	cmake --build $(SANITIZE_BUILD) -j $(JOBS)
 
-bench: build
-	./$(BUILD)/halvo_bench
+install: programs
+	cmake --install $(BUILD) --prefix $(PREFIX)
+
+# A Release build of the programs alone, packaged by CPack; the .deb lands in DEB_DIR.
+deb: deps-package
+	cmake -S . -B $(DEB_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DHALVO_TESTS=OFF -DHALVO_BENCH=OFF
+	cmake --build $(DEB_BUILD) -j $(JOBS)
+	rm -f $(DEB_BUILD)/halvo_*.deb
+	cd $(DEB_BUILD) && cpack -G DEB
+	cp $(DEB_BUILD)/halvo_*.deb $(DEB_DIR)/
+
+bench: deps
+	cmake -S . -B $(RELEASE_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DHALVO_TESTS=OFF -DHALVO_BENCH=ON
+	cmake --build $(RELEASE_BUILD) -j $(JOBS) --target halvo_bench
+	./$(RELEASE_BUILD)/halvo_bench
+	@echo "Note: the '***WARNING*** Library was built as DEBUG' line above is about Debian's Google"
+	@echo "Benchmark library, which is compiled without NDEBUG; the code measured is Halvo's own,"
+	@echo "built as Release, and the timing loop is compiled into it, so the figures are not affected."
 
 gallery: build
 	bash tools/gallery.sh $(BUILD) docs/gallery
 
 deps:
-	@bash scripts/deps.sh
+	@bash scripts/deps.sh test
+
+deps-run:
+	@bash scripts/deps.sh run
+
+deps-package:
+	@bash scripts/deps.sh package
 
 clean:
-	rm -rf $(BUILD) $(SANITIZE_BUILD)
+	rm -rf $(BUILD) $(SANITIZE_BUILD) $(RELEASE_BUILD) $(DEB_BUILD)

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <string>
 
 #include "screen/host.hpp"
@@ -21,6 +22,9 @@ enum class Scaling : uint8_t { Sharp, Integer };
 struct WindowOptions {
   bool fullscreen = false;  // start in full screen (Alt+Enter still toggles)
   Scaling scaling = Scaling::Sharp;
+  // The window's icon, iconSize x iconSize pixels of RGBA row by row; empty: the desktop's own.
+  std::span<const uint8_t> icon;
+  int iconSize = 0;
 };
 
 // Whether an X or Wayland display can be reached for a window (empty: yes; else why not).

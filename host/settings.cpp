@@ -1,6 +1,8 @@
-// The HALVO_ settings: each value checked, and refused with the values that would be valid.
+// The settings of halvo and halvo-capture: the command line walked once, every value checked
+// after it (an option over its variable), and refused with the values that would be valid.
 #include "host/settings.hpp"
 
+#include <algorithm>
 #include <charconv>
 #include <limits>
 
@@ -15,26 +17,218 @@ std::string Quoted(std::string_view value) {
 
 namespace {
 
-std::string AdapterNames() {
-  std::string names;
-  for (const screen::AdapterInfo& info : screen::kAdapters) {
-    if (!names.empty()) names += ", ";
-    names += info.name;
+constexpr std::array<int, 3> kRowCounts{25, 43, 50};
+constexpr std::size_t kHelpWidth = 79;
+constexpr std::size_t kHelpIndent = 24;  // where the text after an option starts
+
+std::string_view ProgramName(Program program) {
+  return program == Program::Halvo ? "halvo" : "halvo-capture";
+}
+
+std::string Joined(const std::vector<std::string>& words, std::string_view separator) {
+  std::string joined;
+  for (const std::string& word : words) {
+    if (!joined.empty()) joined += separator;
+    joined += word;
   }
+  return joined;
+}
+
+// A setting whose value is one of a few names.
+template <typename Value>
+struct Named {
+  std::string_view name;
+  Value value;
+};
+constexpr std::array<Named<Frontend>, 2> kFrontendNames{{{"window", Frontend::Window},
+                                                         {"terminal", Frontend::Terminal}}};
+constexpr std::array<Named<Scaling>, 2> kScalingNames{{{"sharp", Scaling::Sharp},
+                                                       {"integer", Scaling::Integer}}};
+
+template <typename Value, std::size_t N>
+std::vector<std::string> NamesOf(const std::array<Named<Value>, N>& names) {
+  std::vector<std::string> words;
+  for (const Named<Value>& named : names) words.emplace_back(named.name);
+  return words;
+}
+
+// Takes `value` if it is one of `names`, else refuses it as an unknown `what`.
+template <typename Value, std::size_t N>
+std::optional<std::string> ParseNamed(std::string_view setting, std::string_view value,
+                                      std::string_view what,
+                                      const std::array<Named<Value>, N>& names, Value& result) {
+  for (const Named<Value>& named : names) {
+    if (named.name != value) continue;
+    result = named.value;
+    return std::nullopt;
+  }
+  return std::string(setting) + ": unknown " + std::string(what) + " " + Quoted(value) +
+         "; valid values are " + Joined(NamesOf(names), ", ");
+}
+
+std::vector<std::string> AdapterNames() {
+  std::vector<std::string> names;
+  for (const screen::AdapterInfo& info : screen::kAdapters) names.emplace_back(info.name);
   return names;
 }
 
-std::string RowsOf(screen::Adapter adapter) {
-  std::string rows;
-  for (int count : {25, 43, 50}) {
-    if (!screen::AcceptsTextRows(adapter, count)) continue;
-    if (!rows.empty()) rows += ", ";
-    rows += std::to_string(count);
-  }
+std::vector<std::string> RowsOf(screen::Adapter adapter) {
+  std::vector<std::string> rows;
+  for (int count : kRowCounts)
+    if (screen::AcceptsTextRows(adapter, count)) rows.push_back(std::to_string(count));
   return rows;
 }
 
+// The valid values as --help lists them, the default marked.
+std::string ValuesHelp(Setting setting) {
+  const screen::MachineConfig defaults;
+  switch (setting) {
+    case Setting::Adapter: {
+      std::vector<std::string> names = AdapterNames();
+      for (std::string& name : names)
+        if (name == screen::Info(defaults.adapter).name) name += " (default)";
+      return Joined(names, ", ");
+    }
+    case Setting::TextRows: {
+      std::string text = std::to_string(defaults.textRows) + " (default)";
+      for (int count : kRowCounts) {
+        if (count == defaults.textRows) continue;
+        std::vector<std::string> adapters;
+        for (const screen::AdapterInfo& info : screen::kAdapters)
+          if (screen::AcceptsTextRows(info.adapter, count)) adapters.emplace_back(info.name);
+        text += "; " + std::to_string(count) + " on " + Joined(adapters, ", ");
+      }
+      return text;
+    }
+    case Setting::Frontend:
+      return Joined(NamesOf(kFrontendNames), ", ");
+    case Setting::Scaling: {
+      std::vector<std::string> names;
+      for (const Named<Scaling>& named : kScalingNames)
+        names.push_back(std::string(named.name) +
+                        (named.value == WindowOptions{}.scaling ? " (default)" : ""));
+      return Joined(names, ", ");
+    }
+    default:
+      return "";
+  }
+}
+
+// `text` broken into lines of at most kHelpWidth columns, each after the first indented.
+std::string Wrapped(std::string_view first, std::string_view text) {
+  std::string out(first);
+  std::size_t column = out.size();
+  if (column + 1 >= kHelpIndent) {
+    out += '\n';
+    column = 0;
+  }
+  out.append(kHelpIndent - column, ' ');
+  column = kHelpIndent;
+  bool lineEmpty = true;
+  while (!text.empty()) {
+    const std::size_t space = text.find(' ');
+    const std::string_view word = text.substr(0, space);
+    text = space == std::string_view::npos ? std::string_view() : text.substr(space + 1);
+    if (word.empty()) continue;
+    if (!lineEmpty && column + 1 + word.size() > kHelpWidth) {
+      out += '\n';
+      out.append(kHelpIndent, ' ');
+      column = kHelpIndent;
+      lineEmpty = true;
+    }
+    if (!lineEmpty) {
+      out += ' ';
+      ++column;
+    }
+    out += word;
+    column += word.size();
+    lineEmpty = false;
+  }
+  return out + '\n';
+}
+
+const SettingOption& Entry(Setting setting) {
+  return *std::find_if(kSettingOptions.begin(), kSettingOptions.end(),
+                       [&](const SettingOption& entry) { return entry.setting == setting; });
+}
+
+bool Takes(Program program, const SettingOption& entry) {
+  return program == Program::Halvo || entry.capture;
+}
+
+// Checks one setting's text into `settings`; `source` is the option or variable it came from.
+std::optional<std::string> Apply(const SettingOption& entry, bool fromOption,
+                                 const std::string& text, Settings& settings) {
+  const std::string_view source = fromOption ? entry.option.name : entry.variable;
+  screen::MachineConfig& machine = settings.machine;
+  switch (entry.setting) {
+    case Setting::Adapter:
+      return ParseAdapter(source, text, machine.adapter);
+    case Setting::TextRows:
+      return ParseTextRows(source, text, machine.adapter, machine.textRows);
+    case Setting::Memory:
+      return ParseMemory(source, text, machine.memoryBytes);
+    case Setting::NoMouse:
+      if (fromOption) {
+        machine.mouse = false;
+        return std::nullopt;
+      }
+      return ParseMouse(source, text, machine.mouse);
+    case Setting::Trace:
+      if (text.empty())
+        return std::string(source) + ": '' is not a file name; give the path of a file to " +
+               "write the trace to";
+      settings.tracePath = text;
+      return std::nullopt;
+    case Setting::Frontend:
+      return ParseFrontend(source, text, settings.frontend);
+    case Setting::Fullscreen:
+      settings.window.fullscreen = true;
+      return std::nullopt;
+    case Setting::Scaling:
+      return ParseScaling(source, text, settings.window.scaling);
+    case Setting::Help:
+      settings.help = true;
+      return std::nullopt;
+    case Setting::Version:
+      settings.version = true;
+      return std::nullopt;
+  }
+  return std::nullopt;
+}
+
+// A word of the command line that is no option at all.
+std::string Unexpected(Program program, std::string_view argument) {
+  return "unexpected argument " + Quoted(argument) + "; every setting is an option (e.g. " +
+         (program == Program::Halvo ? "--adapter ega" : "--png FILE") + ")";
+}
+
 }  // namespace
+
+std::vector<SettingOption> SettingOptionsOf(Program program) {
+  std::vector<SettingOption> options;
+  for (const SettingOption& entry : kSettingOptions)
+    if (Takes(program, entry)) options.push_back(entry);
+  return options;
+}
+
+std::vector<std::string> ValueWords(Setting setting) {
+  std::vector<std::string> words;
+  switch (setting) {
+    case Setting::Adapter:
+      return AdapterNames();
+    case Setting::TextRows:
+      for (int count : kRowCounts) words.push_back(std::to_string(count));
+      break;
+    case Setting::Frontend:
+      return NamesOf(kFrontendNames);
+    case Setting::Scaling:
+      return NamesOf(kScalingNames);
+    default:
+      break;
+  }
+  return words;
+}
 
 std::optional<std::string> ParseAdapter(std::string_view setting, std::string_view value,
                                         screen::Adapter& adapter) {
@@ -43,20 +237,23 @@ std::optional<std::string> ParseAdapter(std::string_view setting, std::string_vi
     return std::nullopt;
   }
   return std::string(setting) + ": unknown adapter " + Quoted(value) +
-         "; valid values are " + AdapterNames();
+         "; valid values are " + Joined(AdapterNames(), ", ");
 }
 
 std::optional<std::string> ParseTextRows(std::string_view setting, std::string_view value,
                                          screen::Adapter adapter, int16_t& rows) {
+  const std::string adapterName(screen::Info(adapter).name);
+  const std::string valid = Joined(RowsOf(adapter), ", ");
   int parsed = 0;
   const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), parsed);
-  if (error == std::errc{} && end == value.data() + value.size() &&
-      screen::AcceptsTextRows(adapter, parsed)) {
-    rows = static_cast<int16_t>(parsed);
-    return std::nullopt;
-  }
-  return std::string(setting) + ": " + Quoted(value) + " text rows cannot be shown on the " +
-         std::string(screen::Info(adapter).name) + " adapter; valid values are " + RowsOf(adapter);
+  if (value.empty() || error != std::errc{} || end != value.data() + value.size())
+    return std::string(setting) + ": " + Quoted(value) + " is not a number; valid values on the " +
+           adapterName + " adapter are " + valid;
+  if (!screen::AcceptsTextRows(adapter, parsed))
+    return std::string(setting) + ": " + Quoted(value) + " text rows cannot be shown on the " +
+           adapterName + " adapter; valid values are " + valid;
+  rows = static_cast<int16_t>(parsed);
+  return std::nullopt;
 }
 
 std::optional<std::string> ParseMemory(std::string_view setting, std::string_view value,
@@ -70,7 +267,7 @@ std::optional<std::string> ParseMemory(std::string_view setting, std::string_vie
   }
   return std::string(setting) + ": " + Quoted(value) +
          " is not a memory size; give a positive whole number of bytes up to 2147483647 "
-         "(the default is 393216)";
+         "(the default is " + std::to_string(screen::MachineConfig{}.memoryBytes) + ")";
 }
 
 std::optional<std::string> ParseMouse(std::string_view setting, std::string_view value,
@@ -84,36 +281,113 @@ std::optional<std::string> ParseMouse(std::string_view setting, std::string_view
 
 std::optional<std::string> ParseFrontend(std::string_view setting, std::string_view value,
                                          Frontend& frontend) {
-  if (value == "window") {
-    frontend = Frontend::Window;
-  } else if (value == "terminal") {
-    frontend = Frontend::Terminal;
-  } else {
-    return std::string(setting) + ": unknown frontend " + Quoted(value) +
-           "; valid values are window, terminal";
+  return ParseNamed(setting, value, "frontend", kFrontendNames, frontend);
+}
+
+std::optional<std::string> ParseScaling(std::string_view setting, std::string_view value,
+                                        Scaling& scaling) {
+  return ParseNamed(setting, value, "scaling", kScalingNames, scaling);
+}
+
+namespace {
+
+using GivenOptions = std::array<std::optional<std::string>, kSettingOptions.size()>;  // by index
+
+// The option `name` names for `program`: a shared one (its table entry too), or one of its own.
+const OptionInfo* FindOption(Program program, std::string_view name, const ExtraOptions& extra,
+                             const SettingOption*& shared) {
+  shared = nullptr;
+  for (const SettingOption& entry : kSettingOptions)
+    if (entry.option.name == name && Takes(program, entry)) shared = &entry;
+  if (shared != nullptr) return &shared->option;
+  for (const OptionInfo& own : extra.options)
+    if (own.name == name) return &own;
+  return nullptr;
+}
+
+// Checks every shared setting, each from its option or else (halvo only) its variable.
+std::optional<std::string> ApplyGiven(Program program, const GivenOptions& given,
+                                      const Environment& environment, Settings& settings) {
+  for (Setting early : {Setting::Help, Setting::Version}) {
+    const auto index = static_cast<std::size_t>(&Entry(early) - kSettingOptions.data());
+    if (given[index]) return Apply(Entry(early), true, "", settings);
+  }
+  for (std::size_t index = 0; index < kSettingOptions.size(); ++index) {
+    const SettingOption& entry = kSettingOptions[index];
+    if (!Takes(program, entry)) continue;
+    const bool readsVariable = program == Program::Halvo && !entry.variable.empty() && environment;
+    const char* variable = readsVariable ? environment(std::string(entry.variable).c_str()) : nullptr;
+    if (!given[index] && variable == nullptr) continue;
+    if (auto error = Apply(entry, given[index].has_value(), given[index] ? *given[index] : variable,
+                           settings))
+      return error;
   }
   return std::nullopt;
 }
 
-std::optional<std::string> ReadSettings(const std::function<const char*(const char*)>& lookup,
-                                        Settings& settings) {
-  screen::MachineConfig& machine = settings.machine;
-  if (const char* value = lookup("HALVO_ADAPTER"))
-    if (auto error = ParseAdapter("HALVO_ADAPTER", value, machine.adapter)) return error;
-  if (const char* value = lookup("HALVO_TEXT_ROWS"))
-    if (auto error = ParseTextRows("HALVO_TEXT_ROWS", value, machine.adapter, machine.textRows))
+}  // namespace
+
+std::optional<std::string> ReadCommandLine(Program program, const std::vector<std::string>& args,
+                                           const Environment& environment,
+                                           const ExtraOptions& extra, Settings& settings) {
+  const std::string seeHelp = std::string("; see ").append(ProgramName(program)).append(" --help");
+  GivenOptions given;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    std::string name = args[i];
+    std::optional<std::string> value;
+    if (const std::size_t equals = name.find('=');
+        name.starts_with("--") && equals != std::string::npos) {
+      value = name.substr(equals + 1);
+      name.resize(equals);
+    }
+    if (name == "-h") name = "--help";
+    const SettingOption* shared = nullptr;
+    const OptionInfo* info = FindOption(program, name, extra, shared);
+    if (info == nullptr) {
+      if (!name.starts_with("-")) return Unexpected(program, args[i]) + seeHelp;
+      return "unknown option " + Quoted(name) + seeHelp;
+    }
+    if (info->argument.empty()) {
+      if (value) return name + " takes no value" + seeHelp;
+      value.emplace();
+    } else if (!value) {
+      if (i + 1 >= args.size())
+        return name + " needs a value (" + std::string(info->meaning) + ")" + seeHelp;
+      value = args[++i];
+    }
+    if (shared != nullptr) {
+      given[static_cast<std::size_t>(shared - kSettingOptions.data())] = std::move(*value);
+    } else if (auto error = extra.take(name, *value)) {
       return error;
-  if (const char* value = lookup("HALVO_MEMORY"))
-    if (auto error = ParseMemory("HALVO_MEMORY", value, machine.memoryBytes)) return error;
-  if (const char* value = lookup("HALVO_MOUSE"))
-    if (auto error = ParseMouse("HALVO_MOUSE", value, machine.mouse)) return error;
-  if (const char* value = lookup("HALVO_FRONTEND"))
-    if (auto error = ParseFrontend("HALVO_FRONTEND", value, settings.frontend)) return error;
-  if (const char* value = lookup("HALVO_TRACE")) {
-    if (*value == '\0') return std::string("HALVO_TRACE: give the path of a file to write the trace to");
-    settings.tracePath = value;
+    }
   }
-  return std::nullopt;
+  return ApplyGiven(program, given, environment, settings);
+}
+
+std::optional<std::string> ReadSettings(const Environment& environment, Settings& settings) {
+  return ReadCommandLine(Program::Halvo, {}, environment, {}, settings);
+}
+
+std::string OptionHelp(Program program, std::span<const Setting> settings) {
+  std::string help;
+  for (Setting setting : settings) {
+    const SettingOption& entry = Entry(setting);
+    if (!Takes(program, entry)) continue;
+    std::string first = "  ";
+    first += entry.option.name;
+    if (!entry.option.argument.empty()) first.append(" ").append(entry.option.argument);
+    std::string text(entry.help);
+    if (text.ends_with(':')) text.append(" ").append(ValuesHelp(setting));
+    if (program == Program::Halvo && !entry.variable.empty())
+      text.append(" [").append(entry.variable).append(setting == Setting::NoMouse ? "=off]" : "]");
+    help += Wrapped(first, text);
+  }
+  return help;
+}
+
+std::string_view EndingKeysHelp() {
+  return "What ends the animation: any key, moving the mouse pointer into another 8x8 cell, or\n"
+         "a left or right click. The program then returns to the text screen and ends.\n";
 }
 
 }  // namespace host

@@ -1,14 +1,39 @@
 #!/usr/bin/env bash
-# Installs the Debian packages Halvo needs to build, run and test, or says how to.
+# Installs the Debian packages Halvo needs for a task, or says how to.
+#   scripts/deps.sh run       build and run the programs (make run, make install)
+#   scripts/deps.sh package   that, and build the Debian package (make deb)
+#   scripts/deps.sh test      all of it, and the test and benchmark tools (make test, make bench)
 set -euo pipefail
 
-packages=(
+# Building and running: the compiler and build tools, the libraries, the console fonts.
+run_packages=(
   cmake g++ make ninja-build pkg-config
-  libgtest-dev libgmock-dev libbenchmark-dev
-  libsdl2-dev libpng-dev libgif-dev zlib1g-dev
+  libsdl2-dev libx11-dev libpng-dev libgif-dev zlib1g-dev
   console-setup-linux
-  xvfb xdotool x11-apps x11-utils tmux python3
 )
+
+# Making the .deb: dpkg-shlibdeps finds the libraries' packages, file finds the programs.
+package_packages=(
+  dpkg-dev file
+)
+
+# Testing and measuring. Add a tool a test needs here, one package or a group a line.
+test_packages=(
+  libgtest-dev libgmock-dev libbenchmark-dev
+  xvfb xdotool x11-apps x11-utils tmux python3
+  man-db desktop-file-utils appstream
+)
+
+task=${1:-test}
+case $task in
+  run) packages=("${run_packages[@]}") ;;
+  package) packages=("${run_packages[@]}" "${package_packages[@]}") ;;
+  test) packages=("${run_packages[@]}" "${package_packages[@]}" "${test_packages[@]}") ;;
+  *)
+    echo "deps.sh: unknown task '$task'; valid tasks are run, package, test" >&2
+    exit 2
+    ;;
+esac
 
 missing=()
 for package in "${packages[@]}"; do

@@ -42,13 +42,23 @@ Parsed Incomplete() { return {Status::Incomplete, 0, std::nullopt}; }
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
+// Parameters stop growing here: far past every key number and terminal cell, and far from the
+// largest int, so that a long run of digits stays one harmless large number.
+constexpr int kLargestParameter = 65535;
+
+// `value` with one more decimal digit, held at kLargestParameter.
+int AppendDigit(int value, char digit) {
+  const int grown = value * 10 + (digit - '0');
+  return grown > kLargestParameter ? kLargestParameter : grown;
+}
+
 // The first number of a CSI parameter list ("15;2" gives 15); 1 when there is none.
 int FirstParameter(std::string_view parameters) {
   int value = 0;
   bool any = false;
   for (char c : parameters) {
     if (!IsDigit(c)) break;
-    value = value * 10 + (c - '0');
+    value = AppendDigit(value, c);
     any = true;
   }
   return any ? value : 1;
@@ -111,8 +121,7 @@ Parsed SgrMouse(std::string_view bytes) {
     const char c = bytes[i];
     if (i >= kLongestSequence) return {};
     if (IsDigit(c)) {
-      values[field] = values[field] * 10 + (c - '0');
-      if (values[field] > 100000) return {};
+      values[field] = AppendDigit(values[field], c);
       digits = true;
     } else if (c == ';' && digits && field < 2) {
       ++field;
@@ -216,6 +225,7 @@ Parsed Utf8Character(std::string_view bytes) {
 DecodedInput PlainByte(uint8_t byte) {
   switch (byte) {
     case 3: return {DecodedInput::Kind::Interrupt, {}, {}};  // Ctrl+C
+    case 26: return {DecodedInput::Kind::Suspend, {}, {}};   // Ctrl+Z
     case 0: return Key(Extended(3));                        // Ctrl+Space gives the NUL key
     case 0x7F: return Key("\b");                            // Backspace
     default: return Key(std::string(1, static_cast<char>(byte)));

@@ -18,7 +18,7 @@ struct MouseReport {
 };
 
 struct DecodedInput {
-  enum class Kind : uint8_t { Key, Mouse, Interrupt };
+  enum class Kind : uint8_t { Key, Mouse, Interrupt, Suspend };  // Interrupt: Ctrl+C; Suspend: Ctrl+Z
   Kind kind = Kind::Key;
   std::string key;  // Key: the keystroke's bytes
   MouseReport mouse;

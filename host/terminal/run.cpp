@@ -1,6 +1,7 @@
 // The terminal frontend: raw-mode input, the display drawn with escape sequences on the
 // alternate screen, and the terminal put back as it was on every way out (the end, a failure,
-// Ctrl+C, a termination request, a crash).
+// Ctrl+C, a termination request, a crash) and while the run is stopped (Ctrl+Z, SIGTSTP), then
+// taken again and drawn anew when it continues.
 #include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
@@ -34,9 +35,11 @@ using terminal::ColourDepth;
 
 // What the signal handlers may touch: plain data and async-signal-safe calls only.
 termios savedMode;
+termios rawMode;
 volatile sig_atomic_t terminalTaken = 0;  // raw mode and our screen modes are on
 volatile sig_atomic_t stopSignal = 0;     // SIGINT, SIGTERM or SIGHUP arrived
 volatile sig_atomic_t resized = 0;        // SIGWINCH arrived
+volatile sig_atomic_t continued = 0;      // the run went on after a stop: the screen is unknown
 
 // Alternate screen, cursor hidden, no autowrap (the last column is drawn on), the screen cleared,
 // mouse reports of every motion in SGR form.
@@ -67,6 +70,16 @@ void WriteAll(int fd, const char* bytes, std::size_t size) {
   }
 }
 
+// Raw mode and our screen modes. Async-signal-safe. The mode comes first: from a background
+// process group it stops the process (SIGTTOU) before anything reaches the shell's screen.
+void TakeTerminal() {
+  const int savedErrno = errno;
+  tcsetattr(STDIN_FILENO, TCSANOW, &rawMode);
+  terminalTaken = 1;
+  WriteAll(STDOUT_FILENO, kTakeTerminal.data(), kTakeTerminal.size());
+  errno = savedErrno;
+}
+
 // Puts the terminal back as it was found. Async-signal-safe; does nothing the second time.
 void GiveBackTerminal() {
   if (terminalTaken == 0) return;
@@ -88,14 +101,41 @@ void OnStopSignal(int signal) {
 
 void OnResize(int) { resized = 1; }
 
-void OnCrash(int signal) {
+void OnContinue(int) { continued = 1; }
+
+// SIGTSTP: the terminal goes back to the shell for as long as the process is stopped, and is
+// taken again when it continues (the drawing follows at the next polling point).
+void OnSuspend(int) {
+  const int savedErrno = errno;
+  const bool taken = terminalTaken != 0;
+  GiveBackTerminal();
+  struct sigaction stop {};
+  stop.sa_handler = SIG_DFL;
+  sigemptyset(&stop.sa_mask);
+  struct sigaction ours {};
+  sigaction(SIGTSTP, &stop, &ours);
+  sigset_t suspend;
+  sigemptyset(&suspend);
+  sigaddset(&suspend, SIGTSTP);
+  raise(SIGTSTP);  // held while this handler runs; the default action stops us on the unblock
+  sigprocmask(SIG_UNBLOCK, &suspend, nullptr);
+  sigprocmask(SIG_BLOCK, &suspend, nullptr);
+  sigaction(SIGTSTP, &ours, nullptr);
+  if (taken) TakeTerminal();
+  continued = 1;
+  errno = savedErrno;
+}
+
+// A signal whose default action ends the process at once (a crash, SIGQUIT, SIGUSR1, SIGUSR2):
+// the terminal and the files are put right first, then the default action follows.
+void OnFatalSignal(int signal) {
   GiveBackTerminal();
   RemoveUnfinishedFiles();
   raise(signal);  // the handler was reset on entry: the default action follows
 }
 
 constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP};
-constexpr int kCrashSignals[] = {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL, SIGQUIT};
+constexpr int kFatalSignals[] = {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL, SIGQUIT, SIGUSR1, SIGUSR2};
 
 // The handlers of the run, and the ones before it put back when it ends.
 class SignalHandlers {
@@ -103,7 +143,9 @@ class SignalHandlers {
   SignalHandlers() {
     for (int signal : kStopSignals) Install(signal, OnStopSignal, 0);
     Install(SIGWINCH, OnResize, SA_RESTART);
-    for (int signal : kCrashSignals) Install(signal, OnCrash, SA_RESETHAND | SA_NODEFER);
+    Install(SIGTSTP, OnSuspend, 0);
+    Install(SIGCONT, OnContinue, 0);
+    for (int signal : kFatalSignals) Install(signal, OnFatalSignal, SA_RESETHAND | SA_NODEFER);
   }
   ~SignalHandlers() {
     for (const Saved& saved : saved_) sigaction(saved.signal, &saved.action, nullptr);
@@ -140,13 +182,28 @@ class TerminalSession {
     raw.c_cflag |= CS8;
     raw.c_cc[VMIN] = 0;  // reads return at once with what there is
     raw.c_cc[VTIME] = 0;
-    terminalTaken = 1;
-    tcsetattr(STDIN_FILENO, TCSANOW, &raw);
-    WriteAll(STDOUT_FILENO, kTakeTerminal.data(), kTakeTerminal.size());
+    rawMode = raw;
+    TakeTerminal();
   }
   ~TerminalSession() { GiveBackTerminal(); }
   TerminalSession(const TerminalSession&) = delete;
   TerminalSession& operator=(const TerminalSession&) = delete;
+};
+
+// SIGTSTP held back for as long as it lives.
+class SuspendHeld {
+ public:
+  SuspendHeld() {
+    sigemptyset(&suspend_);
+    sigaddset(&suspend_, SIGTSTP);
+    sigprocmask(SIG_BLOCK, &suspend_, nullptr);
+  }
+  ~SuspendHeld() { sigprocmask(SIG_UNBLOCK, &suspend_, nullptr); }
+  SuspendHeld(const SuspendHeld&) = delete;
+  SuspendHeld& operator=(const SuspendHeld&) = delete;
+
+ private:
+  sigset_t suspend_;
 };
 
 // Seconds since local midnight now, from the wall clock.
@@ -204,7 +261,7 @@ class TerminalHost : public screen::Host {
 
   void WaitUntil(double deadline) override {
     for (;;) {
-      if ((stopSignal != 0 && !stopSent_) || resized != 0) return;
+      if ((stopSignal != 0 && !stopSent_) || resized != 0 || continued != 0) return;
       const double now = Now();
       double until = deadline;
       if (const auto escape = decoder_.Deadline()) until = std::min(until, startOfDay_ + *escape);
@@ -274,6 +331,9 @@ class TerminalHost : public screen::Host {
         case terminal::DecodedInput::Kind::Interrupt:
           Stop(kStatusInterrupted, events);
           break;
+        case terminal::DecodedInput::Kind::Suspend:  // what the terminal does in cooked mode
+          kill(0, SIGTSTP);
+          break;
         case terminal::DecodedInput::Kind::Mouse:
           pointer_.Report(input.mouse, layout_.scale, events);
           break;
@@ -281,12 +341,15 @@ class TerminalHost : public screen::Host {
     }
   }
 
-  // Draws again after a size change, and when blinking colours change phase.
+  // Draws again after a size change or a stop (all of it: the terminal may have moved, dropped
+  // or replaced what it showed), and when blinking colours change phase.
   void Refresh() {
-    if (resized != 0) {
+    if (resized != 0 || continued != 0) {
       resized = 0;
+      continued = 0;
       ReadSize();
-      written_.clear();  // the terminal may have moved or dropped what it showed
+      written_.clear();
+      cursor_.clear();
       if (presented_) Draw(true);
       return;
     }
@@ -313,6 +376,7 @@ class TerminalHost : public screen::Host {
     if (out.empty() && cursor == cursor_) return;
     out += cursor;
     cursor_ = cursor;
+    const SuspendHeld held;  // a stop gives the terminal back between frames, not inside one
     WriteAll(STDOUT_FILENO, out.data(), out.size());
   }
 
@@ -355,6 +419,7 @@ int RunInTerminal(const screen::MachineConfig& config, const TraceFunction& trac
   }
   stopSignal = 0;
   resized = 0;
+  continued = 0;
   screen::RunResult result;
   int stopStatus = 0;
   std::string finalText;

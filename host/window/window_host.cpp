@@ -1,11 +1,15 @@
 // The window frontend: the machine's display in a resizable SDL window, its keyboard and mouse
 // from the window's events, and the time of day from the host's clocks. The program waits by
-// sleeping in SDL_WaitEventTimeout until the next tick, the next blink change or input.
+// sleeping in poll() on the X connection until the next tick, the next blink change, input or a
+// stop signal.
 #include <SDL.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <algorithm>
-#include <csignal>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -24,6 +28,7 @@
 #include "host/window/frame.hpp"
 #include "host/window/keys.hpp"
 #include "host/window/layout.hpp"
+#include "host/window/x11.hpp"
 
 namespace host {
 
@@ -69,32 +74,54 @@ std::string DisplayDrivers() {
   return drivers;
 }
 
-// The stop signal that arrived (SIGINT, SIGTERM, SIGHUP), for the next polling point: the run
-// then ends with 128 + its number, as it does in the terminal.
-volatile std::sig_atomic_t stopSignal = 0;
+// The stop signal that arrived (SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2), for the
+// next polling point: the run then ends with 128 + its number, as it does in the terminal, and
+// the trace is kept whole. The handler also writes a byte to a pipe that the waits poll, so that
+// a signal arriving just before a wait still ends it at once.
+volatile sig_atomic_t stopSignal = 0;
+int wakeRead = -1, wakeWrite = -1;
 
-void OnStopSignal(int signal) { stopSignal = signal; }
+void OnStopSignal(int signal) {
+  stopSignal = signal;
+  if (wakeWrite >= 0) {
+    const char byte = 1;
+    const ssize_t written = write(wakeWrite, &byte, 1);  // a full pipe already wakes the wait
+    (void)written;
+  }
+}
 
 // Our own stop handlers in place of SDL's, which turn every signal into one quit event.
 class StopSignals {
  public:
   StopSignals() {
     stopSignal = 0;
-    for (int signal : kSignals) saved_[Index(signal)] = std::signal(signal, OnStopSignal);
+    int ends[2];
+    if (pipe2(ends, O_CLOEXEC | O_NONBLOCK) == 0) {
+      wakeRead = ends[0];
+      wakeWrite = ends[1];
+    }
+    struct sigaction action {};
+    action.sa_handler = OnStopSignal;
+    sigemptyset(&action.sa_mask);
+    for (std::size_t i = 0; i < std::size(kSignals); ++i) sigaction(kSignals[i], &action, &saved_[i]);
   }
   ~StopSignals() {
-    for (int signal : kSignals) std::signal(signal, saved_[Index(signal)]);
+    for (std::size_t i = 0; i < std::size(kSignals); ++i) sigaction(kSignals[i], &saved_[i], nullptr);
+    for (int* end : {&wakeRead, &wakeWrite}) {
+      if (*end >= 0) close(*end);
+      *end = -1;
+    }
   }
   StopSignals(const StopSignals&) = delete;
   StopSignals& operator=(const StopSignals&) = delete;
 
  private:
-  static constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP};
-  static std::size_t Index(int signal) { return signal == SIGINT ? 0 : signal == SIGTERM ? 1 : 2; }
-  void (*saved_[3])(int) = {};
+  static constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2};
+  struct sigaction saved_[std::size(kSignals)] = {};
 };
 
 void SetHints() {
+  x11::InstallErrorHandlers();
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   if (!Set("SDL_VIDEODRIVER")) SDL_SetHint(SDL_HINT_VIDEODRIVER, DisplayDrivers().c_str());
   // The desktop's compositor keeps running while Halvo is in a window.
@@ -126,9 +153,12 @@ bool PerfWanted() {
 class WindowHost final : public screen::Host {
  public:
   WindowHost(SDL_Window* window, const Fonts& fonts, const TraceFunction& trace, bool perf)
-      : window_(window), frame_(fonts), trace_(trace), perf_(perf),
+      : window_(window), connection_(x11::Watch(window)), frame_(fonts), trace_(trace), perf_(perf),
         startOfDay_(LocalSecondsSinceMidnight()), start_(Clock::now()) {}
-  ~WindowHost() override { SDL_FreeSurface(shadow_); }
+  ~WindowHost() override {
+    x11::Unwatch();
+    SDL_FreeSurface(shadow_);
+  }
   WindowHost(const WindowHost&) = delete;
   WindowHost& operator=(const WindowHost&) = delete;
 
@@ -158,14 +188,12 @@ class WindowHost final : public screen::Host {
       if (frame_.Blinks()) wake = std::min(wake, startOfDay_ + NextBlinkChange(now - startOfDay_));
       const double remaining = wake - now;
       if (remaining < kShortestEventWait) {
-        // SDL waits in whole milliseconds: the last stretch is slept exactly, so ticks keep time.
+        // poll() waits in whole milliseconds: the last stretch is slept exactly, so ticks keep time.
         std::this_thread::sleep_for(std::chrono::duration<double>(remaining));
         continue;
       }
       const double milliseconds = std::floor((remaining - kShortestEventWait / 2) * 1000.0);
-      SDL_Event event;
-      if (SDL_WaitEventTimeout(&event, static_cast<int>(std::clamp(milliseconds, 1.0, 250.0))) == 1)
-        Handle(event);
+      Sleep(static_cast<int>(std::clamp(milliseconds, 1.0, 250.0)));
     }
   }
 
@@ -183,14 +211,35 @@ class WindowHost final : public screen::Host {
   void HandleQueuedEvents() {
     SDL_Event event;
     while (SDL_PollEvent(&event) == 1) Handle(event);
+    FollowPointer();
     if (stopSignal != 0) Stop(128 + stopSignal);
+    if (x11::WindowGone()) Stop(0);
+  }
+
+  // Sleeps up to `milliseconds` or until the X connection has something to read or a stop
+  // signal comes. Events SDL or Xlib already hold are handled first, as poll() cannot see them.
+  // Off X (Wayland), SDL's own wait serves.
+  void Sleep(int milliseconds) {
+    if (connection_ < 0) {
+      SDL_Event event;
+      if (SDL_WaitEventTimeout(&event, milliseconds) == 1) Handle(event);
+      return;
+    }
+    if (SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT) == SDL_TRUE || x11::EventsQueued()) return;
+    pollfd watched[2] = {{connection_, POLLIN, 0}, {wakeRead, POLLIN, 0}};
+    const nfds_t count = wakeRead >= 0 ? 2 : 1;
+    if (poll(watched, count, milliseconds) > 0 && (watched[1].revents & POLLIN) != 0) {
+      char drained[16];
+      while (read(wakeRead, drained, sizeof drained) > 0) {
+      }
+    }
   }
 
   void Stop(int status) {
     if (stopping_) return;
     stopping_ = true;
     pending_.push_back(screen::InputEvent::Stop(status));
-    SDL_HideWindow(window_);
+    if (!x11::WindowGone() && !x11::Unmap()) SDL_HideWindow(window_);
   }
 
   void Handle(const SDL_Event& event) {
@@ -215,6 +264,10 @@ class WindowHost final : public screen::Host {
           pending_.push_back(screen::InputEvent::Keystroke(std::string(1, byte)));
         break;
       case SDL_MOUSEMOTION:
+        if (connection_ >= 0) {
+          pointerMoved_ = true;  // read once for all the reports handled together
+          break;
+        }
         if (skipMotion_) {
           skipMotion_ = false;
         } else if (event.motion.xrel != 0 || event.motion.yrel != 0) {
@@ -229,11 +282,16 @@ class WindowHost final : public screen::Host {
                            : event.button.button == SDL_BUTTON_RIGHT ? 1
                            : event.button.button == SDL_BUTTON_MIDDLE ? 2
                                                                       : -1;
+        FollowPointer();  // the motion before the click comes first
         if (button >= 0) pending_.push_back(screen::InputEvent::Press(button, event.type == SDL_MOUSEBUTTONDOWN));
         break;
       }
       case SDL_WINDOWEVENT:
         HandleWindowEvent(event.window.event);
+        break;
+      case SDL_SYSWMEVENT:
+        // Destroyed from outside: as a close.
+        if (x11::IsDestroyOfWatched(event)) Stop(0);
         break;
       case SDL_QUIT:
         // The desktop asks every window to go (the session ends): as a close of this one.
@@ -242,6 +300,36 @@ class WindowHost final : public screen::Host {
       default:
         break;
     }
+  }
+
+  // On X the pointer is followed by its place on the screen, read when it has moved over the
+  // window: a window that moves, resizes or goes full screen under a still pointer changes the
+  // pointer's place in the window but not on the screen, so only the pointer's own movement
+  // moves the emulated one.
+  void FollowPointer() {
+    if (!pointerMoved_) return;
+    pointerMoved_ = false;
+    int x = 0, y = 0;
+    SDL_GetGlobalMouseState(&x, &y);
+    if (pointerKnown_ && (x != pointerX_ || y != pointerY_)) {
+      const Motion motion = VirtualMotion(x - pointerX_, y - pointerY_, shown_, frame_.virtualWidth(),
+                                          frame_.virtualHeight());
+      pending_.push_back(screen::InputEvent::Move(motion.dx, motion.dy));
+    }
+    pointerKnown_ = true;
+    pointerX_ = x;
+    pointerY_ = y;
+  }
+
+  // The pointer came in, or the window appeared under it: where it is now is no motion.
+  void PointerArrived() {
+    if (connection_ < 0) {
+      skipMotion_ = true;
+      return;
+    }
+    pointerMoved_ = true;
+    pointerKnown_ = false;
+    FollowPointer();
   }
 
   void HandleWindowEvent(uint8_t what) {
@@ -253,12 +341,13 @@ class WindowHost final : public screen::Host {
       case SDL_WINDOWEVENT_ENTER:
         // SDL reports the pointer's place when the window appears under it or it comes in
         // from outside: that is no motion over the window.
-        skipMotion_ = true;
+        PointerArrived();
         redrawAll_ = dirty_ = true;
         break;
       case SDL_WINDOWEVENT_SIZE_CHANGED:
       case SDL_WINDOWEVENT_MOVED:
-        // The window moved under a still pointer: the next report is off by the window's shift.
+        // The window moved under a still pointer: off X, the next report is off by the
+        // window's shift (on X the pointer's place on the screen is followed).
         skipMotion_ = true;
         redrawAll_ = dirty_ = true;
         break;
@@ -282,7 +371,7 @@ class WindowHost final : public screen::Host {
   // Follows the blink clock and draws whatever changed.
   void Refresh() {
     if (frame_.SetBlinkVisible(BlinkVisible(Elapsed()))) dirty_ = true;
-    if (dirty_ && presented_ && !stopping_) Draw();
+    if (dirty_ && presented_ && !stopping_ && !x11::WindowGone()) Draw();
   }
 
   void Draw() {
@@ -348,6 +437,7 @@ class WindowHost final : public screen::Host {
   }
 
   SDL_Window* window_;
+  int connection_;  // the X connection's descriptor, -1 off X
   Frame frame_;
   const TraceFunction& trace_;
   bool perf_;
@@ -356,7 +446,10 @@ class WindowHost final : public screen::Host {
   std::vector<screen::InputEvent> pending_;
   bool stopping_ = false;
   bool swallowText_ = false;
-  bool skipMotion_ = true;
+  bool skipMotion_ = true;             // off X: the next SDL motion report is no motion
+  bool pointerMoved_ = false;          // on X: motion reported since the place was last read
+  bool pointerKnown_ = false;          // on X: the pointer's last place on the screen
+  int pointerX_ = 0, pointerY_ = 0;
   bool presented_ = false;  // nothing to show before the machine's first presentation
   bool dirty_ = false, redrawAll_ = true;
   SDL_Surface* surface_ = nullptr;
@@ -450,17 +543,31 @@ int RunInWindow(const screen::MachineConfig& config, const WindowOptions& option
     return 1;
   }
   SDL_SetWindowMinimumSize(sdlWindow.get(), 160, 120);
+  if (SDL_Surface* icon = options.icon.empty() ? nullptr : SDL_CreateRGBSurfaceWithFormatFrom(
+          const_cast<uint8_t*>(options.icon.data()), options.iconSize, options.iconSize, 32,
+          options.iconSize * 4, SDL_PIXELFORMAT_RGBA32)) {
+    SDL_SetWindowIcon(sdlWindow.get(), icon);
+    SDL_FreeSurface(icon);
+  }
   SDL_StartTextInput();
   screen::RunResult result;
   bool closed = false;
+  // Our handlers stay through the window's teardown too: a stop signal then only ends a run
+  // that is ending anyway, where the default action would leave the trace's temporary behind.
+  const window::StopSignals stopSignals;
   {
-    const window::StopSignals stopSignals;
     window::WindowHost windowHost(sdlWindow.get(), *fonts, trace, window::PerfWanted());
     result = driver::RunHalvo(config, windowHost);
     closed = windowHost.stopped();
   }
-  sdlWindow.reset();
-  SDL_Quit();
+  if (window::x11::WindowGone()) {
+    // Destroyed from outside, or its connection broken: SDL would wait forever for the window
+    // to unmap. Nothing of it is left to tidy; the process ends next.
+    static_cast<void>(sdlWindow.release());
+  } else {
+    sdlWindow.reset();
+    SDL_Quit();
+  }
   // What the window showed last went with it: the text the run left on the screen (unless the
   // window was closed on purpose) stays on standard output, the failure report on standard error.
   if (!closed) std::cout << window::TextScreenLines() << std::flush;

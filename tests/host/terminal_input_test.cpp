@@ -74,6 +74,17 @@ const std::vector<Case>& Cases() {
        {Mouse(0, 3, 4, false)}},
       {"keys around a sequence", "a\x1b[Bb", {Key("a"), Scan(80), Key("b")}},
       {"escape before a sequence", "\x1b\x1b[A", {Key("\x1b"), Scan(72)}},
+      {"ctrl-z suspends", "\x1a", {{Kind::Suspend, {}, {}}}},
+      // Numbers past every key and cell saturate: no overflow, and no wrap onto a real key
+      // (2^32 + 3 wrapped is Delete's 3).
+      {"parameter past the largest int", "\x1b[2147483648~", {}},
+      {"parameter wrapping onto delete", "\x1b[4294967299~", {}},
+      {"twenty digits", "\x1b[99999999999999999999~", {}},
+      {"leading zeros keep the key", "\x1b[0000000003~", {Scan(83)}},
+      {"huge parameter before a modifier", "\x1b[4294967299;5~", {}},
+      {"mouse column saturates", "\x1b[<35;4294967296;5M", {Mouse(35, 65535, 5, false)}},
+      {"mouse row saturates", "\x1b[<0;10;99999999999m", {Mouse(0, 10, 65535, true)}},
+      {"mouse code saturates", "\x1b[<2147483648;1;1M", {Mouse(65535, 1, 1, false)}},
   };
   return cases;
 }

@@ -37,7 +37,7 @@ expect 2 "^halvo-capture: cannot write $scratch/none/a.gif" -- \
 [[ -e $scratch/a.png ]] && fail "a refused run left $scratch/a.png"
 # The program's own status comes through: 124 for a run stopped at its limit.
 printf '0.5 move 1 0\n' >"$scratch/still.txt"
-expect 124 'was stopped \(status 124\)' -- "$capture" --start-time 0 --input "$scratch/still.txt" --limit 2
+expect 124 'was stopped \(status 124\)' -- "$capture" --start-time 0 --input "$scratch/still.txt" --limit 2 --trace "$scratch/still.jsonl"
 
 # The gallery, twice: every file present, a PNG or GIF by its signature, the same bytes.
 for run in one two; do

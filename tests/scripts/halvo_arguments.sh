@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# The halvo executable: --help and --version answer, anything else and every bad HALVO_ setting
-# is refused with one clear line and status 2, before anything runs.
+# The halvo executable: --help and --version answer; a bad option or HALVO_ variable is refused
+# with one clear line and status 2, before anything runs. (The table of every option and its
+# refusal is tests/host/settings_test.cpp; this checks the executable reads it the same way.)
 set -uo pipefail
 build=${1:?usage: halvo_arguments.sh BUILD_DIR}
 halvo="$build/halvo"
@@ -18,23 +19,29 @@ expect() {  # expect STATUS PATTERN -- command...
   fi
 }
 
-expect 0 '^Usage: halvo' -- "$halvo" --help
+expect 0 '^Usage: halvo \[options\].*--adapter NAME.*--scaling NAME.*What ends the animation: any key' -- "$halvo" --help
+[[ $("$halvo" --help | tail -n2 | head -n1) == "What ends the animation: any key"* ]] ||
+  { echo "FAIL: halvo --help does not end with what ends the animation"; failures=$((failures + 1)); }
 expect 0 '^halvo [0-9]+\.[0-9]+\.[0-9]+ ?$' -- "$halvo" --version
-expect 2 "unknown argument '--fast'.*--help" -- "$halvo" --fast
-expect 2 "too many arguments.*--help" -- "$halvo" --help extra
-expect 1 "HALVO_FRONTEND=terminal needs a terminal.*leave HALVO_FRONTEND unset" -- env HALVO_FRONTEND=terminal "$halvo"
-expect 2 "HALVO_ADAPTER: unknown adapter 'svga'; valid values are vga, mcga" -- env HALVO_ADAPTER=svga "$halvo"
-expect 2 "HALVO_TEXT_ROWS: '50' text rows cannot be shown on the ega adapter; valid values are 25, 43" -- \
-  env HALVO_ADAPTER=ega HALVO_TEXT_ROWS=50 "$halvo"
-expect 2 "HALVO_MEMORY: '-5' is not a memory size" -- env HALVO_MEMORY=-5 "$halvo"
-expect 2 "HALVO_MOUSE: 'maybe' is not valid; use on or off" -- env HALVO_MOUSE=maybe "$halvo"
-expect 2 "HALVO_FRONTEND: unknown frontend 'web'; valid values are window, terminal" -- env HALVO_FRONTEND=web "$halvo"
+expect 2 "^halvo: unknown option '--fast'; see halvo --help" -- "$halvo" --fast
+expect 2 "^halvo: unexpected argument 'extra'; every setting is an option" -- "$halvo" --adapter ega extra
+expect 2 "^halvo: --adapter: unknown adapter ''; valid values are vga, mcga" -- "$halvo" --adapter ""
+expect 2 "^halvo: HALVO_ADAPTER: unknown adapter 'svga'; valid values are vga, mcga" -- env HALVO_ADAPTER=svga "$halvo"
+expect 2 "^halvo: HALVO_TEXT_ROWS: '50' text rows cannot be shown on the ega adapter; valid values are 25, 43" -- \
+  env HALVO_TEXT_ROWS=50 "$halvo" --adapter ega
+expect 2 "^halvo: --scaling: unknown scaling 'big'; valid values are sharp, integer" -- "$halvo" --scaling big
+expect 2 "^halvo: --fullscreen takes no value" -- "$halvo" --fullscreen=yes
+# An option wins over its variable: the bad variable is not looked at, and the run goes on to
+# the frontend, which finds no terminal here.
+expect 1 "the terminal frontend needs a terminal.*--frontend window" -- env HALVO_ADAPTER=svga "$halvo" --adapter ega --frontend terminal
+expect 1 "the terminal frontend needs a terminal" -- env HALVO_FRONTEND=terminal "$halvo"
 # Without a display or a terminal there is nothing to show the picture on: say how to get one.
 expect 1 'no display to show the picture on.*halvo-capture' -- env -u DISPLAY -u WAYLAND_DISPLAY "$halvo"
 
 # A refused setting leaves no trace file behind: nothing ran.
 trace=$(mktemp -d)/trace.jsonl
 expect 2 'HALVO_ADAPTER' -- env HALVO_ADAPTER=x HALVO_TRACE="$trace" "$halvo"
+expect 2 "memory: '0'" -- "$halvo" --trace "$trace" --memory 0
 if [[ -e $trace ]]; then echo "FAIL: a refused run wrote $trace"; failures=$((failures + 1)); fi
 
 [[ $failures -eq 0 ]] && echo "halvo arguments and settings: all checks passed"

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The terminal frontend end to end, in detached tmux panes on a private tmux server: the picture
-# appears as 24-bit coloured half blocks, its colours move, a key, a mouse move, Ctrl+C, SIGTERM
-# and a crash signal end the run with 0, 0, 130, 143 and 139, and each time the pane's terminal is
-# left as it was found (same stty settings, normal screen, mouse reporting off, cursor shown).
+# appears as 24-bit coloured half blocks, its colours move, a key, a mouse move, Ctrl+C, SIGTERM,
+# a crash signal, SIGQUIT and SIGUSR1 end the run with 0, 0, 130, 143, 139, 131 and 138, and each
+# time the pane's terminal is left as it was found (same stty settings, normal screen, mouse
+# reporting off, cursor shown); a run stopped and brought back with `fg` goes on and ends with 0.
 # Usage: terminal_e2e.sh BUILD_DIR
 set -u
 
@@ -147,10 +148,64 @@ expect_picture terminate && kill -TERM "$(cat "$work/terminate/pid")"
 expect_end terminate 143
 
 # A crash restores the terminal before the default action of the signal ends the process
-# (the shell reports death by SIGSEGV as 128 + 11).
+# (the shell reports death by SIGSEGV as 128 + 11); SIGQUIT and SIGUSR1 do the same.
 start_run crash
 expect_picture crash && kill -SEGV "$(cat "$work/crash/pid")"
 expect_end crash 139
+start_run quit
+expect_picture quit && kill -QUIT "$(cat "$work/quit/pid")"
+expect_end quit 131
+start_run user1
+expect_picture user1 && kill -USR1 "$(cat "$work/user1/pid")"
+expect_end user1 138
+
+# Stopped and continued in an interactive shell with job control: SIGTSTP from outside, then
+# Ctrl+Z, each followed by `fg`. While stopped the shell has the terminal as it was (normal
+# screen, no mouse reporting, cursor shown) and runs commands; after `fg` the picture is drawn
+# anew in raw mode, the colours move again, and a key (which cooked mode would hold back for a
+# line end) ends the run with 0.
+suspend=$work/suspend
+mkdir -p "$suspend"
+tm new-session -d -x 160 -y 50 -s suspend "env PS1='$ ' HISTFILE=/dev/null bash --norc --noprofile -i"
+typed() { tm send-keys -t suspend -l "$1"; tm send-keys -t suspend Enter; }
+process_state() { awk '{print $3}' "/proc/$(cat "$suspend/pid")/stat" 2>/dev/null; }
+typed "cd '$suspend' && stty -a > before"
+typed "sh -c 'echo \$\$ > pid; exec env COLORTERM=truecolor HALVO_FRONTEND=terminal \"$(realpath "$halvo")\"' 2> stderr"
+# Stops the run by $1, checks the shell has the terminal, then brings the run back with `fg`.
+stop_and_continue() {
+  local how=$1 modes
+  if [ "$how" = signal ]; then kill -TSTP "$(cat "$suspend/pid")"; else tm send-keys -t suspend C-z; fi
+  wait_for '[ "$(process_state)" = T ]' 10 || fail "suspend ($how): halvo did not stop"
+  wait_for '[ "$(pane_modes suspend)" = "0 0 1" ]' 10 ||
+    fail "suspend ($how): while stopped expected normal screen, no mouse reporting, cursor shown (0 0 1), got '$(pane_modes suspend)'"
+  typed "stty -a > stopped-$how; echo usable-\$((6 * 7))"
+  wait_for 'capture suspend | grep -q "^usable-42"' 10 || fail "suspend ($how): the shell did not run a command while halvo was stopped"
+  cmp -s "$suspend/before" "$suspend/stopped-$how" || fail "suspend ($how): terminal settings while stopped differ from before the run"
+  ! capture suspend | grep -q "▀" || fail "suspend ($how): half blocks left on the shell's screen"
+  typed fg
+  wait_for 'shows_picture suspend' 20 || fail "suspend ($how): no picture after fg"
+  modes=$(pane_modes suspend)
+  [ "$modes" = "1 1 0" ] || fail "suspend ($how): after fg expected alternate screen, mouse reporting, hidden cursor (1 1 0), got '$modes'"
+  local first second
+  first=$(capture suspend)
+  sleep 0.6
+  second=$(capture suspend)
+  [ "$first" != "$second" ] || fail "suspend ($how): the colours did not move after fg"
+}
+if expect_picture suspend; then
+  stop_and_continue signal
+  stop_and_continue ctrl-z
+  tm send-keys -t suspend x
+  wait_for '[ ! -e "/proc/$(cat "$suspend/pid")" ]' 20 || fail "suspend: a key did not end the run after fg"
+  typed "echo \$? > status.part && mv status.part status; stty -a > after"
+  if wait_for "[ -f '$suspend/status' ] && [ -s '$suspend/after' ]" 10; then
+    [ "$(cat "$suspend/status")" = 0 ] || fail "suspend: exit status $(cat "$suspend/status"), expected 0: $(head -c 400 "$suspend/stderr")"
+    cmp -s "$suspend/before" "$suspend/after" || fail "suspend: terminal settings differ after the run"
+    [ "$(pane_modes suspend)" = "0 0 1" ] || fail "suspend: after the run expected 0 0 1, got '$(pane_modes suspend)'"
+  else
+    fail "suspend: the shell did not record the exit status"
+  fi
+fi
 
 if [ "$failures" -ne 0 ]; then
   echo "terminal end-to-end: $failures failure(s)"

@@ -20,16 +20,19 @@ fi
 work=$(mktemp -d)
 xvfb=""
 run=""
+# Every step may fail (the process may be reaped already): the clean-up runs to its end.
 cleanup() {
-  [[ -n "$run" ]] && kill "$run" 2>/dev/null
-  [[ -n "$xvfb" ]] && kill "$xvfb" 2>/dev/null
-  wait 2>/dev/null
+  if [[ -n "$run" ]]; then kill "$run" 2>/dev/null || true; fi
+  if [[ -n "$xvfb" ]]; then kill "$xvfb" 2>/dev/null || true; fi
+  wait 2>/dev/null || true
   rm -rf "$work"
 }
 trap cleanup EXIT
 
-# Xvfb picks a free display number itself and writes it to descriptor 3.
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+# Xvfb picks a free display number itself and writes it to descriptor 3. -noreset: the server
+# would otherwise reset whenever halvo, its last client, ends, and the next xdotool could find
+# no display.
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$work/display" 2>"$work/xvfb.log" &
 xvfb=$!
 for _ in $(seq 100); do
   [[ -s "$work/display" ]] && break
@@ -60,7 +63,9 @@ fail() {
 # Starts halvo in the window; sets $run to its process and $window to its window.
 start_halvo() {
   : >"$work/stderr"
-  HALVO_FRONTEND=window HALVO_PERF=1 "$halvo" 2>"$work/stderr" &
+  rm -rf "$work/traces"
+  mkdir "$work/traces"
+  HALVO_FRONTEND=window HALVO_PERF=1 HALVO_TRACE="$work/traces/trace.jsonl" "$halvo" 2>"$work/stderr" &
   run=$!
   window=$(timeout 10 xdotool search --sync --pid "$run" --name '^Halvo$' | head -n1) || fail "no window named Halvo appeared"
   [[ -n "$window" ]] || fail "no window named Halvo appeared"
@@ -93,7 +98,12 @@ expect_exit() {
   wait "$run" || status=$?
   run=""
   (( status == want )) || fail "halvo ended with status $status after $what, wanted $want"
-  echo "ok: $what ends the run with status $want"
+  # The trace is whole and alone in its folder: no temporary left beside it.
+  local left
+  left=$(ls -A "$work/traces")
+  [[ "$left" == "trace.jsonl" ]] || fail "after $what the trace's folder holds '${left//$'\n'/ }', wanted trace.jsonl alone"
+  grep -q '"event":"exit"' "$work/traces/trace.jsonl" || fail "after $what the trace has no exit event"
+  echo "ok: $what ends the run with status $want, the trace kept whole"
 }
 
 # The window's place on the screen: X Y WIDTH HEIGHT.
@@ -155,6 +165,14 @@ read -r wx wy ww wh <<<"$(window_area)"
 xdotool mousemove $((wx + ww / 2)) $((wy + wh / 2))
 sleep 0.2
 kill -0 "$run" 2>/dev/null || fail "the pointer's arrival in the window ended the run"
+# The window moves under the still pointer, twice: the pointer's place in the window changes,
+# the pointer itself does not move.
+xdotool windowmove "$window" $((wx + 40)) $((wy + 30))
+sleep 0.2
+xdotool windowmove "$window" $((wx - 30)) $((wy - 20))
+sleep 0.3
+kill -0 "$run" 2>/dev/null || fail "moving the window under a still pointer ended the run"
+echo "ok: moving the window under a still pointer does not end the run"
 for _ in 1 2 3; do
   xdotool mousemove_relative -- 12 9
   sleep 0.05
@@ -199,10 +217,20 @@ EOF
 expect_exit "closing the window"
 
 
-# 4. A stop signal ends the run with 128 + its number, as in the terminal.
-start_halvo
-wait_for_animation
-kill -TERM "$run"
-expect_exit "SIGTERM" 143
+# 4. The window destroyed by another client, and its client killed (as xkill does): as a close.
+for how in windowclose windowkill; do
+  start_halvo
+  wait_for_animation
+  xdotool "$how" "$window"
+  expect_exit "xdotool $how"
+done
+
+# 5. A stop signal ends the run with 128 + its number, as in the terminal.
+for signal in TERM QUIT USR1 USR2; do
+  start_halvo
+  wait_for_animation
+  kill -"$signal" "$run"
+  expect_exit "SIG$signal" $((128 + $(kill -l "$signal")))
+done
 
 echo "window end-to-end: all checks passed"

@@ -116,6 +116,7 @@ TEST(CaptureOptions, HelpDescribesEveryOptionWithAnExample) {
                              "--trace", "T key CHAR", "T move DX DY", "T press BUTTON",
                              "Example:"})
     EXPECT_NE(result.out.find(option), std::string::npos) << option;
+  EXPECT_TRUE(result.out.ends_with(host::EndingKeysHelp())) << "ends with what ends the animation";
   EXPECT_EQ(Capture({"--version"}).out, std::string("halvo-capture ") + HALVO_VERSION + "\n");
 }
 

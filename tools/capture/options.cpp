@@ -3,6 +3,7 @@
 
 #include <sys/stat.h>
 
+#include <array>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
@@ -16,7 +17,7 @@ namespace tools {
 
 namespace {
 
-constexpr std::string_view kUsage = R"(Usage: halvo-capture [options]
+constexpr std::string_view kUsageBeforeMachine = R"(Usage: halvo-capture [options]
 
 Runs Halvo once on an emulated machine without a display and renders what it showed to files.
 Time is emulated: by default a key is pressed 2 seconds after the start and ends the animation.
@@ -24,13 +25,11 @@ halvo-capture exits with the program's own exit status (0 after the animation, 2
 failure), 124 when the run was still going at --limit, and 2 for a bad command line or an
 output that cannot be written.
 
-The machine:
-  --adapter NAME        vga (default), mcga, ega, ega64, cga, egamono, hercules, mda
-  --text-rows N         rows of the start-up text screen: 25 (default); 43 on vga, ega, ega64,
-                        egamono; 50 on vga
-  --memory BYTES        bytes of array storage, a positive whole number (default 393216)
-  --no-mouse            no mouse driver answers
+The machine (halvo-capture reads no HALVO_ variable: its command line sets the whole run):
+)";
 
+// The machine's options come from the shared table, between the two parts.
+constexpr std::string_view kUsageAfterMachine = R"(
 The run:
   --start-time SECONDS  the emulated time of day at the start, in seconds since midnight
                         (fractions allowed, below 86400); with it every output is the same,
@@ -144,31 +143,23 @@ std::optional<host::ScriptedEvent> ScriptLine(const std::vector<std::string_view
   return std::nullopt;
 }
 
-// Options that take a value, and what the value is, for the "needs a value" message.
-const std::map<std::string_view, std::string_view>& ValueOptions() {
-  static const std::map<std::string_view, std::string_view> kOptions{
-      {"--adapter", "an adapter name"},  {"--text-rows", "a number of rows"},
-      {"--memory", "a number of bytes"}, {"--start-time", "seconds since midnight"},
-      {"--seconds", "a number of seconds"}, {"--input", "a file name"},
-      {"--limit", "a number of seconds"}, {"--png", "a file name"},
-      {"--scale", "a whole number from 1 to 16"}, {"--gif", "a file name"},
-      {"--trace", "a file name"}};
-  return kOptions;
-}
+// halvo-capture's own options; the machine's and --trace, --help, --version are the shared ones.
+constexpr std::array<host::OptionInfo, 7> kOwnOptions{{
+    {"--start-time", "SECONDS", "seconds since midnight"},
+    {"--seconds", "T", "a number of seconds"},
+    {"--input", "FILE", "a file name", true},
+    {"--limit", "SECONDS", "a number of seconds"},
+    {"--png", "FILE", "a file name", true},
+    {"--scale", "N", "a whole number from 1 to 16"},
+    {"--gif", "FILE", "a file name", true},
+}};
 
 std::string SeeHelp() { return "; see halvo-capture --help"; }
 
-// Checks one option's value into `options`; `adapter` and `rows` wait until all are read.
+// Checks one of halvo-capture's own options' value into `options`.
 std::optional<std::string> TakeValue(std::string_view option, const std::string& value,
-                                     CaptureOptions& options, std::string& adapter,
-                                     std::string& rows) {
-  if (option == "--adapter") {
-    adapter = value;
-  } else if (option == "--text-rows") {
-    rows = value;
-  } else if (option == "--memory") {
-    return host::ParseMemory(option, value, options.machine.memoryBytes);
-  } else if (option == "--start-time") {
+                                     CaptureOptions& options) {
+  if (option == "--start-time") {
     const auto seconds = Seconds(value);
     if (!seconds || *seconds >= kSecondsPerDay)
       return "--start-time: " + Quoted(value) +
@@ -190,16 +181,13 @@ std::optional<std::string> TakeValue(std::string_view option, const std::string&
     options.pngPath = value;
   } else if (option == "--gif") {
     options.gifPath = value;
-  } else if (option == "--trace") {
-    options.tracePath = value;
   } else if (option == "--scale") {
     const auto scale = Number(value);
     if (!scale || *scale != std::floor(*scale) || *scale < 1 || *scale > kMaxScale)
       return "--scale: " + Quoted(value) + " is not a scale; give a whole number from 1 to 16";
     options.scale = static_cast<int>(*scale);
   }
-  if (value.empty() && (option == "--input" || option == "--png" || option == "--gif" ||
-                        option == "--trace"))
+  if (value.empty() && (option == "--input" || option == "--png" || option == "--gif"))
     return std::string(option) + " needs a file name" + SeeHelp();
   return std::nullopt;
 }
@@ -241,48 +229,33 @@ std::optional<std::string> SharedOutput(const CaptureOptions& options) {
 
 }  // namespace
 
-std::string_view CaptureUsage() { return kUsage; }
+std::string CaptureUsage() {
+  using host::Setting;
+  constexpr Setting kMachine[] = {Setting::Adapter, Setting::TextRows, Setting::Memory,
+                                  Setting::NoMouse};
+  return std::string(kUsageBeforeMachine) + host::OptionHelp(host::Program::Capture, kMachine) +
+         std::string(kUsageAfterMachine) + "\n" + std::string(host::EndingKeysHelp());
+}
+
+std::span<const host::OptionInfo> CaptureOwnOptions() { return kOwnOptions; }
 
 std::optional<std::string> ParseCaptureArguments(const std::vector<std::string>& args,
                                                  CaptureOptions& options) {
-  std::string adapter, rows;
   bool keySecondsGiven = false;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    std::string option = args[i];
-    std::optional<std::string> inlineValue;
-    if (const std::size_t equals = option.find('='); option.starts_with("--") && equals != std::string::npos) {
-      inlineValue = option.substr(equals + 1);
-      option.resize(equals);
-    }
-    if (option == "--help" || option == "-h" || option == "--version" || option == "--no-mouse") {
-      if (inlineValue) return option + " takes no value" + SeeHelp();
-      if (option == "--no-mouse") options.machine.mouse = false;
-      if (option == "--version") options.version = true;
-      if (option == "--help" || option == "-h") options.help = true;
-      continue;
-    }
-    const auto known = ValueOptions().find(option);
-    if (known == ValueOptions().end()) {
-      if (!option.starts_with("-"))
-        return "unexpected argument " + Quoted(args[i]) +
-               "; every setting is an option (e.g. --png FILE)" + SeeHelp();
-      return "unknown option " + Quoted(option) + SeeHelp();
-    }
-    if (!inlineValue) {
-      if (i + 1 >= args.size())
-        return option + " needs a value (" + std::string(known->second) + ")" + SeeHelp();
-      inlineValue = args[++i];
-    }
-    if (option == "--seconds") keySecondsGiven = true;
-    if (auto error = TakeValue(option, *inlineValue, options, adapter, rows)) return error;
-  }
+  const host::ExtraOptions own{kOwnOptions, [&](std::string_view option, const std::string& value) {
+                                 if (option == "--seconds") keySecondsGiven = true;
+                                 return TakeValue(option, value, options);
+                               }};
+  host::Settings settings;
+  settings.machine = options.machine;
+  if (auto error = host::ReadCommandLine(host::Program::Capture, args, {}, own,
+                                         settings))
+    return error;
+  options.machine = settings.machine;
+  options.tracePath = settings.tracePath;
+  options.help = settings.help;
+  options.version = settings.version;
   if (options.help || options.version) return std::nullopt;
-  if (!adapter.empty())
-    if (auto error = host::ParseAdapter("--adapter", adapter, options.machine.adapter)) return error;
-  if (!rows.empty())
-    if (auto error = host::ParseTextRows("--text-rows", rows, options.machine.adapter,
-                                         options.machine.textRows))
-      return error;
   if (keySecondsGiven && !options.inputPath.empty())
     return std::string("--seconds and --input both say when the run is ended; give one of them");
   if (options.scale > 0 && options.pngPath.empty() && options.gifPath.empty())

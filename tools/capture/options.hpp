@@ -2,11 +2,13 @@
 #pragma once
 
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "host/headless.hpp"
+#include "host/settings.hpp"
 #include "screen/machine.hpp"
 
 namespace tools {
@@ -23,7 +25,10 @@ struct CaptureOptions {
 };
 
 // The text --help prints.
-std::string_view CaptureUsage();
+std::string CaptureUsage();
+
+// halvo-capture's own options, beside the shared ones of host/settings.hpp.
+std::span<const host::OptionInfo> CaptureOwnOptions();
 
 // Reads the arguments (without the program name) into `options`; returns the one line that
 // says what is wrong, without the "halvo-capture: " prefix.

@@ -1,0 +1,119 @@
+// X error handling and the X connection's descriptor for the window frontend.
+#include "host/window/x11.hpp"
+
+// Ours first: Xlib's headers define macros (None, Bool, Status) that clash with names in them.
+#include "host/trace.hpp"
+
+#include <SDL_syswm.h>
+#include <X11/Xlib.h>
+#include <unistd.h>
+
+namespace host::window::x11 {
+
+namespace {
+
+using ErrorHandler = int (*)(Display*, XErrorEvent*);
+using IoErrorHandler = int (*)(Display*);
+
+ErrorHandler previousError = nullptr;
+IoErrorHandler previousIoError = nullptr;
+bool installed = false;
+
+// The window being watched; only ever touched on the thread that runs the window.
+Display* watchedDisplay = nullptr;
+::Window watchedWindow = 0;
+bool gone = false;
+bool leaving = false;  // the window is being taken down on purpose
+
+// A request naming a window that no longer exists fails with one of these. They are what a
+// window that vanished under SDL leaves behind, never a fault of ours: ignored.
+bool FromVanishedWindow(const XErrorEvent& error) {
+  return error.error_code == BadWindow || error.error_code == BadDrawable;
+}
+
+int OnError(Display* display, XErrorEvent* error) {
+  if (FromVanishedWindow(*error)) {
+    if (watchedWindow != 0 && error->resourceid == watchedWindow) gone = true;
+    return 0;
+  }
+  return previousError != nullptr ? previousError(display, error) : 0;
+}
+
+// The watched connection broke (its client was killed from outside): the run ends as after a
+// close. Any other connection's break goes to Xlib's handler, which reports it.
+int OnIoError(Display* display) {
+  if (display == watchedDisplay) {
+    gone = true;
+    return 0;
+  }
+  return previousIoError != nullptr ? previousIoError(display) : 0;
+}
+
+// Xlib calls this after the I/O error handler; returning, instead of exit(1), leaves the
+// connection marked broken, so that every later call on it does nothing.
+void OnIoErrorExit(Display* display, void* data) {
+  (void)display;
+  (void)data;
+  if (leaving) {
+    // SDL may be waiting for the window to unmap, which it would do forever.
+    constexpr char kMessage[] = "halvo: the X display went away while the window was closing.\n";
+    const ssize_t written = write(STDERR_FILENO, kMessage, sizeof kMessage - 1);
+    (void)written;
+    RemoveUnfinishedFiles();
+    _exit(1);
+  }
+}
+
+}  // namespace
+
+void InstallErrorHandlers() {
+  if (installed) return;
+  installed = true;
+  previousError = XSetErrorHandler(OnError);
+  previousIoError = XSetIOErrorHandler(OnIoError);
+}
+
+int Watch(SDL_Window* window) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) return -1;
+  watchedDisplay = info.info.x11.display;
+  watchedWindow = info.info.x11.window;
+  gone = false;
+  XSetIOErrorExitHandler(watchedDisplay, OnIoErrorExit, nullptr);
+  SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
+  return ConnectionNumber(watchedDisplay);
+}
+
+void Unwatch() {
+  watchedWindow = 0;
+  leaving = true;
+}
+
+bool Unmap() {
+  if (watchedDisplay == nullptr || watchedWindow == 0) return false;
+  if (!gone) {
+    XUnmapWindow(watchedDisplay, watchedWindow);
+    XFlush(watchedDisplay);
+  }
+  return true;
+}
+
+bool WindowGone() { return gone; }
+
+bool IsDestroyOfWatched(const SDL_Event& event) {
+  if (event.type != SDL_SYSWMEVENT || event.syswm.msg == nullptr ||
+      event.syswm.msg->subsystem != SDL_SYSWM_X11 || watchedWindow == 0)
+    return false;
+  const XEvent& x = event.syswm.msg->msg.x11.event;
+  if (x.type != DestroyNotify || x.xdestroywindow.window != watchedWindow) return false;
+  gone = true;
+  return true;
+}
+
+bool EventsQueued() {
+  if (watchedDisplay == nullptr || gone) return false;
+  return XEventsQueued(watchedDisplay, QueuedAlready) > 0;
+}
+
+}  // namespace host::window::x11

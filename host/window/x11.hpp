@@ -1,0 +1,39 @@
+// The window's hold on its X connection: error handlers under which a window that vanishes
+// (closed while a message to it is under way, destroyed from outside, its client killed) ends
+// the run as a close does instead of Xlib ending the process, and the connection's descriptor,
+// so that waits sleep in poll() and no wake-up message is ever sent to the window.
+#pragma once
+
+#include <SDL.h>
+
+namespace host::window::x11 {
+
+// Installs the error handlers. Must run before SDL's video first starts: SDL keeps the handler
+// it finds then and puts it back before it closes its connections. Safe to call again.
+void InstallErrorHandlers();
+
+// Starts watching `window` (errors naming it, its destruction, its connection breaking) and
+// asks SDL for the raw X events that say it was destroyed. Returns the descriptor of the
+// window's X connection, or -1 when the window is not on X.
+int Watch(SDL_Window* window);
+
+// Stops watching: the window is about to be destroyed on purpose. Should its connection break
+// after this, while SDL may be waiting on it, the process ends at once with status 1, leaving
+// no half-written file.
+void Unwatch();
+
+// Takes the watched window off the screen without waiting for the server to confirm it (SDL's
+// own hiding waits, and would wait forever on a connection that breaks meanwhile). False off X.
+bool Unmap();
+
+// Whether the watched window has gone: destroyed from outside, or its connection broken.
+bool WindowGone();
+
+// Looks at one SDL event; true when it is the X event that destroyed the watched window.
+bool IsDestroyOfWatched(const SDL_Event& event);
+
+// Whether events already read from the watched connection wait in Xlib's queue, where a poll()
+// of the descriptor would not see them.
+bool EventsQueued();
+
+}  // namespace host::window::x11

@@ -1,0 +1,117 @@
+#!/usr/bin/env bash
+# Installing Halvo: cmake --install into a temporary prefix puts exactly the expected files there;
+# the installed programs run, the manual pages render without warnings, the desktop entry and the
+# metainfo validate, the icons have their sizes, the bash completion completes from the table of
+# options, and the window carries the icon. Usage: install.sh BUILD_DIR
+set -uo pipefail
+build=${1:?usage: install.sh BUILD_DIR}
+source "$(dirname "$0")/support/installed.sh"
+failures=0
+fail() {
+  echo "FAIL: $*"
+  failures=$((failures + 1))
+}
+for tool in man desktop-file-validate file; do
+  command -v "$tool" >/dev/null || { echo "FAIL: the install test needs $tool: run make test (scripts/deps.sh installs it)"; exit 1; }
+done
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+prefix="$work/prefix"
+
+if ! out=$(cmake --install "$build" --prefix "$prefix" 2>&1); then
+  echo "FAIL: cmake --install failed: $out"
+  exit 1
+fi
+diff <(printf '%s\n' "${installed_files[@]}" | sort) <(cd "$prefix" && find . -type f | sed 's|^\./||' | sort) >"$work/diff" ||
+  fail "the installed files differ from the expected ones (< expected, > installed): $(cat "$work/diff")"
+
+# The programs.
+version=$("$prefix/bin/halvo" --version) || fail "the installed halvo --version failed"
+[[ $version =~ ^halvo\ [0-9]+\.[0-9]+\.[0-9]+$ ]] || fail "the installed halvo --version said: $version"
+out=$(captures_a_picture "$prefix/bin/halvo-capture" "$work") || fail "$out"
+out=$("$prefix/bin/halvo-capture" --adapter ega 2>&1)
+status=$?
+[[ $status -eq 2 && $out == *"nothing to write; give --png FILE, --gif FILE or --trace FILE"* ]] ||
+  fail "halvo-capture without an output gave status $status and said: $out"
+
+# The manual pages: no warnings, and the sections a reader looks for.
+for page in share/man/man6/halvo.6 share/man/man1/halvo-capture.1; do
+  warnings=$(man --warnings -l "$prefix/$page" 2>&1 >/dev/null)
+  [[ -z $warnings ]] || fail "man --warnings -l $page warned: $warnings"
+  text=$(MANWIDTH=80 man -l "$prefix/$page" 2>/dev/null)
+  for section in NAME SYNOPSIS DESCRIPTION OPTIONS KEYS "EXIT STATUS" FILES EXAMPLES; do
+    grep -q "^$section" <<<"$text" || fail "$page has no $section section"
+  done
+done
+grep -q "HALVO_SCALING" <(MANWIDTH=80 man -l "$prefix/share/man/man6/halvo.6" 2>/dev/null) ||
+  fail "halvo.6 has no ENVIRONMENT entry for HALVO_SCALING"
+
+# The desktop entry and the metainfo.
+out=$(desktop-file-validate "$prefix/share/applications/halvo.desktop" 2>&1) || fail "desktop-file-validate: $out"
+grep -qx 'Categories=Game;Amusement;' "$prefix/share/applications/halvo.desktop" || fail "the desktop entry is not in the Game category"
+grep -qx 'Terminal=false' "$prefix/share/applications/halvo.desktop" || fail "the desktop entry asks for a terminal"
+if command -v appstreamcli >/dev/null; then
+  out=$(appstreamcli validate --no-net "$prefix/share/metainfo/org.halvo.halvo.metainfo.xml" 2>&1) ||
+    fail "appstreamcli validate: $out"
+  grep -q "<release version=\"${version#halvo }\"" "$prefix/share/metainfo/org.halvo.halvo.metainfo.xml" ||
+    fail "the metainfo does not name release ${version#halvo }"
+fi
+
+# The icons: each of its size, with a transparent background round the ring.
+for size in 16 32 48 64 128 256; do
+  out=$(file -b "$prefix/share/icons/hicolor/${size}x${size}/apps/halvo.png")
+  [[ $out == "PNG image data, $size x $size, 8-bit/color RGBA"* ]] || fail "the ${size}x${size} icon is: $out"
+done
+
+# The bash completion: the options and values of the shared table.
+completes() {  # completes COMMAND WORDS... -- EXPECTED
+  local command=$1 words=() expected
+  shift
+  while [[ $1 != -- ]]; do words+=("$1"); shift; done
+  expected=$2
+  got=$(bash -c '
+    source "$1"; shift; function=$1; shift
+    COMP_WORDS=("$@"); COMP_CWORD=$((${#COMP_WORDS[@]} - 1))
+    "$function"; printf "%s " "${COMPREPLY[@]}"' _ \
+    "$prefix/share/bash-completion/completions/$command" "_${command//-/_}" "$command" "${words[@]}")
+  [[ ${got% } == "$expected" ]] || fail "completing '$command ${words[*]}' gave '${got% }', wanted '$expected'"
+}
+completes halvo --ad -- "--adapter"
+completes halvo --adapter eg -- "ega ega64 egamono"
+completes halvo --adapter = h -- "hercules"
+completes halvo --sc -- "--scaling"
+completes halvo --scaling "" -- "sharp integer"
+completes halvo --frontend t -- "terminal"
+completes halvo --f -- "--frontend --fullscreen"
+completes halvo --text-rows "" -- "25 43 50"
+completes halvo --memory "" -- ""
+completes halvo-capture --s -- "--start-time --seconds --scale"
+completes halvo-capture --f -- ""
+completes halvo-capture --adapter m -- "mcga mda"
+touch "$work/events.txt"
+completes halvo-capture --input "$work/ev" -- "$work/events.txt"
+# Every option --help names is completed, and nothing else.
+for command in halvo halvo-capture; do
+  listed=$("$prefix/bin/$command" --help | grep -oE '^  --[a-z-]+' | sed 's/^ *//' | sort | tr '\n' ' ')
+  offered=$(bash -c 'source "$1"; COMP_WORDS=("$2" "--"); COMP_CWORD=1; "$3"; printf "%s\n" "${COMPREPLY[@]}"' _ \
+    "$prefix/share/bash-completion/completions/$command" "$command" "_${command//-/_}" | sort | tr '\n' ' ')
+  [[ $listed == "$offered" ]] || fail "$command --help lists '$listed' but the completion offers '$offered'"
+done
+
+# The window carries the icon, under a virtual X server.
+if command -v xvfb-run >/dev/null && command -v xdotool >/dev/null && command -v xprop >/dev/null; then
+  icon=$(xvfb-run -a -s "-screen 0 1024x768x24 -nolisten tcp" bash -c '
+    "$1" --frontend window </dev/null >/dev/null 2>"$2" &
+    run=$!
+    window=$(timeout 10 xdotool search --sync --pid "$run" --name "^Halvo$" | head -n1)
+    [[ -n $window ]] && xprop -id "$window" _NET_WM_ICON | head -n1
+    kill "$run"
+    wait "$run"' _ "$prefix/bin/halvo" "$work/stderr" 2>&1)
+  [[ $icon == *"Icon (64 x 64)"* ]] || fail "the installed halvo's window has no 64 x 64 icon: $icon $(head -5 "$work/stderr")"
+else
+  fail "the install test needs xvfb-run, xdotool and xprop for the window's icon: run make test (scripts/deps.sh installs them)"
+fi
+
+[[ $failures -eq 0 ]] && echo "install: all checks passed"
+exit $((failures > 0))

@@ -1,0 +1,36 @@
+# The files an installation of Halvo holds, below its prefix; sourced by the install and the
+# package tests.
+# shellcheck disable=SC2034  # used by the scripts that source it
+installed_files=(
+  bin/halvo
+  bin/halvo-capture
+  share/applications/halvo.desktop
+  share/bash-completion/completions/halvo
+  share/bash-completion/completions/halvo-capture
+  share/doc/halvo/FIDELITY.md
+  share/doc/halvo/README.md
+  share/icons/hicolor/128x128/apps/halvo.png
+  share/icons/hicolor/16x16/apps/halvo.png
+  share/icons/hicolor/256x256/apps/halvo.png
+  share/icons/hicolor/32x32/apps/halvo.png
+  share/icons/hicolor/48x48/apps/halvo.png
+  share/icons/hicolor/64x64/apps/halvo.png
+  share/man/man1/halvo-capture.1
+  share/man/man6/halvo.6
+  share/metainfo/org.halvo.halvo.metainfo.xml
+)
+
+# Runs an installed halvo-capture once: the VGA picture at noon, which must be a 640 x 480 PNG.
+# Prints what went wrong and returns 1 otherwise.
+captures_a_picture() {  # captures_a_picture HALVO_CAPTURE FOLDER
+  local capture=$1 folder=$2 out
+  if ! out=$("$capture" --start-time 43200 --png "$folder/shot.png" 2>&1); then
+    echo "$capture --png failed: $out"
+    return 1
+  fi
+  out=$(file -b "$folder/shot.png")
+  if [[ $out != "PNG image data, 640 x 480, "* ]]; then
+    echo "$capture --png wrote no 640 x 480 PNG: $out"
+    return 1
+  fi
+}

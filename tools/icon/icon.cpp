@@ -1,0 +1,168 @@
+// halvo-icon, a build step: makes the program's icons from a picture halvo-capture wrote. The
+// ring is cut out of its background (which becomes transparent), centred in a square and
+// scaled down by area averaging to each size.
+//   halvo-icon PICTURE.png OUTPUT_PREFIX RAW_SIZE SIZE...
+// writes OUTPUT_PREFIX-SIZE.png for each size and OUTPUT_PREFIX-RAW_SIZE.rgba, the raw RGBA
+// rows the window's icon is built from. The picture must have square pixels (mode 12 has).
+#include <png.h>
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <iostream>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+struct Image {
+  int width = 0, height = 0;
+  std::vector<uint8_t> rgba;  // row by row
+};
+
+constexpr double kMargin = 0.04;  // of the square's side, on each side of the ring
+
+bool ReadPng(const std::string& path, Image& image) {
+  png_image reader{};
+  reader.version = PNG_IMAGE_VERSION;
+  if (png_image_begin_read_from_file(&reader, path.c_str()) == 0) return false;
+  reader.format = PNG_FORMAT_RGBA;
+  image.width = static_cast<int>(reader.width);
+  image.height = static_cast<int>(reader.height);
+  image.rgba.resize(PNG_IMAGE_SIZE(reader));
+  return png_image_finish_read(&reader, nullptr, image.rgba.data(), 0, nullptr) != 0;
+}
+
+bool WritePng(const std::string& path, const Image& image) {
+  png_image writer{};
+  writer.version = PNG_IMAGE_VERSION;
+  writer.width = static_cast<png_uint_32>(image.width);
+  writer.height = static_cast<png_uint_32>(image.height);
+  writer.format = PNG_FORMAT_RGBA;
+  return png_image_write_to_file(&writer, path.c_str(), 0, image.rgba.data(), 0, nullptr) != 0;
+}
+
+// Makes the background reached from the picture's edges transparent; the background inside the
+// ring (the tile frames, the hole) stays, as the program shows it.
+void CutOut(Image& image) {
+  const int width = image.width, height = image.height;
+  const auto colourAt = [&](int at) {
+    return std::vector<uint8_t>(image.rgba.begin() + at * 4, image.rgba.begin() + at * 4 + 3);
+  };
+  const std::vector<uint8_t> background = colourAt(0);
+  std::vector<bool> seen(static_cast<std::size_t>(width) * height, false);
+  std::vector<int> pending;
+  for (int x = 0; x < width; ++x) pending.insert(pending.end(), {x, (height - 1) * width + x});
+  for (int y = 0; y < height; ++y) pending.insert(pending.end(), {y * width, y * width + width - 1});
+  while (!pending.empty()) {
+    const int at = pending.back();
+    pending.pop_back();
+    if (seen[at] || colourAt(at) != background) continue;
+    seen[at] = true;
+    image.rgba[at * 4 + 3] = 0;
+    const int x = at % width, y = at / width;
+    if (x > 0) pending.push_back(at - 1);
+    if (x + 1 < width) pending.push_back(at + 1);
+    if (y > 0) pending.push_back(at - width);
+    if (y + 1 < height) pending.push_back(at + width);
+  }
+}
+
+// The share of the source span [from, to) that source pixel `pixel` covers.
+double Overlap(double from, double to, int pixel) {
+  return std::max(0.0, std::min(to, pixel + 1.0) - std::max(from, static_cast<double>(pixel)));
+}
+
+// The square of side `side` at (left, top) in source pixels, scaled to `size` by averaging the
+// source pixels each target pixel covers (colours weighted by their opacity).
+Image Scaled(const Image& source, double left, double top, double side, int size) {
+  Image out{size, size, std::vector<uint8_t>(static_cast<std::size_t>(size) * size * 4, 0)};
+  const double step = side / size;
+  for (int ty = 0; ty < size; ++ty) {
+    for (int tx = 0; tx < size; ++tx) {
+      const double x0 = left + tx * step, y0 = top + ty * step;
+      double colour[3] = {0, 0, 0}, alpha = 0;
+      for (int sy = std::max(0, static_cast<int>(std::floor(y0)));
+           sy < std::min(source.height, static_cast<int>(std::ceil(y0 + step))); ++sy) {
+        const double wy = Overlap(y0, y0 + step, sy);
+        for (int sx = std::max(0, static_cast<int>(std::floor(x0)));
+             sx < std::min(source.width, static_cast<int>(std::ceil(x0 + step))); ++sx) {
+          const uint8_t* pixel = &source.rgba[(static_cast<std::size_t>(sy) * source.width + sx) * 4];
+          const double weight = wy * Overlap(x0, x0 + step, sx) * pixel[3] / 255.0;
+          for (int c = 0; c < 3; ++c) colour[c] += weight * pixel[c];
+          alpha += weight;
+        }
+      }
+      uint8_t* target = &out.rgba[(static_cast<std::size_t>(ty) * size + tx) * 4];
+      if (alpha > 0)
+        for (int c = 0; c < 3; ++c) target[c] = static_cast<uint8_t>(std::lround(colour[c] / alpha));
+      target[3] = static_cast<uint8_t>(std::lround(std::min(1.0, alpha / (step * step)) * 255));
+    }
+  }
+  return out;
+}
+
+std::optional<int> Size(std::string_view text) {
+  int value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc{} || end != text.data() + text.size() || value < 1 || value > 1024)
+    return std::nullopt;
+  return value;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 5) {
+    std::cerr << "usage: halvo-icon PICTURE.png OUTPUT_PREFIX RAW_SIZE SIZE...\n";
+    return 2;
+  }
+  Image picture;
+  if (!ReadPng(argv[1], picture)) {
+    std::cerr << "halvo-icon: cannot read the picture " << argv[1] << "\n";
+    return 1;
+  }
+  CutOut(picture);
+  int left = picture.width, right = -1, top = picture.height, bottom = -1;
+  for (int y = 0; y < picture.height; ++y)
+    for (int x = 0; x < picture.width; ++x)
+      if (picture.rgba[(static_cast<std::size_t>(y) * picture.width + x) * 4 + 3] != 0) {
+        left = std::min(left, x), right = std::max(right, x);
+        top = std::min(top, y), bottom = std::max(bottom, y);
+      }
+  if (right < 0) {
+    std::cerr << "halvo-icon: " << argv[1] << " shows no ring, only its background\n";
+    return 1;
+  }
+  const double side = std::max(right - left + 1, bottom - top + 1) / (1 - 2 * kMargin);
+  const double squareLeft = (left + right + 1) / 2.0 - side / 2;
+  const double squareTop = (top + bottom + 1) / 2.0 - side / 2;
+  const std::string prefix = argv[2];
+  const auto raw = Size(argv[3]);
+  if (!raw) {
+    std::cerr << "halvo-icon: the raw size " << argv[3] << " is not a size from 1 to 1024\n";
+    return 2;
+  }
+  const Image window = Scaled(picture, squareLeft, squareTop, side, *raw);
+  const std::string rawPath = prefix + "-" + argv[3] + ".rgba";
+  std::FILE* file = std::fopen(rawPath.c_str(), "wb");
+  const bool written =
+      file != nullptr && std::fwrite(window.rgba.data(), 1, window.rgba.size(), file) == window.rgba.size();
+  if (file == nullptr || std::fclose(file) != 0 || !written) {
+    std::cerr << "halvo-icon: cannot write " << rawPath << "\n";
+    return 1;
+  }
+  for (int i = 4; i < argc; ++i) {
+    const auto size = Size(argv[i]);
+    const std::string path = prefix + "-" + argv[i] + ".png";
+    if (!size || !WritePng(path, Scaled(picture, squareLeft, squareTop, side, *size))) {
+      std::cerr << "halvo-icon: cannot write " << path << "\n";
+      return 1;
+    }
+  }
+  return 0;
+}
