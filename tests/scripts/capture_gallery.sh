@@ -8,23 +8,8 @@ capture="$build/halvo-capture"
 here=$(cd "$(dirname "$0")/../.." && pwd)
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
-failures=0
-
-fail() {
-  echo "FAIL: $*"
-  failures=$((failures + 1))
-}
-
-expect() {  # expect STATUS PATTERN -- command...
-  local want=$1 pattern=$2
-  shift 3
-  local out status
-  out=$("$@" 2>&1 </dev/null)
-  status=$?
-  if [[ $status -ne $want ]] || ! grep -qE "$pattern" <<<"$out" || [[ $want -eq 2 && $(wc -l <<<"$out") -ne 1 ]]; then
-    fail "$* gave status $status (wanted $want) and said: $out"
-  fi
-}
+# shellcheck source=support/checks.sh
+source "$(dirname "$0")/support/checks.sh"
 
 expect 0 '^Usage: halvo-capture' -- "$capture" --help
 expect 2 "^halvo-capture: unknown option '--fast'; see halvo-capture --help$" -- "$capture" --fast

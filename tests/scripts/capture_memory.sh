@@ -8,20 +8,16 @@ build=${1:?usage: capture_memory.sh BUILD_DIR [SECONDS]}
 capture="$build/halvo-capture"
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
-failures=0
+# shellcheck source=support/checks.sh
+source "$(dirname "$0")/support/checks.sh"
 
 # The streamed trace goes to a null device. As root it is a node of our own, so that a fault
 # in the output rules could never replace the real /dev/null.
 null=/dev/null
 if [[ $(id -u) -eq 0 ]]; then
   null=$scratch/null
-  mknod "$null" c 1 3 || { echo "FAIL: mknod failed as root"; exit 1; }
+  mknod "$null" c 1 3 || { fail "mknod failed as root"; exit 1; }
 fi
-
-fail() {
-  echo "FAIL: $*"
-  failures=$((failures + 1))
-}
 
 # Emulated seconds of the long run. In the two-colour modes every palette step redraws the
 # tiles, so an emulated day takes about two minutes there; an hour is already 65,000 steps,

@@ -8,24 +8,9 @@ capture="$build/halvo-capture"
 halvo="$build/halvo"
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
-failures=0
+# shellcheck source=support/checks.sh
+source "$(dirname "$0")/support/checks.sh"
 ulimit -c 0  # SIGQUIT ends with a core dump otherwise
-
-fail() {
-  echo "FAIL: $*"
-  failures=$((failures + 1))
-}
-
-expect() {  # expect STATUS PATTERN -- command...
-  local want=$1 pattern=$2
-  shift 3
-  local out status
-  out=$(timeout 20 "$@" 2>&1 </dev/null)
-  status=$?
-  if [[ $status -ne $want ]] || ! grep -qE "$pattern" <<<"$out"; then
-    fail "$* gave status $status (wanted $want) and said: $out"
-  fi
-}
 
 # A device is written to as it is. As root a node of our own stands in for /dev/null and
 # /dev/full, so that a fault here could never replace the real ones.
