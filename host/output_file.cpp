@@ -138,6 +138,12 @@ struct Target {
   bool regular = false;  // Direct: an open regular file (written at its end)
 };
 
+// The longest name a file in `folder` may have.
+std::size_t NameLimit(const std::string& folder) {
+  const long limit = pathconf(folder.c_str(), _PC_NAME_MAX);
+  return limit > 0 ? static_cast<std::size_t>(limit) : NAME_MAX;
+}
+
 mode_t NewFileMode() {
   const mode_t mask = umask(0);
   umask(mask);
@@ -158,8 +164,7 @@ std::optional<std::string> InFolder(const std::string& path, const std::string& 
   if (!folder) return CannotWrite(path, error);
   target.folder = *folder;
   target.place = Join(target.folder, target.name);
-  const long limit = pathconf(target.folder.c_str(), _PC_NAME_MAX);
-  const std::size_t nameLimit = limit > 0 ? static_cast<std::size_t>(limit) : NAME_MAX;
+  const std::size_t nameLimit = NameLimit(target.folder);
   if (target.name.size() > nameLimit)
     return CannotWrite(path, "its name is " + std::to_string(target.name.size()) +
                                  " bytes long, more than the " + std::to_string(nameLimit) +
@@ -189,7 +194,8 @@ std::optional<std::string> Examine(const std::string& path, Target& target) {
   const mode_t kind = status.st_mode & S_IFMT;
   if (kind == S_IFDIR) return CannotWrite(path, "it is a folder; give the name of a file in it");
   if (kind == S_IFBLK)
-    return CannotWrite(path, "it is a block device (a disk), which an output never replaces; give a file");
+    return CannotWrite(path,
+                       "it is a block device (a disk), which an output never replaces; give a file");
   if (kind == S_IFSOCK) return CannotWrite(path, "it is a socket; give a file");
   if (kind == S_IFCHR || kind == S_IFIFO || (kind == S_IFREG && chain.throughProc)) {
     target.way = Target::Way::Direct;
@@ -209,9 +215,7 @@ std::optional<std::string> Examine(const std::string& path, Target& target) {
 // The temporary's pattern: a hidden name beside the file, cut short where the file system's
 // name limit needs it (at a character boundary of UTF-8).
 std::string TemporaryPattern(const Target& target) {
-  const long limit = pathconf(target.folder.c_str(), _PC_NAME_MAX);
-  const std::size_t nameLimit = limit > 0 ? static_cast<std::size_t>(limit) : NAME_MAX;
-  std::size_t keep = std::min(target.name.size(), nameLimit - kTemporaryExtra);
+  std::size_t keep = std::min(target.name.size(), NameLimit(target.folder) - kTemporaryExtra);
   while (keep > 0 && keep < target.name.size() &&
          (static_cast<unsigned char>(target.name[keep]) & 0xC0) == 0x80)
     --keep;
