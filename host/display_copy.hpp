@@ -26,4 +26,11 @@ struct Frame {
 // All of `display`, copied.
 Frame CopyFrame(const screen::Display& display, double at);
 
+// `frame` brought up to `display`, the presentation after the one it holds: pixels and text are
+// copied only when they changed, so that a palette step costs no more than its colours.
+void UpdateFrame(Frame& frame, const screen::Display& display, double at);
+
+// A display that shows `frame` (valid while `frame` lives) on `adapter`.
+screen::Display DisplayOf(const Frame& frame, screen::Adapter adapter);
+
 }  // namespace host

@@ -32,8 +32,8 @@ void HeadlessHost::WaitUntil(double deadline) {
 }
 
 void HeadlessHost::Trace(const screen::TraceEvent& event) {
-  traces_.push_back(event);
   if (onTrace) onTrace(event);
+  if (keepTraces_) traces_.push_back(event);
 }
 
 }  // namespace host

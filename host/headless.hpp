@@ -1,5 +1,6 @@
-// The headless host: a virtual clock, scripted input and every presented frame kept, for tests
-// and capture. Nothing here reads the real clock or the real input.
+// The headless host: a virtual clock, scripted input, and (unless told otherwise) every presented
+// frame and trace event kept, for tests and capture. Nothing here reads the real clock or the
+// real input.
 #pragma once
 
 #include <cstdint>
@@ -31,8 +32,11 @@ class HeadlessHost : public screen::Host {
     limit_ = seconds;
     limitStatus_ = status;
   }
-  // Keep a copy of every presented frame in frames() (on by default).
+  // Keep a copy of every presented frame in frames() (on by default). A caller that handles
+  // each frame in onPresent turns it off, so that a long run's memory stays flat.
   void KeepFrames(bool keep) { keepFrames_ = keep; }
+  // Keep every trace event in traces() (on by default); off for a caller that streams them.
+  void KeepTraces(bool keep) { keepTraces_ = keep; }
   // Called with every presented display and its emulated time, before it is copied.
   std::function<void(const screen::Display&, double)> onPresent;
   // Called with every trace event.
@@ -59,6 +63,7 @@ class HeadlessHost : public screen::Host {
   int limitStatus_ = 124;
   bool stoppedByLimit_ = false;
   bool keepFrames_ = true;
+  bool keepTraces_ = true;
   std::vector<Frame> frames_;
   std::vector<screen::TraceEvent> traces_;
 };

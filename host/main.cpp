@@ -80,12 +80,14 @@ int Show(const host::Settings& settings, const host::TraceFunction& trace) {
   return host::RunInTerminal(settings.machine, trace);
 }
 
-// Runs the program with the trace of --trace, which appears only whole, after the run.
+// Runs the program with the trace of --trace, which appears only whole, after the run. The file
+// is checked first and opened by the run's first event, so a run that never starts leaves it
+// as it was.
 int Run(const host::Settings& settings) {
   if (settings.tracePath.empty()) return Show(settings, {});
   host::TraceWriter writer(settings.tracePath);
   std::string error;
-  if (!writer.Open(error)) {
+  if (!writer.Check(error)) {
     std::cerr << "halvo: " << error << "\n";
     return 2;
   }
@@ -97,6 +99,9 @@ int Run(const host::Settings& settings) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // A signal that ends halvo removes the trace's temporary first (the frontends add their own
+  // handlers for the signals they handle themselves).
+  host::RemoveUnfinishedFilesOnSignals();
   host::Settings settings;
   const std::vector<std::string> args(argv + 1, argv + argc);
   if (auto error = host::ReadCommandLine(

@@ -1,16 +1,10 @@
-// JSON Lines formatting of trace events, and files that appear at their path only when whole.
+// JSON Lines formatting of trace events, and the writer that streams them to an output file.
 #include "host/trace.hpp"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <array>
-#include <cerrno>
 #include <charconv>
 #include <cmath>
-#include <cstring>
-#include <vector>
+#include <string_view>
 
 #include "host/cp437.hpp"
 
@@ -59,33 +53,6 @@ void AppendField(std::string& out, std::string_view name, long long value) {
   out += std::to_string(value);
 }
 
-// The temporaries being written, as plain buffers a signal handler can read. A path too long
-// for a slot, or more files than slots, only loses the clean-up on a signal.
-constexpr std::size_t kUnfinishedSlots = 8;
-constexpr std::size_t kPathRoom = 4096;
-char unfinished[kUnfinishedSlots][kPathRoom];
-
-void NoteUnfinished(const std::string& temporary) {
-  if (temporary.size() >= kPathRoom) return;
-  for (char* slot : unfinished) {
-    if (slot[0] != '\0') continue;
-    std::memcpy(slot, temporary.c_str(), temporary.size() + 1);
-    return;
-  }
-}
-
-void NoteFinished(const std::string& temporary) {
-  for (char* slot : unfinished)
-    if (temporary == slot) slot[0] = '\0';
-}
-
-std::string Reason(int error) { return std::strerror(error); }
-
-std::string CannotWrite(const std::string& path, int error) {
-  return "cannot write " + path + ": " + Reason(error) +
-         " (check that its folder exists and is writable)";
-}
-
 }  // namespace
 
 std::string FormatTraceEvent(const screen::TraceEvent& event) {
@@ -126,95 +93,29 @@ std::string FormatTraceEvent(const screen::TraceEvent& event) {
   return out;
 }
 
-WholeFile::WholeFile(std::string path) : path_(std::move(path)) {}
-
-WholeFile::~WholeFile() { Abandon(); }
-
-bool WholeFile::Open(std::string& error) {
-  Abandon();
-  if (path_.empty()) {
-    error = "an output file needs a name";
-    return false;
-  }
-  const std::size_t slash = path_.find_last_of('/');
-  const std::string folder = slash == std::string::npos ? std::string() : path_.substr(0, slash + 1);
-  const std::string name = slash == std::string::npos ? path_ : path_.substr(slash + 1);
-  if (name.empty()) {
-    error = "cannot write " + path_ + ": it names a folder, not a file";
-    return false;
-  }
-  std::vector<char> pattern(folder.begin(), folder.end());
-  const std::string suffix = "." + name + ".XXXXXX";
-  pattern.insert(pattern.end(), suffix.begin(), suffix.end());
-  pattern.push_back('\0');
-  const int descriptor = mkstemp(pattern.data());
-  if (descriptor < 0) {
-    error = CannotWrite(path_, errno);
-    return false;
-  }
-  // mkstemp makes the file private; the finished file gets the usual permissions.
-  const mode_t mask = umask(0);
-  umask(mask);
-  (void)fchmod(descriptor, static_cast<mode_t>(0666 & ~mask));
-  temporary_ = pattern.data();
-  NoteUnfinished(temporary_);
-  file_ = fdopen(descriptor, "wb");
-  if (file_ == nullptr) {
-    const int reason = errno;
-    close(descriptor);
-    unlink(temporary_.c_str());
-    NoteFinished(temporary_);
-    temporary_.clear();
-    error = CannotWrite(path_, reason);
-    return false;
-  }
-  return true;
-}
-
-bool WholeFile::Commit(std::string& error) {
-  if (file_ == nullptr) {
-    error = "cannot write " + path_ + ": it was never opened";
-    return false;
-  }
-  const bool written = std::ferror(file_) == 0;
-  int reason = written ? 0 : EIO;
-  if (std::fflush(file_) != 0 && reason == 0) reason = errno;
-  if (std::fclose(file_) != 0 && reason == 0) reason = errno;
-  file_ = nullptr;
-  if (reason == 0 && std::rename(temporary_.c_str(), path_.c_str()) != 0) reason = errno;
-  NoteFinished(temporary_);
-  if (reason != 0) {
-    unlink(temporary_.c_str());
-    temporary_.clear();
-    error = CannotWrite(path_, reason);
-    return false;
-  }
-  temporary_.clear();
-  return true;
-}
-
-void WholeFile::Abandon() {
-  if (file_ != nullptr) {
-    std::fclose(file_);
-    file_ = nullptr;
-  }
-  if (!temporary_.empty()) {
-    unlink(temporary_.c_str());
-    NoteFinished(temporary_);
-    temporary_.clear();
-  }
-}
-
-void RemoveUnfinishedFiles() noexcept {
-  for (char* slot : unfinished)
-    if (slot[0] != '\0') unlink(slot);
+bool TraceWriter::Open(std::string& error) {
+  opened_ = true;
+  if (file_.Open(error)) return true;
+  openError_ = error;
+  return false;
 }
 
 void TraceWriter::Write(const screen::TraceEvent& event) {
+  std::string ignored;
+  if (!opened_) Open(ignored);
   std::FILE* stream = file_.stream();
   if (stream == nullptr) return;
   const std::string line = FormatTraceEvent(event) + "\n";
   std::fwrite(line.data(), 1, line.size(), stream);
+}
+
+bool TraceWriter::Close(std::string& error) {
+  if (!opened_) return true;
+  if (!openError_.empty()) {
+    error = openError_;
+    return false;
+  }
+  return file_.Commit(error);
 }
 
 }  // namespace host

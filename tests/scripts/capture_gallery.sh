@@ -8,23 +8,8 @@ capture="$build/halvo-capture"
 here=$(cd "$(dirname "$0")/../.." && pwd)
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
-failures=0
-
-fail() {
-  echo "FAIL: $*"
-  failures=$((failures + 1))
-}
-
-expect() {  # expect STATUS PATTERN -- command...
-  local want=$1 pattern=$2
-  shift 3
-  local out status
-  out=$("$@" 2>&1 </dev/null)
-  status=$?
-  if [[ $status -ne $want ]] || ! grep -qE "$pattern" <<<"$out" || [[ $want -eq 2 && $(wc -l <<<"$out") -ne 1 ]]; then
-    fail "$* gave status $status (wanted $want) and said: $out"
-  fi
-}
+# shellcheck source=support/checks.sh
+source "$(dirname "$0")/support/checks.sh"
 
 expect 0 '^Usage: halvo-capture' -- "$capture" --help
 expect 2 "^halvo-capture: unknown option '--fast'; see halvo-capture --help$" -- "$capture" --fast
@@ -38,23 +23,6 @@ expect 2 "^halvo-capture: cannot write $scratch/none/a.gif" -- \
 # The program's own status comes through: 124 for a run stopped at its limit.
 printf '0.5 move 1 0\n' >"$scratch/still.txt"
 expect 124 'was stopped \(status 124\)' -- "$capture" --start-time 0 --input "$scratch/still.txt" --limit 2 --trace "$scratch/still.jsonl"
-
-# A capture stopped by a signal leaves none of its files, not even half-written temporaries.
-mkdir -p "$scratch/stopped"
-"$capture" --start-time 0 --input "$scratch/still.txt" --limit 3000 \
-  --gif "$scratch/stopped/a.gif" --trace "$scratch/stopped/a.jsonl" </dev/null >/dev/null 2>&1 &
-stopped=$!
-for _ in $(seq 50); do
-  [[ -n $(ls -A "$scratch/stopped") ]] && break
-  sleep 0.05
-done
-sleep 0.2
-kill -TERM "$stopped"
-wait "$stopped"
-status=$?
-[[ $status -eq 143 ]] || fail "a capture stopped by SIGTERM ended with $status, wanted 143"
-leftovers=$(ls -A "$scratch/stopped")
-[[ -z $leftovers ]] || fail "a stopped capture left $leftovers"
 
 # The gallery, twice: every file present, a PNG or GIF by its signature, the same bytes.
 for run in one two; do

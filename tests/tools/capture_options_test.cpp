@@ -2,6 +2,8 @@
 // line and status 2, and no output file left behind by a refused or unwritable run.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 
@@ -80,7 +82,16 @@ TEST(CaptureOptions, BadArgumentsGetOneLineAndStatusTwo) {
       {{"--png", "a.png", "--scale", "17"},
        "halvo-capture: --scale: '17' is not a scale; give a whole number from 1 to 16\n"},
       {{"--scale", "2"},
-       "halvo-capture: --scale enlarges the --png picture; give --png FILE as well\n"},
+       "halvo-capture: --scale enlarges the --png picture and the --gif animation; give --png "
+       "FILE or --gif FILE as well\n"},
+      {{"--seconds", "604800.5"},
+       "halvo-capture: --seconds: '604800.5' is longer than the longest run, 604800 emulated "
+       "seconds (one week); give a shorter time\n"},
+      {{"--limit", "1e300"},
+       "halvo-capture: --limit: '1e300' is longer than the longest run, 604800 emulated "
+       "seconds (one week); give a shorter time\n"},
+      {{"--gif", "a.gif", "--scale", "2", "--trace", "a-x2.gif"},
+       "halvo-capture: --scale and --trace both name a-x2.gif; give each a file of its own\n"},
       {{"--seconds", "1", "--input", "events.txt"},
        "halvo-capture: --seconds and --input both say when the run is ended; give one of them\n"},
       {{"--png", "same", "--trace", "same"},
@@ -160,6 +171,42 @@ TEST(EventScript, AMalformedLineIsRefusedWithItsNumber) {
   }
 }
 
+TEST(EventScript, ATimePastTheLongestRunIsRefusedWithTheLimit) {
+  std::vector<host::ScriptedEvent> events;
+  ASSERT_FALSE(tools::ParseEventScript("604800 key a\n", "events.txt", events));
+  EXPECT_EQ(events.front().at, 604800);
+  for (const std::string time : {"1e300", "604800.01", "9999999"}) {
+    const auto error = tools::ParseEventScript("0 key a\n" + time + " key a\n", "events.txt", events);
+    ASSERT_TRUE(error) << time;
+    EXPECT_EQ(*error, "events.txt:2: the time " + time +
+                          " is later than the longest run, 604800 emulated seconds (one week); "
+                          "give an earlier time");
+  }
+}
+
+TEST(EventScript, AScriptFileIsReadUpToItsLimit) {
+  const testing_support::ScratchFolder folder;
+  constexpr std::size_t kLimit = 1 << 20;
+  const std::string firstLine = "0 key a\n";
+  const std::string full = firstLine + std::string(kLimit - firstLine.size() - 1, '#') + "\n";
+  std::ofstream(folder.Path("full.txt")) << full;
+  std::ofstream(folder.Path("over.txt")) << full << "\n";
+  std::vector<host::ScriptedEvent> events;
+  EXPECT_FALSE(tools::ReadEventScript(folder.Path("full.txt"), events));
+  EXPECT_EQ(events.size(), 1U);
+  const std::string tooLong = " is longer than a script may be, 1 MiB (1048576 bytes); give a shorter script";
+  const std::vector<std::pair<std::string, std::string>> refused{
+      {folder.Path("over.txt"), "--input: " + folder.Path("over.txt") + tooLong},
+      {"/dev/zero", "--input: /dev/zero" + tooLong},  // endless: read only to the limit
+      {folder.Path(""), "--input: " + folder.Path("") + " is a folder; give a script file"},
+  };
+  for (const auto& [path, message] : refused) {
+    const auto error = tools::ReadEventScript(path, events);
+    ASSERT_TRUE(error) << path;
+    EXPECT_EQ(*error, message);
+  }
+}
+
 TEST(EventScript, ABadScriptFileStopsTheRunBeforeItStarts) {
   const testing_support::ScratchFolder folder;
   const std::string script = folder.Path("events.txt");
@@ -173,8 +220,8 @@ TEST(EventScript, ABadScriptFileStopsTheRunBeforeItStarts) {
 
   const auto missing = Capture({"--input", folder.Path("none.txt")});
   EXPECT_EQ(missing.status, 2);
-  EXPECT_EQ(missing.err, "halvo-capture: cannot read " + folder.Path("none.txt") +
-                             ": No such file or directory\n");
+  EXPECT_EQ(missing.err, "halvo-capture: --input: cannot read " + folder.Path("none.txt") +
+                             ": no such file or folder\n");
 }
 
 TEST(CaptureOutputs, AnUnwritableOutputLeavesNoFileAnywhere) {
@@ -183,10 +230,38 @@ TEST(CaptureOutputs, AnUnwritableOutputLeavesNoFileAnywhere) {
   const auto result = Capture({"--start-time", "0", "--png", folder.Path("shot.png"), "--scale", "2",
                                "--trace", folder.Path("run.jsonl"), "--gif", missing});
   EXPECT_EQ(result.status, 2);
-  EXPECT_EQ(result.err, "halvo-capture: cannot write " + missing +
-                            ": No such file or directory (check that its folder exists and is "
-                            "writable)\n");
+  EXPECT_EQ(result.err, "halvo-capture: cannot write " + missing + ": its folder " +
+                            folder.Path("missing") +
+                            " does not exist; create it first or give another path\n");
   EXPECT_TRUE(folder.Entries().empty()) << "the outputs that could be opened are removed too";
+}
+
+TEST(CaptureOutputs, TheSameFileUnderTwoSpellingsIsRefusedBeforeTheRun) {
+  const testing_support::ScratchFolder folder;
+  std::ofstream(folder.Path("s.txt")) << "1 key x\n";
+  symlink("s.txt", folder.Path("link.txt").c_str());
+  link(folder.Path("s.txt").c_str(), folder.Path("hard.txt").c_str());
+  const testing_support::WorkingFolder inside(folder.Path(""));
+  const std::string advice = "; give each a file of its own\n";
+  const std::vector<std::pair<std::vector<std::string>, std::string>> cases{
+      {{"--png", "./a.png", "--gif", "a.png"},
+       "--png and --gif name the same file (./a.png and a.png)"},
+      {{"--input", "s.txt", "--trace", "./s.txt"},
+       "--trace and --input name the same file (./s.txt and s.txt)"},
+      {{"--input", "s.txt", "--png", "link.txt"},
+       "--png and --input name the same file (link.txt and s.txt)"},
+      {{"--input", "s.txt", "--gif", "hard.txt"},
+       "--gif and --input name the same file (hard.txt and s.txt)"},
+      {{"--png", "shot.png", "--scale", "2", "--gif", "sub/../shot-x2.png"},
+       "--scale and --gif name the same file (shot-x2.png and sub/../shot-x2.png)"},
+  };
+  for (const auto& [args, message] : cases) {
+    const auto result = Capture(args);
+    EXPECT_EQ(result.status, 2) << message;
+    EXPECT_EQ(result.err, "halvo-capture: " + message + advice);
+  }
+  EXPECT_EQ(testing_support::ReadFile("s.txt"), "1 key x\n");
+  EXPECT_EQ(folder.Entries(), (std::vector<std::string>{"hard.txt", "link.txt", "s.txt"}));
 }
 
 TEST(CaptureOutputs, ScaledPathPutsTheScaleBeforeTheExtension) {

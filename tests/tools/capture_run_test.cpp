@@ -318,6 +318,72 @@ TEST(CaptureRun, AGifOfARunThatNeverLeftTextIsItsTextScreen) {
   EXPECT_EQ(gif->aspectByte, tools::GifAspectByte(png->perUnitX, png->perUnitY));
 }
 
+TEST(CaptureRun, TheScaledGifHasSquarePixelsAtFourToThree) {
+  const ScratchFolder folder;
+  const auto result = Capture({"--adapter", "ega", "--start-time", "43200", "--seconds", "0.6",
+                               "--gif", folder.Path("anim.gif"), "--scale", "1"});
+  ASSERT_EQ(result.status, 0) << result.err;
+  const auto exact = ReadGif(folder.Path("anim.gif"));
+  const auto scaled = ReadGif(folder.Path("anim-x1.gif"));
+  ASSERT_TRUE(exact && scaled);
+  EXPECT_EQ(exact->width, 640);
+  EXPECT_EQ(exact->height, 350);
+  EXPECT_EQ(scaled->width, 640);
+  EXPECT_EQ(scaled->height, 480);
+  EXPECT_EQ(scaled->aspectByte, 0) << "square pixels";
+  EXPECT_TRUE(scaled->loops);
+  ASSERT_EQ(scaled->frames.size(), exact->frames.size());
+  ASSERT_GT(exact->frames.size(), 5U);
+  for (std::size_t i = 0; i < exact->frames.size(); ++i) {
+    SCOPED_TRACE("frame " + std::to_string(i));
+    tools::Picture picture;
+    picture.width = exact->width;
+    picture.height = exact->height;
+    picture.pixels = exact->frames[i].pixels;
+    EXPECT_EQ(scaled->frames[i].pixels, tools::ScaledForDisplay(picture, 1).pixels);
+    EXPECT_EQ(scaled->frames[i].palette, exact->frames[i].palette);
+    EXPECT_EQ(scaled->frames[i].delay, exact->frames[i].delay);
+  }
+}
+
+// Frames whose palette leaves the first one's and comes back to it: the return is written with
+// the global table (and, under the leak checker, giflib's copy of the local one is not lost).
+TEST(GifRecorder, APaletteThatComesBackUsesTheGlobalTable) {
+  const ScratchFolder folder;
+  const std::string path = folder.Path("back.gif");
+  tools::Picture first;
+  first.width = 4;
+  first.height = 2;
+  first.pixels = {0, 1, 2, 3, 3, 2, 1, 0};
+  first.palette = {{0, 0, 0}, {63, 0, 0}, {0, 63, 0}, {0, 0, 63}};
+  tools::Picture other = first;
+  other.palette[1] = {21, 21, 21};
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  ASSERT_NE(file, nullptr);
+  {
+    tools::GifRecorder gif(file);
+    gif.Show(first, 0);
+    gif.Show(other, 0.1);
+    gif.Show(first, 0.2);
+    gif.Show(other, 0.3);
+    gif.Show(first, 0.4);
+    std::string error;
+    ASSERT_TRUE(gif.Finish(0.5, error)) << error;
+    EXPECT_EQ(gif.framesWritten(), 5);
+  }
+  std::fclose(file);
+  const auto read = ReadGif(path);
+  ASSERT_TRUE(read);
+  ASSERT_EQ(read->frames.size(), 5U);
+  for (std::size_t i = 0; i < 5; ++i) {
+    const tools::Picture& shown = i % 2 == 0 ? first : other;
+    ASSERT_GE(read->frames[i].palette.size(), 4U);
+    for (std::size_t c = 0; c < 4; ++c)
+      EXPECT_EQ(read->frames[i].palette[c], Scaled(shown.palette[c])) << "frame " << i << " colour " << c;
+    EXPECT_EQ(read->frames[i].delay, 10);
+  }
+}
+
 TEST(CaptureRun, TheSameStartTimeGivesTheSameBytes) {
   const ScratchFolder folder;
   const auto run = [&](const std::string& name, bool binary) {

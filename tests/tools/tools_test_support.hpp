@@ -1,5 +1,6 @@
-// Small helpers for the capture tests: a scratch folder that cleans up after itself, whole-file
-// reads, and runs of halvo-capture in this process.
+// Small helpers for the capture and output-file tests: a scratch folder that cleans up after
+// itself, a working folder for a while, whole-file reads, and runs of halvo-capture in this
+// process.
 #pragma once
 
 #include <stdlib.h>
@@ -40,6 +41,20 @@ class ScratchFolder {
 
  private:
   std::string path_;
+};
+
+// Changes the working folder for as long as it lives.
+class WorkingFolder {
+ public:
+  explicit WorkingFolder(const std::string& path) : saved_(std::filesystem::current_path()) {
+    std::filesystem::current_path(path);
+  }
+  ~WorkingFolder() { std::filesystem::current_path(saved_); }
+  WorkingFolder(const WorkingFolder&) = delete;
+  WorkingFolder& operator=(const WorkingFolder&) = delete;
+
+ private:
+  std::filesystem::path saved_;
 };
 
 inline std::string ReadFile(const std::string& path) {

@@ -77,7 +77,8 @@ TEST(TraceWriter, TheFileAppearsOnlyWhenClosed) {
   const std::string path = folder.Path("run.jsonl");
   host::TraceWriter writer(path);
   std::string error;
-  ASSERT_TRUE(writer.Open(error)) << error;
+  ASSERT_TRUE(writer.Check(error)) << error;
+  EXPECT_TRUE(folder.Entries().empty()) << "a check creates nothing";
   screen::TraceEvent exit = Event(Kind::Exit, 2);
   writer.Write(Event(Kind::ColourSet, 1));
   writer.Write(exit);
@@ -91,15 +92,26 @@ TEST(TraceWriter, TheFileAppearsOnlyWhenClosed) {
   EXPECT_NE(status.st_mode & S_IRGRP, 0U) << "the trace is readable like any other file";
 }
 
+TEST(TraceWriter, ARunThatNeverStartedLeavesTheOldFileAsItWas) {
+  const testing_support::ScratchFolder folder;
+  const std::string path = folder.Path("keep.txt");
+  std::ofstream(path) << "keep me\n";
+  host::TraceWriter writer(path);
+  std::string error;
+  ASSERT_TRUE(writer.Check(error)) << error;
+  EXPECT_TRUE(writer.Close(error)) << "no event came: there is nothing to write";
+  EXPECT_EQ(testing_support::ReadFile(path), "keep me\n");
+  EXPECT_EQ(folder.Entries(), std::vector<std::string>{"keep.txt"});
+}
+
 TEST(TraceWriter, AnAbandonedTraceLeavesTheOldFileAndNoTemporary) {
   const testing_support::ScratchFolder folder;
   const std::string path = folder.Path("run.jsonl");
   std::ofstream(path) << "old\n";
   {
     host::TraceWriter writer(path);
-    std::string error;
-    ASSERT_TRUE(writer.Open(error)) << error;
     writer.Write(Event(Kind::Exit, 0));
+    EXPECT_EQ(folder.Entries().size(), 2U) << "the first event opens a temporary beside the file";
   }  // never closed
   EXPECT_EQ(testing_support::ReadFile(path), "old\n");
   EXPECT_EQ(folder.Entries(), std::vector<std::string>{"run.jsonl"});
@@ -110,25 +122,13 @@ TEST(TraceWriter, AnUnwritablePlaceIsRefusedWithItsName) {
   const std::string path = folder.Path("missing/run.jsonl");
   host::TraceWriter writer(path);
   std::string error;
-  EXPECT_FALSE(writer.Open(error));
-  EXPECT_NE(error.find("cannot write " + path), std::string::npos) << error;
-  EXPECT_NE(error.find("No such file or directory"), std::string::npos) << error;
-  EXPECT_FALSE(writer.Close(error));
-  EXPECT_TRUE(folder.Entries().empty());
-}
-
-TEST(TraceWriter, ARenameOntoAFolderFailsAndLeavesNothing) {
-  const testing_support::ScratchFolder folder;
-  const std::string path = folder.Path("taken");
-  std::filesystem::create_directory(path);
-  std::filesystem::create_directory(path + "/inside");  // a non-empty folder cannot be replaced
-  host::TraceWriter writer(path);
-  std::string error;
-  ASSERT_TRUE(writer.Open(error)) << error;
+  EXPECT_FALSE(writer.Check(error));
+  EXPECT_EQ(error, "cannot write " + path + ": its folder " + folder.Path("missing") +
+                       " does not exist; create it first or give another path");
   writer.Write(Event(Kind::Exit, 0));
-  EXPECT_FALSE(writer.Close(error));
+  EXPECT_FALSE(writer.Close(error)) << "events that could not be written are not a trace";
   EXPECT_NE(error.find("cannot write " + path), std::string::npos) << error;
-  EXPECT_EQ(folder.Entries(), std::vector<std::string>{"taken"});
+  EXPECT_TRUE(folder.Entries().empty());
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
-// halvo-capture's run: the options checked and every output file opened before the program
-// starts, the run on the headless host, and the pictures and trace written whole at the end.
+// halvo-capture's run: the options and every output checked before the program starts, the
+// outputs opened as it starts, the run on the headless host, and the pictures and trace
+// written whole at the end.
 #include "tools/capture/capture.hpp"
 
 #include <time.h>
@@ -13,6 +14,8 @@
 
 #include "driver/halvo.hpp"
 #include "host/headless.hpp"
+#include "host/display_copy.hpp"
+#include "host/output_file.hpp"
 #include "host/trace.hpp"
 #include "screen/machine.hpp"
 #include "tools/capture/gif.hpp"
@@ -39,22 +42,6 @@ double TimeOfDayNow() {
   return std::min(seconds, 86399.99);
 }
 
-// The whole of a file, or an error line naming it.
-std::optional<std::string> ReadWholeFile(const std::string& path, std::string& text) {
-  std::FILE* file = std::fopen(path.c_str(), "rb");
-  if (file == nullptr)
-    return "cannot read " + path + ": " + std::strerror(errno);
-  std::string contents;
-  char buffer[4096];
-  std::size_t got = 0;
-  while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) contents.append(buffer, got);
-  const int reason = std::ferror(file) != 0 ? errno : 0;
-  std::fclose(file);
-  if (reason != 0) return "cannot read " + path + ": " + std::strerror(reason);
-  text = std::move(contents);
-  return std::nullopt;
-}
-
 // The input the run gets: the script, or the one key at --seconds.
 std::optional<std::string> InputEvents(const CaptureOptions& options,
                                        std::vector<host::ScriptedEvent>& events) {
@@ -62,47 +49,63 @@ std::optional<std::string> InputEvents(const CaptureOptions& options,
     events.push_back({options.keySeconds, screen::InputEvent::Keystroke(" ")});
     return std::nullopt;
   }
-  std::string script;
-  if (auto error = ReadWholeFile(options.inputPath, script)) return error;
-  return ParseEventScript(script, options.inputPath, events);
+  return ReadEventScript(options.inputPath, events);
 }
 
-// The output files, each under a temporary name until the run is over.
+// The output files: checked before the run, opened as it starts (a temporary for a file, the
+// device itself for a device), and completed whole at its end.
 struct Outputs {
-  std::optional<host::WholeFile> png, scaledPng, gif;
+  std::optional<host::OutputFile> png, scaledPng, gif, scaledGif;
   std::optional<host::TraceWriter> trace;
+
+  template <typename Step>
+  std::optional<std::string> Each(const Step& step) {
+    std::string error;
+    for (auto* file : {&png, &scaledPng, &gif, &scaledGif})
+      if (*file && !step(**file, error)) return error;
+    if (trace && !step(*trace, error)) return error;
+    return std::nullopt;
+  }
 };
 
-std::optional<std::string> OpenOutputs(const CaptureOptions& options, Outputs& outputs) {
-  std::string error;
-  const auto open = [&](std::optional<host::WholeFile>& file, const std::string& path) {
-    if (path.empty()) return true;
-    file.emplace(path);
-    return file->Open(error);
+void NameOutputs(const CaptureOptions& options, Outputs& outputs) {
+  const auto name = [](std::optional<host::OutputFile>& file, const std::string& path) {
+    if (!path.empty()) file.emplace(path);
   };
-  if (!open(outputs.png, options.pngPath)) return error;
-  if (options.scale > 0 && !open(outputs.scaledPng, ScaledPath(options.pngPath, options.scale)))
-    return error;
-  if (!open(outputs.gif, options.gifPath)) return error;
-  if (!options.tracePath.empty()) {
-    outputs.trace.emplace(options.tracePath);
-    if (!outputs.trace->Open(error)) return error;
+  name(outputs.png, options.pngPath);
+  name(outputs.gif, options.gifPath);
+  if (options.scale > 0) {
+    if (!options.pngPath.empty()) name(outputs.scaledPng, ScaledPath(options.pngPath, options.scale));
+    if (!options.gifPath.empty()) name(outputs.scaledGif, ScaledPath(options.gifPath, options.scale));
   }
-  return std::nullopt;
+  if (!options.tracePath.empty()) outputs.trace.emplace(options.tracePath);
 }
 
-// What the display showed, as the outputs need it.
+// What the display showed last, in graphics and in text, kept as displays and turned into
+// pictures only at the end (a long run presents a million palette steps).
 struct Shown {
-  std::optional<Picture> lastGraphics;
-  std::optional<Picture> lastText;
+  std::optional<host::Frame> lastGraphics;
+  std::optional<host::Frame> lastText;
   double lastTextAt = 0;
+
+  void Note(const screen::Display& display, double at) {
+    std::optional<host::Frame>& last = display.mode != 0 ? lastGraphics : lastText;
+    if (last) {
+      host::UpdateFrame(*last, display, at);
+    } else {
+      last = host::CopyFrame(display, at);
+    }
+    if (display.mode == 0) lastTextAt = at;
+  }
 };
 
-bool WritePicture(host::WholeFile& file, const Picture& picture, std::ostream& err) {
-  std::string error;
-  if (!WritePng(picture, file.stream(), error)) {
+// Commits `file` when its encoder succeeded, else abandons it (`error` is the encoder's reason,
+// unless a failed write says more); false after a line on `err`.
+bool Complete(host::OutputFile& file, bool encoded, std::string error, std::ostream& err) {
+  if (!encoded) {
+    const std::string cause = file.WriteError();
     file.Abandon();
-    err << kPrefix << "cannot write " << file.path() << ": " << error << "\n";
+    err << kPrefix << (cause.empty() ? "cannot write " + file.path() + ": " + error : cause) << "\n";
     return false;
   }
   if (!file.Commit(error)) {
@@ -110,6 +113,18 @@ bool WritePicture(host::WholeFile& file, const Picture& picture, std::ostream& e
     return false;
   }
   return true;
+}
+
+bool WritePicture(host::OutputFile& file, const Picture& picture, std::ostream& err) {
+  std::string error;
+  const bool encoded = WritePng(picture, file.stream(), error);
+  return Complete(file, encoded, error, err);
+}
+
+bool FinishGif(GifRecorder& gif, host::OutputFile& file, double end, std::ostream& err) {
+  std::string error;
+  const bool encoded = gif.Finish(end, error);
+  return Complete(file, encoded, error, err);
 }
 
 }  // namespace
@@ -145,7 +160,8 @@ int RunCapture(const std::vector<std::string>& args, std::ostream& out, std::ost
     fonts = std::move(*loaded);
   }
   Outputs outputs;
-  if (auto error = OpenOutputs(options, outputs)) {
+  NameOutputs(options, outputs);
+  if (auto error = outputs.Each([](auto& file, std::string& message) { return file.Check(message); })) {
     err << kPrefix << *error << "\n";
     return kUsageStatus;
   }
@@ -157,20 +173,28 @@ int RunCapture(const std::vector<std::string>& args, std::ostream& out, std::ost
   const double limit = options.limit ? *options.limit : lastEvent + kLimitAfterLastEvent;
   machineHost.StopAfter(limit, kLimitStatus);
   machineHost.KeepFrames(false);
+  machineHost.KeepTraces(false);
 
-  std::optional<GifRecorder> gif;
+  // The run starts here: the outputs are opened.
+  if (auto error = outputs.Each([](auto& file, std::string& message) { return file.Open(message); })) {
+    err << kPrefix << *error << "\n";
+    return kUsageStatus;
+  }
+  std::optional<GifRecorder> gif, scaledGif;
   if (outputs.gif) gif.emplace(outputs.gif->stream());
+  if (outputs.scaledGif) scaledGif.emplace(outputs.scaledGif->stream(), options.scale);
   Shown shown;
   machineHost.onPresent = [&](const screen::Display& display, double at) {
     if (!wantPictures) return;
-    Picture picture = PictureOfDisplay(display, fonts);
+    shown.Note(display, at);
+    if (!gif && !scaledGif) return;
     if (display.mode != 0) {
+      const Picture picture = PictureOfDisplay(display, fonts);
       if (gif) gif->Show(picture, at);
-      shown.lastGraphics = std::move(picture);
+      if (scaledGif) scaledGif->Show(picture, at);
     } else {
       if (gif) gif->Hide(at);
-      shown.lastText = std::move(picture);
-      shown.lastTextAt = at;
+      if (scaledGif) scaledGif->Hide(at);
     }
   };
   if (outputs.trace) machineHost.onTrace = [&](const screen::TraceEvent& event) { outputs.trace->Write(event); };
@@ -185,27 +209,21 @@ int RunCapture(const std::vector<std::string>& args, std::ostream& out, std::ost
   const double end = machineHost.elapsed();
 
   bool written = true;
-  if (outputs.png || (gif && !gif->anyShown())) {
-    const Picture last = shown.lastGraphics ? *shown.lastGraphics
-                         : shown.lastText   ? *shown.lastText
-                                            : PictureOfDisplay(screen::Snapshot(), fonts);
+  const bool gifEmpty = (gif && !gif->anyShown()) || (scaledGif && !scaledGif->anyShown());
+  if (outputs.png || gifEmpty) {
+    const std::optional<host::Frame>& lastFrame = shown.lastGraphics ? shown.lastGraphics : shown.lastText;
+    const Picture last = PictureOfDisplay(
+        lastFrame ? host::DisplayOf(*lastFrame, options.machine.adapter) : screen::Snapshot(), fonts);
     if (outputs.png) written = WritePicture(*outputs.png, last, err) && written;
     if (outputs.scaledPng)
       written = WritePicture(*outputs.scaledPng, ScaledForDisplay(last, options.scale), err) && written;
     // A run that never left the text screen has its text screen as the one frame.
-    if (gif && !gif->anyShown()) gif->Show(last, shown.lastGraphics ? 0 : shown.lastTextAt);
+    const double lastAt = shown.lastGraphics ? 0 : shown.lastTextAt;
+    if (gif && !gif->anyShown()) gif->Show(last, lastAt);
+    if (scaledGif && !scaledGif->anyShown()) scaledGif->Show(last, lastAt);
   }
-  if (gif) {
-    std::string error;
-    if (!gif->Finish(end, error)) {
-      outputs.gif->Abandon();
-      err << kPrefix << "cannot write " << outputs.gif->path() << ": " << error << "\n";
-      written = false;
-    } else if (!outputs.gif->Commit(error)) {
-      err << kPrefix << error << "\n";
-      written = false;
-    }
-  }
+  if (gif) written = FinishGif(*gif, *outputs.gif, end, err) && written;
+  if (scaledGif) written = FinishGif(*scaledGif, *outputs.scaledGif, end, err) && written;
   if (outputs.trace) {
     std::string error;
     if (!outputs.trace->Close(error)) {

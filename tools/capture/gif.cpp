@@ -103,8 +103,10 @@ bool GifRecorder::Begin(const Picture& first) {
   return true;
 }
 
-void GifRecorder::Write(const Picture& picture, long long delay) {
+void GifRecorder::Write(const Picture& shown, long long delay) {
   if (errorCode_ != 0) return;
+  const Picture scaled = scale_ > 0 ? ScaledForDisplay(shown, scale_) : Picture{};
+  const Picture& picture = scale_ > 0 ? scaled : shown;
   if (gif_ == nullptr && !Begin(picture)) return;
   GraphicsControlBlock control{};
   control.DisposalMode = DISPOSE_DO_NOT;
@@ -118,6 +120,12 @@ void GifRecorder::Write(const Picture& picture, long long delay) {
     return;
   }
   ColorMapObject* local = picture.palette == globalPalette_ ? nullptr : ColourTable(picture.palette);
+  // giflib keeps its own copy of a frame's local colour table until the next frame passes one;
+  // a frame that passes none would lose that copy, so it is freed here first.
+  if (local == nullptr && gif_->Image.ColorMap != nullptr) {
+    GifFreeMapObject(gif_->Image.ColorMap);
+    gif_->Image.ColorMap = nullptr;
+  }
   const bool described = EGifPutImageDesc(gif_, 0, 0, width_, height_, false, local) == GIF_OK;
   GifFreeMapObject(local);
   if (!described) {

@@ -1,4 +1,5 @@
-// The animation as a looping GIF, written frame by frame as the pictures are shown.
+// The animation as a looping GIF, written frame by frame as the pictures are shown, as they are
+// or enlarged to square pixels at 4:3.
 #pragma once
 
 #include <cstdio>
@@ -18,7 +19,9 @@ namespace tools {
 // and a picture equal to the one before only lengthens it.
 class GifRecorder {
  public:
-  explicit GifRecorder(std::FILE* file) : file_(file) {}
+  // `scale` 0 writes the pictures as they are; N writes them N times as wide and as tall as
+  // 4:3 needs, with square pixels (as ScaledForDisplay).
+  explicit GifRecorder(std::FILE* file, int scale = 0) : file_(file), scale_(scale) {}
   ~GifRecorder();
   GifRecorder(const GifRecorder&) = delete;
   GifRecorder& operator=(const GifRecorder&) = delete;
@@ -42,6 +45,7 @@ class GifRecorder {
   void Fail(int code);
 
   std::FILE* file_;
+  int scale_;
   GifFileType* gif_ = nullptr;
   int width_ = 0, height_ = 0;
   std::vector<screen::Rgb> globalPalette_;

@@ -1,22 +1,13 @@
 // The halvo-capture executable: renders one run of Halvo to PNG, GIF and a trace.
-#include <csignal>
 #include <iostream>
 #include <string>
 #include <vector>
 
-#include "host/trace.hpp"
+#include "host/output_file.hpp"
 #include "tools/capture/capture.hpp"
 #include "tools/capture/options.hpp"
 
 namespace {
-
-// An interrupted capture leaves none of its files half-written: the temporaries go, then the
-// signal takes its usual course.
-void OnSignal(int signal) {
-  host::RemoveUnfinishedFiles();
-  std::signal(signal, SIG_DFL);
-  std::raise(signal);
-}
 
 // A run that writes no file shows nothing to anyone: say what it needs instead of running it.
 bool AsksForNoOutput(const std::vector<std::string>& args) {
@@ -28,7 +19,9 @@ bool AsksForNoOutput(const std::vector<std::string>& args) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGSEGV, SIGABRT, SIGBUS, SIGFPE}) std::signal(signal, OnSignal);
+  // An interrupted capture leaves none of its files half-written: the temporaries go, then the
+  // signal takes its usual course.
+  host::RemoveUnfinishedFilesOnSignals();
   const std::vector<std::string> args(argv + 1, argv + argc);
   if (AsksForNoOutput(args)) {
     std::cerr << "halvo-capture: nothing to write; give --png FILE, --gif FILE or --trace FILE "

@@ -1,11 +1,16 @@
 // halvo-capture's options, checked before anything runs, and the event scripts it plays.
 #include "tools/capture/options.hpp"
 
+#include <sys/stat.h>
+
 #include <array>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <map>
 
+#include "host/output_file.hpp"
 #include "host/settings.hpp"
 
 namespace tools {
@@ -36,21 +41,27 @@ The run:
                           T press BUTTON    BUTTON is left, right or middle
                           T release BUTTON
                         T is in emulated seconds after the start; blank lines and lines
-                        starting with # are skipped
+                        starting with # are skipped; a script holds at most 1 MiB
   --limit SECONDS       stop a run still going after SECONDS emulated seconds (status 124);
                         default: 60 seconds after the key or the script's last event
+                        Every time (--seconds, --limit, T) is at most 604800, one emulated week
 
 The outputs, each written whole or not at all:
   --png FILE            the last picture shown before the return to text mode (the text screen
                         for a run that never left it): an indexed PNG whose pixel values are
                         the attributes, with the display's palette and the mode's pixel aspect
-  --scale N             also write that picture N times larger (1-16) with square pixels
-                        showing 4:3, as FILE with -xN before the extension (shot-x2.png)
   --gif FILE            the animation as a looping GIF: one frame per presented change of the
                         graphics screen, each shown for its emulated time (the text screen when
                         the run never left it)
+  --scale N             also write the picture and the animation N times larger (1-16) with
+                        square pixels showing 4:3, as FILE with -xN before the extension
+                        (shot-x2.png, anim-x2.gif): 640x350 and 640x200 come out 640x480 at 1
   --trace FILE          the run's trace as JSON Lines: every mode request, the text screen when
                         it is left and at the end, palette changes, colour sets, the exit status
+  An existing file is replaced only when the run is over, keeping its permissions; a symbolic
+  link keeps pointing at the file, which then holds the output. A device or fifo (/dev/null,
+  /dev/stdout) is written to as it is; a folder is refused. No two outputs, and no output and
+  the --input script, may be the same file.
 
   --help                show this text
   --version             show the version
@@ -65,7 +76,12 @@ constexpr std::string_view kScriptForms =
     "expected 'T key CHAR|ESC', 'T move DX DY', 'T press|release left|right|middle'";
 
 constexpr double kSecondsPerDay = 86400;
+constexpr double kLongestRun = 7 * kSecondsPerDay;  // emulated seconds; far past any useful run
+constexpr std::size_t kMaxScriptBytes = 1 << 20;
 constexpr int kMaxScale = 16;
+
+// "604800 emulated seconds (one week)", the longest run as the refusals name it.
+std::string LongestRun() { return "604800 emulated seconds (one week)"; }
 
 using host::Quoted;
 
@@ -155,6 +171,9 @@ std::optional<std::string> TakeValue(std::string_view option, const std::string&
     if (!seconds)
       return std::string(option) + ": " + Quoted(value) +
              " is not a time; give emulated seconds, a number of 0 or more (e.g. 2.5)";
+    if (*seconds > kLongestRun)
+      return std::string(option) + ": " + Quoted(value) + " is longer than the longest run, " +
+             LongestRun() + "; give a shorter time";
     (option == "--seconds" ? options.keySeconds : options.limit.emplace()) = *seconds;
   } else if (option == "--input") {
     options.inputPath = value;
@@ -173,20 +192,38 @@ std::optional<std::string> TakeValue(std::string_view option, const std::string&
   return std::nullopt;
 }
 
-// Two outputs that would overwrite each other.
+// Two outputs that would overwrite each other, or an output that would replace the script: the
+// same file however it is spelt (another relative path, a symbolic or a hard link). A
+// character device is written, never replaced, and may take several outputs.
 std::optional<std::string> SharedOutput(const CaptureOptions& options) {
-  std::vector<std::pair<std::string_view, std::string>> outputs;
-  if (!options.pngPath.empty()) outputs.emplace_back("--png", options.pngPath);
-  if (!options.pngPath.empty() && options.scale > 0)
-    outputs.emplace_back("--scale", ScaledPath(options.pngPath, options.scale));
-  if (!options.gifPath.empty()) outputs.emplace_back("--gif", options.gifPath);
-  if (!options.tracePath.empty()) outputs.emplace_back("--trace", options.tracePath);
-  if (!options.inputPath.empty()) outputs.emplace_back("--input", options.inputPath);
-  for (std::size_t i = 0; i < outputs.size(); ++i)
-    for (std::size_t j = i + 1; j < outputs.size(); ++j)
-      if (outputs[i].second == outputs[j].second)
-        return std::string(outputs[i].first) + " and " + std::string(outputs[j].first) +
-               " both name " + outputs[i].second + "; give each a file of its own";
+  struct Named {
+    std::string_view option;
+    std::string path;
+    host::FileIdentity identity;
+  };
+  std::vector<Named> files;
+  const auto add = [&](std::string_view option, const std::string& path) {
+    if (!path.empty()) files.push_back({option, path, host::IdentityOf(path)});
+  };
+  add("--png", options.pngPath);
+  if (options.scale > 0 && !options.pngPath.empty())
+    add("--scale", ScaledPath(options.pngPath, options.scale));
+  add("--gif", options.gifPath);
+  if (options.scale > 0 && !options.gifPath.empty())
+    add("--scale", ScaledPath(options.gifPath, options.scale));
+  add("--trace", options.tracePath);
+  add("--input", options.inputPath);
+  for (std::size_t i = 0; i < files.size(); ++i)
+    for (std::size_t j = i + 1; j < files.size(); ++j) {
+      const Named& a = files[i];
+      const Named& b = files[j];
+      const bool device = a.identity.characterDevice && b.identity.characterDevice;
+      if (device || (a.path != b.path && !host::SameFile(a.identity, b.identity))) continue;
+      const std::string both = std::string(a.option) + " and " + std::string(b.option);
+      if (a.path == b.path) return both + " both name " + a.path + "; give each a file of its own";
+      return both + " name the same file (" + a.path + " and " + b.path +
+             "); give each a file of its own";
+    }
   return std::nullopt;
 }
 
@@ -221,8 +258,9 @@ std::optional<std::string> ParseCaptureArguments(const std::vector<std::string>&
   if (options.help || options.version) return std::nullopt;
   if (keySecondsGiven && !options.inputPath.empty())
     return std::string("--seconds and --input both say when the run is ended; give one of them");
-  if (options.scale > 0 && options.pngPath.empty())
-    return std::string("--scale enlarges the --png picture; give --png FILE as well");
+  if (options.scale > 0 && options.pngPath.empty() && options.gifPath.empty())
+    return std::string("--scale enlarges the --png picture and the --gif animation; give --png "
+                       "FILE or --gif FILE as well");
   return SharedOutput(options);
 }
 
@@ -238,12 +276,38 @@ std::optional<std::string> ParseEventScript(std::string_view text, std::string_v
     if (line.ends_with('\r')) line.remove_suffix(1);
     const std::vector<std::string_view> words = Words(line);
     if (words.empty() || words.front().starts_with('#')) continue;
+    const std::string where = std::string(name) + ":" + std::to_string(number) + ": ";
+    if (const auto at = Seconds(words.front()); at && *at > kLongestRun)
+      return where + "the time " + std::string(words.front()) + " is later than the longest run, " +
+             LongestRun() + "; give an earlier time";
     auto event = ScriptLine(words);
-    if (!event) return std::string(name) + ":" + std::to_string(number) + ": " + std::string(kScriptForms);
+    if (!event) return where + std::string(kScriptForms);
     parsed.push_back(std::move(*event));
   }
   events = std::move(parsed);
   return std::nullopt;
+}
+
+std::optional<std::string> ReadEventScript(const std::string& path,
+                                           std::vector<host::ScriptedEvent>& events) {
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (file == nullptr) return "--input: cannot read " + path + ": " + host::FileErrorCause(errno);
+  struct stat status {};
+  if (fstat(fileno(file), &status) == 0 && S_ISDIR(status.st_mode)) {
+    std::fclose(file);
+    return "--input: " + path + " is a folder; give a script file";
+  }
+  // One byte past the limit tells a script that is too long (or endless, like /dev/zero).
+  std::string text(kMaxScriptBytes + 1, '\0');
+  const std::size_t got = std::fread(text.data(), 1, text.size(), file);
+  const int reason = std::ferror(file) != 0 ? errno : 0;
+  std::fclose(file);
+  if (reason != 0) return "--input: cannot read " + path + ": " + host::FileErrorCause(reason);
+  if (got > kMaxScriptBytes)
+    return "--input: " + path + " is longer than a script may be, 1 MiB (1048576 bytes); give "
+           "a shorter script";
+  text.resize(got);
+  return ParseEventScript(text, path, events);
 }
 
 std::string ScaledPath(const std::string& path, int scale) {

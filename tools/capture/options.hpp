@@ -36,10 +36,16 @@ std::optional<std::string> ParseCaptureArguments(const std::vector<std::string>&
                                                  CaptureOptions& options);
 
 // Reads a script of timed events, one a line ("T key CHAR", "T key ESC", "T move DX DY",
-// "T press|release left|right|middle"; blank lines and # comments skipped). `name` is how the
-// file is called in the message about the first malformed line.
+// "T press|release left|right|middle"; blank lines and # comments skipped; T at most one
+// emulated week). `name` is how the file is called in the message about the first malformed
+// line.
 std::optional<std::string> ParseEventScript(std::string_view text, std::string_view name,
                                             std::vector<host::ScriptedEvent>& events);
+
+// Reads the script file at `path` (at most 1 MiB) with ParseEventScript; the error line says
+// what is wrong with the file or its first malformed line.
+std::optional<std::string> ReadEventScript(const std::string& path,
+                                           std::vector<host::ScriptedEvent>& events);
 
 // The enlarged picture's file: "-xN" before the extension ("shot.png" -> "shot-x3.png").
 std::string ScaledPath(const std::string& path, int scale);

@@ -1,0 +1,430 @@
+// Output files: what is at the path decides how it is written. A regular file (or none yet) is
+// written under a temporary name in its real folder and renamed into place, so that the path
+// holds the whole file or the old one; a device or fifo is written to as it is; a folder, a
+// block device or a socket is refused.
+#include "host/output_file.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <optional>
+#include <vector>
+
+namespace host {
+
+namespace {
+
+// The temporaries being written, as plain buffers a signal handler can read. A path too long
+// for a slot, or more files than slots, only loses the clean-up on a signal.
+constexpr std::size_t kUnfinishedSlots = 8;
+constexpr std::size_t kPathRoom = PATH_MAX;
+char unfinished[kUnfinishedSlots][kPathRoom];
+
+void NoteUnfinished(const std::string& temporary) {
+  if (temporary.size() >= kPathRoom) return;
+  for (char* slot : unfinished) {
+    if (slot[0] != '\0') continue;
+    std::memcpy(slot, temporary.c_str(), temporary.size() + 1);
+    return;
+  }
+}
+
+void NoteFinished(const std::string& temporary) {
+  for (char* slot : unfinished)
+    if (temporary == slot) slot[0] = '\0';
+}
+
+void RemoveThenEnd(int signal) {
+  RemoveUnfinishedFiles();
+  struct sigaction fallback {};
+  fallback.sa_handler = SIG_DFL;
+  sigemptyset(&fallback.sa_mask);
+  sigaction(signal, &fallback, nullptr);
+  raise(signal);
+}
+
+constexpr int kMaxLinks = 40;  // as many symbolic links as the kernel follows in one path
+constexpr std::size_t kTemporaryExtra = 8;  // "." before the name, ".XXXXXX" after it
+
+std::string FolderOf(const std::string& path) {
+  const std::size_t slash = path.find_last_of('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
+}
+
+std::string NameOf(const std::string& path) {
+  const std::size_t slash = path.find_last_of('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string Join(const std::string& folder, const std::string& name) {
+  return folder == "/" ? "/" + name : folder + "/" + name;
+}
+
+std::optional<std::string> RealPath(const std::string& path, int& error) {
+  char real[PATH_MAX];
+  if (realpath(path.c_str(), real) == nullptr) {
+    error = errno;
+    return std::nullopt;
+  }
+  return std::string(real);
+}
+
+// Where `path` leads once its symbolic links are followed (the last one may point at nothing
+// yet), and whether the way went through /proc, where a process's open descriptors live
+// (/dev/stdout, /dev/fd/N): such a file is already open elsewhere and is written as it is.
+struct Chain {
+  std::string end;
+  bool throughProc = false;
+  int error = 0;
+};
+
+bool InProc(const std::string& folder) {
+  int ignored = 0;
+  const auto real = RealPath(folder, ignored);
+  return real && (*real == "/proc" || real->starts_with("/proc/"));
+}
+
+Chain Follow(const std::string& path) {
+  Chain chain{path};
+  for (int hops = 0; hops <= kMaxLinks; ++hops) {
+    const std::string folder = FolderOf(chain.end);
+    if (InProc(folder)) chain.throughProc = true;
+    struct stat status {};
+    if (lstat(chain.end.c_str(), &status) != 0 || !S_ISLNK(status.st_mode)) return chain;
+    std::vector<char> link(static_cast<std::size_t>(PATH_MAX) + 1);
+    const ssize_t length = readlink(chain.end.c_str(), link.data(), link.size() - 1);
+    if (length < 0) {
+      chain.error = errno;
+      return chain;
+    }
+    const std::string target(link.data(), static_cast<std::size_t>(length));
+    chain.end = target.starts_with('/') ? target : Join(folder, target);
+  }
+  chain.error = ELOOP;
+  return chain;
+}
+
+std::string CannotWrite(const std::string& path, const std::string& why) {
+  return "cannot write " + path + ": " + why;
+}
+
+std::string CannotWrite(const std::string& path, int error) {
+  std::string message = CannotWrite(path, FileErrorCause(error));
+  if (error == ENOENT || error == ENOTDIR) message += " (check that its folder exists)";
+  if (error == EACCES || error == EPERM) message += " (check that you may write there)";
+  if (error == ENOSPC || error == EDQUOT) message += " (free some space, or write it elsewhere)";
+  return message;
+}
+
+// How an output reaches its path.
+struct Target {
+  enum class Way : uint8_t { Create, Replace, Direct };
+  Way way = Way::Create;
+  std::string place;   // Direct: the path to open; else the file's real path
+  std::string folder;  // Create, Replace: the real folder the temporary goes in
+  std::string name;
+  mode_t mode = 0666;  // permission bits of the finished file
+  uid_t owner = 0;
+  gid_t group = 0;
+  bool fifo = false;
+  bool regular = false;  // Direct: an open regular file (written at its end)
+};
+
+// The longest name a file in `folder` may have.
+std::size_t NameLimit(const std::string& folder) {
+  const long limit = pathconf(folder.c_str(), _PC_NAME_MAX);
+  return limit > 0 ? static_cast<std::size_t>(limit) : NAME_MAX;
+}
+
+mode_t NewFileMode() {
+  const mode_t mask = umask(0);
+  umask(mask);
+  return static_cast<mode_t>(0666 & ~mask);
+}
+
+// A folder and a name for a file written through a temporary, checked for the name's length
+// and the folder's permission.
+std::optional<std::string> InFolder(const std::string& path, const std::string& end, Target& target) {
+  target.name = NameOf(end);
+  if (target.name.empty() || target.name == "." || target.name == "..")
+    return CannotWrite(path, "it names a folder; give the name of a file in it");
+  int error = 0;
+  const auto folder = RealPath(FolderOf(end), error);
+  if (!folder && error == ENOENT)
+    return CannotWrite(path, "its folder " + FolderOf(end) +
+                                 " does not exist; create it first or give another path");
+  if (!folder) return CannotWrite(path, error);
+  target.folder = *folder;
+  target.place = Join(target.folder, target.name);
+  const std::size_t nameLimit = NameLimit(target.folder);
+  if (target.name.size() > nameLimit)
+    return CannotWrite(path, "its name is " + std::to_string(target.name.size()) +
+                                 " bytes long, more than the " + std::to_string(nameLimit) +
+                                 " its file system allows");
+  if (target.place.size() + kTemporaryExtra >= PATH_MAX)
+    return CannotWrite(path, FileErrorCause(ENAMETOOLONG));
+  if (access(target.folder.c_str(), W_OK | X_OK) != 0) return CannotWrite(path, errno);
+  return std::nullopt;
+}
+
+std::optional<std::string> Examine(const std::string& path, Target& target) {
+  target = Target{};
+  if (path.empty()) return "an output file needs a name";
+  if (path.ends_with('/')) return CannotWrite(path, "it names a folder; give the name of a file in it");
+  const Chain chain = Follow(path);
+  if (chain.error != 0) return CannotWrite(path, chain.error);
+  struct stat status {};
+  if (stat(path.c_str(), &status) != 0) {
+    const int error = errno;
+    // A name too long for the file system is named with its limit below.
+    if (error != ENOENT && error != ENAMETOOLONG) return CannotWrite(path, error);
+    if (chain.throughProc) return CannotWrite(path, "no file can be made there");
+    target.way = Target::Way::Create;
+    target.mode = NewFileMode();
+    return InFolder(path, chain.end, target);
+  }
+  const mode_t kind = status.st_mode & S_IFMT;
+  if (kind == S_IFDIR) return CannotWrite(path, "it is a folder; give the name of a file in it");
+  if (kind == S_IFBLK)
+    return CannotWrite(path,
+                       "it is a block device (a disk), which an output never replaces; give a file");
+  if (kind == S_IFSOCK) return CannotWrite(path, "it is a socket; give a file");
+  if (kind == S_IFCHR || kind == S_IFIFO || (kind == S_IFREG && chain.throughProc)) {
+    target.way = Target::Way::Direct;
+    target.place = path;
+    target.fifo = kind == S_IFIFO;
+    target.regular = kind == S_IFREG;
+    return std::nullopt;
+  }
+  if (kind != S_IFREG) return CannotWrite(path, "it is not a regular file; give a file");
+  target.way = Target::Way::Replace;
+  target.mode = static_cast<mode_t>(status.st_mode & 0777);  // no set-id bits on an output
+  target.owner = status.st_uid;
+  target.group = status.st_gid;
+  return InFolder(path, chain.end, target);
+}
+
+// The temporary's pattern: a hidden name beside the file, cut short where the file system's
+// name limit needs it (at a character boundary of UTF-8).
+std::string TemporaryPattern(const Target& target) {
+  std::size_t keep = std::min(target.name.size(), NameLimit(target.folder) - kTemporaryExtra);
+  while (keep > 0 && keep < target.name.size() &&
+         (static_cast<unsigned char>(target.name[keep]) & 0xC0) == 0x80)
+    --keep;
+  return Join(target.folder, "." + target.name.substr(0, keep) + ".XXXXXX");
+}
+
+}  // namespace
+
+std::string FileErrorCause(int error) {
+  switch (error) {
+    case ENOSPC: return "no space left on the device";
+    case EDQUOT: return "the disk quota is used up";
+    case EFBIG: return "the file would be larger than allowed";
+    case EROFS: return "the file system is read-only";
+    case EACCES:
+    case EPERM: return "permission denied";
+    case ENOENT: return "no such file or folder";
+    case ENOTDIR: return "a part of the path is not a folder";
+    case ENAMETOOLONG: return "the name is too long";
+    case ELOOP: return "too many symbolic links";
+    case EIO: return "input/output error (the device failed)";
+    case EPIPE: return "the program reading from it has stopped";
+    case ENXIO: return "no program is reading from it; start the reader first";
+    default: return std::strerror(error);
+  }
+}
+
+void RemoveUnfinishedFiles() noexcept {
+  for (char* slot : unfinished)
+    if (slot[0] != '\0') unlink(slot);
+}
+
+void RemoveUnfinishedFilesOnSignals() {
+  const auto install = [](int signal, int flags) {
+    struct sigaction current {};
+    if (sigaction(signal, nullptr, &current) != 0 || current.sa_handler == SIG_IGN) return;
+    struct sigaction action {};
+    action.sa_handler = RemoveThenEnd;
+    action.sa_flags = flags;
+    sigemptyset(&action.sa_mask);
+    sigaction(signal, &action, nullptr);
+  };
+  for (int signal : kEndingSignals) install(signal, 0);
+  for (int signal : kCrashSignals) install(signal, SA_RESETHAND | SA_NODEFER);
+}
+
+FileIdentity IdentityOf(const std::string& path) {
+  FileIdentity identity;
+  struct stat status {};
+  if (stat(path.c_str(), &status) == 0) {
+    identity.exists = true;
+    identity.characterDevice = S_ISCHR(status.st_mode);
+    identity.device = status.st_dev;
+    identity.inode = status.st_ino;
+    return identity;
+  }
+  namespace fs = std::filesystem;
+  std::error_code error;
+  const fs::path end = fs::absolute(Follow(path).end, error);
+  const fs::path canonical = fs::weakly_canonical(end, error);
+  identity.resolved = (error ? end.lexically_normal() : canonical).string();
+  return identity;
+}
+
+bool SameFile(const FileIdentity& a, const FileIdentity& b) {
+  if (a.exists != b.exists) return false;
+  if (!a.exists) return a.resolved == b.resolved;
+  return !a.characterDevice && a.device == b.device && a.inode == b.inode;
+}
+
+// The descriptor under an output's stream, keeping the cause of the first failed write (stdio
+// and the image libraries only see that a write failed).
+struct OutputFile::Sink {
+  int descriptor = -1;
+  int error = 0;
+
+  static ssize_t Write(void* cookie, const char* bytes, std::size_t size) {
+    auto* sink = static_cast<Sink*>(cookie);
+    std::size_t done = 0;
+    while (done < size) {
+      const ssize_t written = write(sink->descriptor, bytes + done, size - done);
+      if (written < 0 && errno == EINTR) continue;
+      if (written <= 0) {
+        if (sink->error == 0) sink->error = written < 0 ? errno : EIO;
+        return done > 0 ? static_cast<ssize_t>(done) : -1;
+      }
+      done += static_cast<std::size_t>(written);
+    }
+    return static_cast<ssize_t>(done);
+  }
+  static int Close(void* cookie) {
+    auto* sink = static_cast<Sink*>(cookie);
+    const int closed = close(sink->descriptor);
+    if (closed != 0 && sink->error == 0) sink->error = errno;
+    sink->descriptor = -1;
+    return closed;
+  }
+};
+
+OutputFile::OutputFile(std::string path) : path_(std::move(path)) {}
+
+OutputFile::~OutputFile() { Abandon(); }
+
+bool OutputFile::Check(std::string& error) {
+  Target target;
+  if (auto refusal = Examine(path_, target)) {
+    error = *refusal;
+    return false;
+  }
+  return true;
+}
+
+bool OutputFile::Open(std::string& error) {
+  Abandon();
+  Target target;
+  if (auto refusal = Examine(path_, target)) {
+    error = *refusal;
+    return false;
+  }
+  int descriptor = -1;
+  if (target.way == Target::Way::Direct) {
+    // Never created or emptied: a device or fifo is written as it is, an open file at its end.
+    const int flags = O_WRONLY | O_NOCTTY | O_CLOEXEC | (target.fifo ? O_NONBLOCK : 0) |
+                      (target.regular ? O_APPEND : 0);
+    descriptor = open(target.place.c_str(), flags);
+    if (descriptor < 0) {
+      error = CannotWrite(path_, errno);
+      return false;
+    }
+    if (target.fifo) fcntl(descriptor, F_SETFL, fcntl(descriptor, F_GETFL) & ~O_NONBLOCK);
+  } else {
+    std::string pattern = TemporaryPattern(target);
+    descriptor = mkostemp(pattern.data(), O_CLOEXEC);
+    if (descriptor < 0) {
+      error = CannotWrite(path_, errno);
+      return false;
+    }
+    temporary_ = pattern;
+    final_ = target.place;
+    NoteUnfinished(temporary_);
+    // mkstemp makes the file private; the finished file gets the old file's permissions (and
+    // owner, where we may give it), or the usual ones for a new file.
+    (void)fchmod(descriptor, target.mode);
+    if (target.way == Target::Way::Replace && (target.owner != geteuid() || target.group != getegid()))
+      (void)fchown(descriptor, target.owner, target.group);
+  }
+  sink_ = std::make_unique<Sink>();
+  sink_->descriptor = descriptor;
+  file_ = fopencookie(sink_.get(), "wb", cookie_io_functions_t{nullptr, Sink::Write, nullptr, Sink::Close});
+  if (file_ == nullptr) {
+    const int reason = errno;
+    close(descriptor);
+    sink_.reset();
+    Abandon();
+    error = CannotWrite(path_, reason);
+    return false;
+  }
+  return true;
+}
+
+std::string OutputFile::WriteError() const {
+  if (sink_ == nullptr || sink_->error == 0) return {};
+  return CannotWrite(path_, sink_->error);
+}
+
+bool OutputFile::Commit(std::string& error) {
+  if (file_ == nullptr) {
+    error = CannotWrite(path_, "it was never opened");
+    return false;
+  }
+  if (std::fflush(file_) != 0 && sink_->error == 0) sink_->error = errno != 0 ? errno : EIO;
+  if (!temporary_.empty() && sink_->error == 0 && fsync(sink_->descriptor) != 0) sink_->error = errno;
+  std::fclose(file_);
+  file_ = nullptr;
+  int reason = sink_->error;
+  if (reason == 0 && !temporary_.empty()) {
+    if (std::rename(temporary_.c_str(), final_.c_str()) != 0) {
+      reason = errno;
+    } else {
+      // The rename itself reaches the disk with the folder.
+      const int folder = open(FolderOf(final_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+      if (folder >= 0) {
+        (void)fsync(folder);
+        close(folder);
+      }
+      NoteFinished(temporary_);
+      temporary_.clear();
+    }
+  }
+  sink_.reset();
+  if (reason != 0) {
+    Abandon();
+    error = CannotWrite(path_, reason);
+    return false;
+  }
+  return true;
+}
+
+void OutputFile::Abandon() {
+  if (file_ != nullptr) {
+    std::fclose(file_);
+    file_ = nullptr;
+  }
+  sink_.reset();
+  if (!temporary_.empty()) {
+    unlink(temporary_.c_str());
+    NoteFinished(temporary_);
+    temporary_.clear();
+  }
+}
+
+}  // namespace host

@@ -1,0 +1,89 @@
+// Output files that never destroy what their path names: a regular file is replaced whole (a
+// temporary in the file's real folder, renamed into place when done), a device or a fifo is
+// written to directly, and anything else there is refused before the run.
+#pragma once
+
+#include <sys/types.h>
+
+#include <array>
+#include <csignal>
+#include <cstdio>
+#include <memory>
+#include <string>
+
+namespace host {
+
+// Removes the temporaries of every OutputFile still being written. Safe inside a signal handler:
+// a process that ends on a signal calls it so that no half-written file is left behind.
+void RemoveUnfinishedFiles() noexcept;
+
+// The signals whose default action ends the process without the program's say: a run that may
+// be stopped by one of them removes its temporaries first.
+inline constexpr std::array kEndingSignals{SIGHUP,  SIGINT,  SIGQUIT,   SIGTERM, SIGUSR1,
+                                           SIGUSR2, SIGPIPE, SIGALRM,   SIGXCPU, SIGXFSZ,
+                                           SIGPROF, SIGVTALRM};
+// The signals of a crash (the program's own fault, or an abort).
+inline constexpr std::array kCrashSignals{SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGSYS};
+
+// For each ending and crash signal that is not ignored, a handler that removes the unfinished
+// temporaries and then lets the signal end the process as it would have (same status, core
+// dumps as before). A signal the parent chose to ignore (nohup's SIGHUP, a SIGPIPE set to
+// SIG_IGN) stays ignored.
+void RemoveUnfinishedFilesOnSignals();
+
+// The cause of a failed file operation as a user reads it ("no space left on the device").
+std::string FileErrorCause(int error);
+
+// Who a file is, for telling whether two paths name the same one: an existing file by its
+// device and inode, a file not there yet by the path it would be created at (folders and
+// symbolic links resolved).
+struct FileIdentity {
+  bool exists = false;
+  bool characterDevice = false;  // /dev/null, a terminal: writing it replaces nothing
+  dev_t device = 0;
+  ino_t inode = 0;
+  std::string resolved;
+};
+
+FileIdentity IdentityOf(const std::string& path);
+bool SameFile(const FileIdentity& a, const FileIdentity& b);
+
+// One output. Check() looks without touching anything; Open() (once the run has started)
+// creates the temporary or opens the device; Commit() completes it. Never committed, a
+// replaced file is left as it was and no temporary remains.
+class OutputFile {
+ public:
+  explicit OutputFile(std::string path);
+  ~OutputFile();
+  OutputFile(const OutputFile&) = delete;
+  OutputFile& operator=(const OutputFile&) = delete;
+
+  // Whether the path can take the output; on refusal `error` names the file, the reason and
+  // what to do. Nothing is opened, created or emptied.
+  bool Check(std::string& error);
+  // Checks again, then creates the temporary (or opens the device or fifo).
+  bool Open(std::string& error);
+  // The open stream (nullptr before Open and after Commit or Abandon).
+  std::FILE* stream() const { return file_; }
+  // Whether a write has failed so far, and why ("cannot write PATH: no space left on the
+  // device"); empty while all is well.
+  std::string WriteError() const;
+  // Flushes, syncs and closes the output, and renames a temporary onto the file; on failure the
+  // temporary is removed and `error` names the cause.
+  bool Commit(std::string& error);
+  // Closes the output; a temporary is removed and the file left as it was.
+  void Abandon();
+
+  const std::string& path() const { return path_; }
+
+ private:
+  struct Sink;
+
+  std::string path_;
+  std::string temporary_;  // empty when writing directly
+  std::string final_;      // where the temporary is renamed to
+  std::FILE* file_ = nullptr;
+  std::unique_ptr<Sink> sink_;  // the descriptor under file_ and its first write error
+};
+
+}  // namespace host

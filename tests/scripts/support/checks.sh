@@ -1,0 +1,21 @@
+# The checks the capture's end-to-end scripts share; sourced by them. A script counts its
+# failures in `failures` and ends with `exit $((failures > 0))`.
+failures=0
+
+fail() {
+  echo "FAIL: $*"
+  failures=$((failures + 1))
+}
+
+# expect STATUS PATTERN -- command...: the command (at most a minute, no input) ends with
+# STATUS and says something matching PATTERN; a refusal (status 2) says it in one line.
+expect() {
+  local want=$1 pattern=$2
+  shift 3
+  local out status
+  out=$(timeout 60 "$@" 2>&1 </dev/null)
+  status=$?
+  if [[ $status -ne $want ]] || ! grep -qE "$pattern" <<<"$out" || [[ $want -eq 2 && $(wc -l <<<"$out") -ne 1 ]]; then
+    fail "$* gave status $status (wanted $want) and said: $out"
+  fi
+}
