@@ -49,7 +49,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     Require(*options.startTime >= 0 && *options.startTime < 86400, "the start time is a time of day");
   if (options.limit) Require(std::isfinite(*options.limit) && *options.limit >= 0, "the limit is a time");
   Require(options.scale >= 0 && options.scale <= 16, "the scale is 0 to 16");
-  if (options.scale > 0) Require(!options.pngPath.empty(), "a scale comes with a picture");
+  if (options.scale > 0)
+    Require(!options.pngPath.empty() || !options.gifPath.empty(),
+            "a scale comes with a picture or an animation");
   // No two outputs, nor an output and the script, under the same name.
   const std::vector<std::string> files = {options.pngPath, options.gifPath, options.tracePath,
                                           options.inputPath};
