@@ -41,8 +41,9 @@ test: build sanitize fuzz-build
 	# binaries through X and tmux, whose libraries the leak checker cannot vouch for.
 	ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
 	  ctest --test-dir $(SANITIZE_BUILD) -j $(JOBS) --output-on-failure -LE script
-	# Each fuzz target briefly, from the committed seeds, so that a regression is caught.
-	bash tests/fuzz/run.sh $(FUZZ_BUILD) $(FUZZ_TEST_SECONDS) $(JOBS)
+	# Each fuzz target briefly, from the committed seeds and a fixed mutation seed, so that a
+	# regression is caught and nothing else fails by chance.
+	FUZZ_SEED=1 bash tests/fuzz/run.sh $(FUZZ_BUILD) $(FUZZ_TEST_SECONDS) $(JOBS)
 	$(MAKE) --no-print-directory web-test
 
 # The libFuzzer targets (clang, with ASan + UBSan), in their own build folder.

@@ -3,7 +3,10 @@
 # committed seed corpus (tests/fuzz/corpus/TARGET, never written to; what the run finds goes to
 # BUILD/fuzz-corpus/TARGET). Prints each target's executions; fails when any target crashes,
 # leaving the input that did it in BUILD/fuzz-artifacts/ and the log beside it.
-# Usage: run.sh BUILD SECONDS [JOBS]
+# With FUZZ_SEED set, the mutations follow that seed, so a short run tries the same inputs on
+# every machine (only how far it gets differs): make test sets it, so that it fails only on a
+# regression, never on what a new random path happened to find; make fuzz leaves it unset.
+# Usage: [FUZZ_SEED=N] run.sh BUILD SECONDS [JOBS]
 set -euo pipefail
 
 build=${1:?usage: run.sh BUILD SECONDS [JOBS]}
@@ -22,7 +25,9 @@ run_one() {
     return 1
   fi
   mkdir -p "$build/fuzz-corpus/$name"
-  if "$target" -max_total_time="$seconds" -timeout=20 -print_final_stats=1 \
+  local seed=()
+  [ -n "${FUZZ_SEED:-}" ] && seed=(-seed="$FUZZ_SEED")
+  if "$target" "${seed[@]}" -max_total_time="$seconds" -timeout=20 -print_final_stats=1 \
       -artifact_prefix="$build/fuzz-artifacts/$name-" \
       "$build/fuzz-corpus/$name" "$here/corpus/$name" >"$log" 2>&1; then
     echo "$name: $(grep -o 'stat::number_of_executed_units: [0-9]*' "$log" | grep -o '[0-9]*$') executions in ${seconds} s, no crash"
