@@ -433,39 +433,61 @@ class WindowHost final : public screen::Host {
     }
     if (SDL_MUSTLOCK(target) && SDL_LockSurface(target) != 0) return;
     const Target pixels{static_cast<uint8_t*>(target->pixels), target->pitch};
-    Rect written = place;
-    if (redrawAll_ || pixelsChanged) {
+    const bool whole = redrawAll_ || pixelsChanged;
+    if (whole) {
       if (redrawAll_) SDL_FillRect(target, nullptr, SDL_MapRGB(target->format, 0, 0, 0));
       ScaleIndexed(frame_.indices(), lookup_, map_, pixels);
+      areas_.assign(1, place);
     } else {
-      // Only colours changed: only the blocks of the attributes whose colour moved.
-      if (runsVersion_ != frame_.indicesVersion()) {
-        runs_.Build(frame_.indices(), frame_.width(), frame_.height());
-        runsVersion_ = frame_.indicesVersion();
+      // Only colours changed: only the pixels whose colour involves an attribute that moved.
+      if (keysVersion_ != frame_.indicesVersion() || !(keysPlace_ == place)) {
+        keys_.Build(frame_.indices(), map_);
+        keysVersion_ = frame_.indicesVersion();
+        keysPlace_ = place;
       }
-      written = runs_.Recolour(frame_.indices(), lookup_, changed, map_, pixels);
+      keys_.Recolour(lookup_, changed, pixels, areas_);
     }
     if (SDL_MUSTLOCK(target)) SDL_UnlockSurface(target);
     const double converted = std::chrono::duration<double, std::micro>(Clock::now() - began).count();
-    SDL_Rect area{written.x, written.y, written.width, written.height};
-    if (target != surface) SDL_BlitSurface(target, redrawAll_ ? nullptr : &area, surface, redrawAll_ ? nullptr : &area);
+    rects_.clear();
+    for (const Rect& area : areas_) rects_.push_back({area.x, area.y, area.width, area.height});
+    if (target != surface) {
+      if (redrawAll_) SDL_BlitSurface(target, nullptr, surface, nullptr);
+      else
+        for (SDL_Rect area : rects_) {
+          SDL_Rect to = area;
+          SDL_BlitSurface(target, &area, surface, &to);
+        }
+    }
     if (redrawAll_) SDL_UpdateWindowSurface(window_);
-    else if (written.width > 0 && written.height > 0) SDL_UpdateWindowSurfaceRects(window_, &area, 1);
+    else if (!rects_.empty()) SDL_UpdateWindowSurfaceRects(window_, rects_.data(), static_cast<int>(rects_.size()));
     redrawAll_ = false;
     indicesDrawn_ = frame_.indicesVersion();
     coloursDrawn_ = frame_.coloursVersion();
     UpdateTitle();
     ++draws_;
-    if (perf_)
-      std::fprintf(stderr,
+    if (perf_) ReportDraw(began, place, converted);
+  }
+
+  // The timing line of a draw (HALVO_PERF=1).
+  void ReportDraw(Clock::time_point began, const Rect& place, double converted) const {
+    int left = place.x + place.width, top = place.y + place.height, right = place.x, bottom = place.y;
+    for (const Rect& area : areas_) {
+      left = std::min(left, area.x);
+      top = std::min(top, area.y);
+      right = std::max(right, area.x + area.width);
+      bottom = std::max(bottom, area.y + area.height);
+    }
+    const Rect written = areas_.empty() ? Rect{} : Rect{left, top, right - left, bottom - top};
+    std::fprintf(stderr,
                    "halvo-perf: draw %llu at %.6f mode %d colours %llu pixels %llu took %.0f us"
-                   " place %d %d %d %d source %d %d written %d %d %d %d converted in %.0f us\n",
+                   " place %d %d %d %d source %d %d written %d %d %d %d in %zu areas converted in %.0f us\n",
                    static_cast<unsigned long long>(draws_), WallSeconds(), frame_.mode(),
                    static_cast<unsigned long long>(coloursDrawn_),
                    static_cast<unsigned long long>(indicesDrawn_),
                    std::chrono::duration<double, std::micro>(Clock::now() - began).count(), place.x, place.y,
                    place.width, place.height, frame_.width(), frame_.height(), written.x, written.y,
-                   written.width, written.height, converted);
+                   written.width, written.height, rects_.size(), converted);
   }
 
   void BuildLookup(const SDL_PixelFormat* format) {
@@ -538,8 +560,11 @@ class WindowHost final : public screen::Host {
   Rect shown_;
   std::array<uint32_t, 256> lookup_{};
   uint32_t lookupFormat_ = 0;
-  AttributeRuns runs_;
-  uint64_t runsVersion_ = ~uint64_t{0};
+  ColourKeys keys_;
+  uint64_t keysVersion_ = ~uint64_t{0};
+  Rect keysPlace_;
+  std::vector<Rect> areas_;       // written by the last draw
+  std::vector<SDL_Rect> rects_;   // the same, for SDL
   int windowWidth_ = 0, windowHeight_ = 0;
   Scaling scaling_ = Scaling::Sharp;
   std::string title_, notice_;
