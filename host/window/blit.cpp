@@ -19,6 +19,18 @@ inline uint32_t Blend(uint32_t a, uint32_t b, uint32_t weight) {
   return evens | odds;
 }
 
+// Writes `count` pixels of `colour` from `out` on, sixteen bytes a store (a fixed-size copy is
+// one store, where the plain loop is written a pixel at a time unless the compiler vectorises).
+inline void FillPixels(uint32_t* out, std::size_t count, uint32_t colour) {
+  const uint32_t block[4] = {colour, colour, colour, colour};
+  std::size_t i = 0;
+  for (; i + 8 <= count; i += 8) {
+    std::memcpy(out + i, block, sizeof block);
+    std::memcpy(out + i + 4, block, sizeof block);
+  }
+  for (; i < count; ++i) out[i] = colour;
+}
+
 uint32_t* RowOf(const Target& target, const Rect& place, int y) {
   return reinterpret_cast<uint32_t*>(target.pixels + static_cast<std::ptrdiff_t>(place.y + y) * target.pitch +
                                      static_cast<std::ptrdiff_t>(place.x) * 4);
@@ -350,10 +362,8 @@ void ColourKeys::Recolour(const std::array<uint32_t, 256>& lookup, const std::ar
                     static_cast<std::size_t>(write.x1 - write.x0 + 1) * sizeof(uint32_t));
     } else {
       const uint32_t colour = colours[write.key];
-      for (int y = write.y0; y <= write.y1; ++y) {
-        uint32_t* out = RowOf(target, place_, y);
-        std::fill(out + write.x0, out + write.x1 + 1, colour);
-      }
+      const auto count = static_cast<std::size_t>(write.x1 - write.x0 + 1);
+      for (int y = write.y0; y <= write.y1; ++y) FillPixels(RowOf(target, place_, y) + write.x0, count, colour);
     }
   }
   areas.assign(planAreas_.begin(), planAreas_.end());

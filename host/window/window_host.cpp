@@ -41,6 +41,8 @@ using Clock = std::chrono::steady_clock;
 
 // Waits shorter than this (seconds) are slept without watching for events.
 constexpr double kShortestEventWait = 0.002;
+// Between waits, SDL's events are pumped at most this often.
+constexpr std::chrono::milliseconds kBusyPumpInterval{10};
 // How long the title says where a screenshot went.
 constexpr double kNoticeSeconds = 2.0;
 
@@ -205,6 +207,11 @@ class WindowHost final : public screen::Host {
   }
 
   bool Watched() const override { return true; }
+
+  void WaitingForKey(bool waiting) override {
+    waitingForKey_ = waiting;
+    if (presented_) UpdateTitle();
+  }
   // Whether the run was stopped from outside (the window closed, an interrupt).
   bool stopped() const { return stopping_; }
 
@@ -216,11 +223,25 @@ class WindowHost final : public screen::Host {
   double Elapsed() const { return std::chrono::duration<double>(Clock::now() - start_).count(); }
 
   void HandleQueuedEvents() {
-    SDL_Event event;
-    while (SDL_PollEvent(&event) == 1) Handle(event);
+    if (PumpDue()) {
+      SDL_Event event;
+      while (SDL_PollEvent(&event) == 1) Handle(event);
+      lastPump_ = Clock::now();
+      connectionReadable_ = false;
+    }
     FollowPointer();
     if (stopSignal != 0) Stop(128 + stopSignal);
     if (x11::WindowGone()) Stop(0);
+  }
+
+  // Whether SDL's events are worth pumping: each pump reads the X connection, so the program's
+  // many polling points between two waits would read it for nothing. It is pumped when the
+  // last wait saw it readable, when SDL or Xlib already hold events, and otherwise at most
+  // every kBusyPumpInterval, for input while the program computes without waiting.
+  bool PumpDue() const {
+    if (connection_ < 0 || connectionReadable_) return true;
+    if (SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT) == SDL_TRUE || x11::EventsQueued()) return true;
+    return Clock::now() - lastPump_ >= kBusyPumpInterval;
   }
 
   // Sleeps up to `milliseconds` or until the X connection has something to read or a stop
@@ -235,7 +256,9 @@ class WindowHost final : public screen::Host {
     if (SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT) == SDL_TRUE || x11::EventsQueued()) return;
     pollfd watched[2] = {{connection_, POLLIN, 0}, {wakeRead, POLLIN, 0}};
     const nfds_t count = wakeRead >= 0 ? 2 : 1;
-    if (poll(watched, count, milliseconds) > 0 && (watched[1].revents & POLLIN) != 0) {
+    const int ready = poll(watched, count, milliseconds);
+    if (ready > 0 && (watched[0].revents & (POLLIN | POLLHUP | POLLERR)) != 0) connectionReadable_ = true;
+    if (ready > 0 && (watched[1].revents & POLLIN) != 0) {
       char drained[16];
       while (read(wakeRead, drained, sizeof drained) > 0) {
       }
@@ -497,14 +520,20 @@ class WindowHost final : public screen::Host {
     lookupFormat_ = format->format;
   }
 
-  // "Halvo — ega, mode 9", or for two seconds where the last screenshot went.
+  // "Halvo — ega, mode 9" ("— press a key" added while the program only waits for one), or for
+  // two seconds where the last screenshot went.
   void UpdateTitle() {
+    // Palette steps draw without changing what the title says: nothing to build then.
+    const bool notice = !notice_.empty();
+    if (!notice && titled_.mode == frame_.mode() && titled_.waiting == waitingForKey_) return;
+    titled_ = {frame_.mode(), waitingForKey_};
     std::string title;
     if (noticeUntil_ > Elapsed()) {
       title = notice_;
     } else {
       title = std::string("Halvo \u2014 ") + std::string(screen::Info(frame_.adapter()).name) + ", " +
-              (frame_.mode() == 0 ? std::string("text") : "mode " + std::to_string(frame_.mode()));
+              (frame_.mode() == 0 ? std::string("text") : "mode " + std::to_string(frame_.mode())) +
+              (waitingForKey_ ? " \u2014 press a key" : "");
       notice_.clear();
     }
     if (title != title_) {
@@ -546,6 +575,8 @@ class WindowHost final : public screen::Host {
   Clock::time_point start_;
   std::vector<screen::InputEvent> pending_;
   bool stopping_ = false;
+  bool connectionReadable_ = true;  // the last wait saw the X connection readable
+  Clock::time_point lastPump_;
   bool swallowText_ = false;
   bool skipMotion_ = true;             // off X: the next SDL motion report is no motion
   bool pointerMoved_ = false;          // on X: motion reported since the place was last read
@@ -568,6 +599,11 @@ class WindowHost final : public screen::Host {
   int windowWidth_ = 0, windowHeight_ = 0;
   Scaling scaling_ = Scaling::Sharp;
   std::string title_, notice_;
+  bool waitingForKey_ = false;
+  struct {
+    int mode = -1;
+    bool waiting = false;
+  } titled_;  // what the title was last made from
   double noticeUntil_ = 0;
   uint64_t indicesDrawn_ = ~uint64_t{0}, coloursDrawn_ = ~uint64_t{0};
   uint64_t draws_ = 0;
