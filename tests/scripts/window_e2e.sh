@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
 # The window frontend end to end under a virtual X server: the ring appears in its colours and
 # its palette moves; a key, a pointer move into another cell and closing the window each end the
-# run with exit status 0 within a second, and SIGTERM with 143. Usage: window_e2e.sh BUILD_DIR
+# run with exit status 0 within a second, and SIGTERM with 143; every mode fills its 4:3 frame
+# with pixels of even size, and whole multiples with black bars on request; the title says when
+# the program waits for a key; Alt+Enter lays out for the size the window gets.
+# Usage: window_e2e.sh BUILD_DIR
 set -euo pipefail
 
 build=${1:?usage: window_e2e.sh BUILD_DIR}
@@ -430,7 +433,27 @@ echo "ok: the animation's title is '$(xdotool getwindowname "$window")'"
 kill -TERM "$run"
 expect_exit "SIGTERM" 143
 
-# 6. The window destroyed by another client, and its client killed (as xkill does): as a close.
+# 6. Alt+Enter without a window manager: the window may keep its size or take the screen's;
+# either way the picture is laid out for the size the window has, there and back (SDL takes
+# the window for the screen's size, which it does not get here).
+start_halvo
+wait_for_animation
+for state in "full screen" "a window again"; do
+  xdotool key --window "$window" alt+Return 2>/dev/null || xdotool key alt+Return
+  sleep 0.6
+  read -r _ _ ww wh <<<"$(window_area)"
+  read -r px py pw ph _ _ <<<"$(place_of_last_draw)"
+  fh=$(( wh < ww * 3 / 4 ? wh : ww * 3 / 4 ))
+  fw=$(( (fh * 4 + 1) / 3 < ww ? (fh * 4 + 1) / 3 : ww ))
+  [[ "$pw $ph $px $py" == "$fw $fh $(( (ww - fw) / 2 )) $(( (wh - fh) / 2 ))" ]] ||
+    fail "after Alt+Enter to $state the ${ww}x${wh} window shows the picture ${pw}x${ph} at $px,$py, wanted ${fw}x${fh} at $(( (ww - fw) / 2 )),$(( (wh - fh) / 2 ))"
+  echo "ok: after Alt+Enter to $state the picture fills the 4:3 frame ${fw}x${fh} of the ${ww}x${wh} window"
+done
+kill -0 "$run" 2>/dev/null || fail "Alt+Enter ended the run"
+kill -TERM "$run"
+expect_exit "SIGTERM" 143
+
+# 7. The window destroyed by another client, and its client killed (as xkill does): as a close.
 for how in windowclose windowkill; do
   start_halvo
   wait_for_animation
@@ -438,7 +461,7 @@ for how in windowclose windowkill; do
   expect_exit "xdotool $how"
 done
 
-# 7. A stop signal ends the run with 128 + its number, as in the terminal.
+# 8. A stop signal ends the run with 128 + its number, as in the terminal.
 for signal in TERM QUIT USR1 USR2; do
   start_halvo
   wait_for_animation
