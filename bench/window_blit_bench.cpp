@@ -1,7 +1,7 @@
 // The window's share of one palette step, without X: recolouring the VGA picture (mode 12,
 // 640 x 480) after a rotation step at 640 x 480, 1280 x 960 and 1440 x 1080 (the picture in a
-// 1920 x 1080 window), against converting the whole frame; and describing the picture by its
-// colour keys, which happens once per picture.
+// 1920 x 1080 window), with the caches warm and cold, against converting the whole frame; and
+// describing the picture by its colour keys, which happens once per picture.
 #include <benchmark/benchmark.h>
 
 #include <array>
@@ -66,7 +66,15 @@ struct Window {
   }
 };
 
-void BM_PaletteStepRecolour(benchmark::State& state) {
+// Pushes the window's pixels out of the caches, as the 55 ms between two steps of a busy machine
+// (and the X server reading them) do.
+void EvictCaches() {
+  static std::vector<uint64_t> other(64 << 17);  // 64 MB
+  for (std::size_t i = 0; i < other.size(); i += 8) other[i] += i;
+  benchmark::DoNotOptimize(other.data());
+}
+
+void PaletteSteps(benchmark::State& state, bool cold) {
   const Picture& picture = VgaPicture();
   Window window(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
   std::array<uint32_t, 256> lookup = picture.lookup;
@@ -78,6 +86,11 @@ void BM_PaletteStepRecolour(benchmark::State& state) {
   Rotate(lookup, changed);
   keys.Recolour(lookup, changed, window.target, areas);  // plans the step
   for (auto _ : state) {
+    if (cold) {
+      state.PauseTiming();
+      EvictCaches();
+      state.ResumeTiming();
+    }
     Rotate(lookup, changed);
     keys.Recolour(lookup, changed, window.target, areas);
     benchmark::DoNotOptimize(window.pixels.data());
@@ -89,7 +102,11 @@ void BM_PaletteStepRecolour(benchmark::State& state) {
   state.counters["areas"] = static_cast<double>(areas.size());
   state.counters["pushed%"] = 100.0 * static_cast<double>(pushed) / static_cast<double>(window.pixels.size());
 }
+void BM_PaletteStepRecolour(benchmark::State& state) { PaletteSteps(state, false); }
+void BM_PaletteStepRecolourCold(benchmark::State& state) { PaletteSteps(state, true); }
 BENCHMARK(BM_PaletteStepRecolour)->Args({640, 480})->Args({1280, 960})->Args({1440, 1080})
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PaletteStepRecolourCold)->Args({640, 480})->Args({1280, 960})->Args({1440, 1080})
     ->Unit(benchmark::kMicrosecond);
 
 void BM_PaletteStepWholeFrame(benchmark::State& state) {

@@ -260,6 +260,7 @@ bool ColourKeys::Involved(uint32_t key) const {
 
 void ColourKeys::Plan() {
   ops_.clear();
+  planRows_.clear();
   gatherKeys_.clear();
   plannedMixes_.clear();
   planAreas_.clear();
@@ -304,20 +305,20 @@ void ColourKeys::Plan() {
         continue;
       }
       if (pure && width >= kShortestFill) {
-        ops_.push_back({static_cast<uint16_t>(group.y0), static_cast<uint16_t>(group.y1), run.x0, run.x1, run.key,
-                        false});
+        ops_.push_back({run.x0, run.x1, run.key, false});
         gather = kNone;
         continue;
       }
       if (gather == kNone) {
         gather = ops_.size();
-        ops_.push_back({static_cast<uint16_t>(group.y0), static_cast<uint16_t>(group.y1), run.x0, run.x1,
-                        static_cast<uint32_t>(gatherKeys_.size()), true});
+        ops_.push_back({run.x0, run.x1, static_cast<uint32_t>(gatherKeys_.size()), true});
       }
       gatherKeys_.insert(gatherKeys_.end(), static_cast<std::size_t>(width), run.key);
       ops_[gather].x1 = run.x1;
     }
     if (ops_.size() == firstWrite) continue;
+    planRows_.push_back({group.y0, group.y1, static_cast<uint32_t>(firstWrite),
+                         static_cast<uint32_t>(ops_.size() - firstWrite)});
     if (bandTop >= 0 && group.y1 - bandTop >= kBandRows) closeBand();
     if (spans.empty()) bandTop = group.y0;
     bandBottom = group.y1;
@@ -352,18 +353,27 @@ void ColourKeys::Recolour(const std::array<uint32_t, 256>& lookup, const std::ar
     for (const uint32_t m : plannedMixes_) colours_[256 + m] = MixColour(mixes_[m], lookup);
   }
   const uint32_t* colours = colours_.data();
-  for (const Write& write : ops_) {
-    uint32_t* first = RowOf(target, place_, write.y0);
-    if (write.gather) {
-      const uint32_t* keys = gatherKeys_.data() + write.key;
-      for (int x = write.x0; x <= write.x1; ++x) first[x] = colours[*keys++];
-      for (int y = write.y0 + 1; y <= write.y1; ++y)
-        std::memcpy(RowOf(target, place_, y) + write.x0, first + write.x0,
-                    static_cast<std::size_t>(write.x1 - write.x0 + 1) * sizeof(uint32_t));
-    } else {
-      const uint32_t colour = colours[write.key];
-      const auto count = static_cast<std::size_t>(write.x1 - write.x0 + 1);
-      for (int y = write.y0; y <= write.y1; ++y) FillPixels(RowOf(target, place_, y) + write.x0, count, colour);
+  for (const PlannedRows& rows : planRows_) {
+    const Write* writes = ops_.data() + rows.firstWrite;
+    uint32_t* first = RowOf(target, place_, rows.y0);
+    for (uint32_t w = 0; w < rows.count; ++w) {
+      const Write& write = writes[w];
+      if (write.gather) {
+        const uint32_t* keys = gatherKeys_.data() + write.key;
+        for (int x = write.x0; x <= write.x1; ++x) first[x] = colours[*keys++];
+      } else {
+        FillPixels(first + write.x0, static_cast<std::size_t>(write.x1 - write.x0 + 1), colours[write.key]);
+      }
+    }
+    // The rows below show the same: fills again, gathers copied from the first row.
+    for (int y = rows.y0 + 1; y <= rows.y1; ++y) {
+      uint32_t* out = RowOf(target, place_, y);
+      for (uint32_t w = 0; w < rows.count; ++w) {
+        const Write& write = writes[w];
+        const auto count = static_cast<std::size_t>(write.x1 - write.x0 + 1);
+        if (write.gather) std::memcpy(out + write.x0, first + write.x0, count * sizeof(uint32_t));
+        else FillPixels(out + write.x0, count, colours[write.key]);
+      }
     }
   }
   areas.assign(planAreas_.begin(), planAreas_.end());

@@ -89,12 +89,18 @@ class ColourKeys {
     int y0, y1;
     uint32_t firstRun, runCount;
   };
-  // A palette step's write: rows y0..y1, columns x0..x1, of one colour `key` (a fill) or of the
-  // keys from gatherKeys_[key] on (a gather).
+  // A palette step's write in a row: columns x0..x1 of one colour `key` (a fill) or of the keys
+  // from gatherKeys_[key] on (a gather).
   struct Write {
-    uint16_t y0, y1, x0, x1;
+    uint16_t x0, x1;
     uint32_t key;
     bool gather;
+  };
+  // The writes ops_[firstWrite, firstWrite + count) in each of the rows y0..y1, done a row at a
+  // time so that the window's memory is written in order.
+  struct PlannedRows {
+    int y0, y1;
+    uint32_t firstWrite, count;
   };
   void Plan();
   bool Involved(uint32_t key) const;
@@ -107,6 +113,7 @@ class ColourKeys {
   std::array<bool, 256> planned_{};        // the attributes the plan covers
   bool havePlan_ = false;
   std::vector<Write> ops_;
+  std::vector<PlannedRows> planRows_;
   std::vector<uint32_t> gatherKeys_;
   std::vector<uint32_t> plannedMixes_;     // the mixes that involve a planned attribute
   std::vector<bool> mixPlanned_;
