@@ -33,11 +33,16 @@ std::string ReadKey() {
   Machine& machine = TheMachine();
   PollHost(PollKind::Keyboard);
   if (machine.keyboard.empty() && ++machine.clock.emptyKeyPolls >= 2) {
+    if (!machine.clock.waitingForKey) {
+      machine.clock.waitingForKey = true;
+      machine.host->WaitingForKey(true);
+    }
     WaitForTickAfter(TickAt(machine.host->Now()));
     PollHost(PollKind::Keyboard);
   }
   if (machine.keyboard.empty()) return "";
   machine.clock.emptyKeyPolls = 0;
+  EndKeyWait();
   std::string key = std::move(machine.keyboard.front());
   machine.keyboard.pop_front();
   return key;

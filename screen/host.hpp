@@ -102,6 +102,10 @@ class Host {
   virtual void WaitUntil(double deadline) = 0;
   // Whether a person is looking at the display (an unguarded failure then waits for a key).
   virtual bool Watched() const = 0;
+  // The program does nothing but wait for a key (true: it polled the empty keyboard twice in a
+  // row, with no clock read or other call between), or has stopped doing so (false). A host
+  // may say so to the person looking; most ignore it.
+  virtual void WaitingForKey(bool waiting) { (void)waiting; }
   // Records an observation of the machine; most hosts ignore it.
   virtual void Trace(const TraceEvent& event) { (void)event; }
 };

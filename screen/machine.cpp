@@ -36,7 +36,10 @@ void PowerOn(const MachineConfig& config, Host& host) {
 void PollHost(PollKind kind) {
   if (machine.host == nullptr) return;
   if (kind != PollKind::Clock) machine.clock.sameTickReadings = 0;
-  if (kind != PollKind::Keyboard) machine.clock.emptyKeyPolls = 0;
+  if (kind != PollKind::Keyboard) {
+    machine.clock.emptyKeyPolls = 0;
+    EndKeyWait();
+  }
   if (++machine.clock.pollsSinceWait >= kMostPollsInATick)
     WaitForTickAfter(TickAt(machine.host->Now()));
   std::vector<InputEvent> events;
@@ -58,6 +61,12 @@ void PollHost(PollKind kind) {
     }
   }
   PresentIfChanged();
+}
+
+void EndKeyWait() {
+  if (!machine.clock.waitingForKey || machine.host == nullptr) return;
+  machine.clock.waitingForKey = false;
+  machine.host->WaitingForKey(false);
 }
 
 Display Snapshot() {
@@ -177,6 +186,7 @@ RunResult RunOnMachine(const MachineConfig& config, Host& host, void (*program)(
     result.report = failure.text;
     ReportUnguarded(failure);
   }
+  EndKeyWait();  // a run stopped from outside while it waited for a key
   try {
     RestoreStartDisplay();
     PresentIfChanged();

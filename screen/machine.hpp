@@ -61,6 +61,7 @@ struct ClockState {
   int64_t lastTick = -1;     // tick of the latest ClockSeconds reading
   int sameTickReadings = 0;  // consecutive readings within that tick
   int emptyKeyPolls = 0;     // consecutive ReadKey calls that found nothing
+  bool waitingForKey = false;  // the host was told that the program only waits for a key
   int pollsSinceWait = 0;    // polling points of any kind since the host last let time pass
 };
 
@@ -98,6 +99,8 @@ void PollHost(PollKind kind = PollKind::Other);
 int64_t TickAt(double now);
 // The host time at which `tick` begins (just inside it).
 double TickStart(int64_t tick);
+// Tells the host, if it was told that the program only waits for a key, that it no longer does.
+void EndKeyWait();
 // Presents what changed and lets the host sleep until the tick after `tick` (or input).
 void WaitForTickAfter(int64_t tick);
 // Presents the display if anything changed since the last presentation.

@@ -41,6 +41,8 @@ using Clock = std::chrono::steady_clock;
 
 // Waits shorter than this (seconds) are slept without watching for events.
 constexpr double kShortestEventWait = 0.002;
+// Between waits, SDL's events are pumped at most this often.
+constexpr std::chrono::milliseconds kBusyPumpInterval{10};
 // How long the title says where a screenshot went.
 constexpr double kNoticeSeconds = 2.0;
 
@@ -205,6 +207,11 @@ class WindowHost final : public screen::Host {
   }
 
   bool Watched() const override { return true; }
+
+  void WaitingForKey(bool waiting) override {
+    waitingForKey_ = waiting;
+    if (presented_) UpdateTitle();
+  }
   // Whether the run was stopped from outside (the window closed, an interrupt).
   bool stopped() const { return stopping_; }
 
@@ -216,11 +223,25 @@ class WindowHost final : public screen::Host {
   double Elapsed() const { return std::chrono::duration<double>(Clock::now() - start_).count(); }
 
   void HandleQueuedEvents() {
-    SDL_Event event;
-    while (SDL_PollEvent(&event) == 1) Handle(event);
+    if (PumpDue()) {
+      SDL_Event event;
+      while (SDL_PollEvent(&event) == 1) Handle(event);
+      lastPump_ = Clock::now();
+      connectionReadable_ = false;
+    }
     FollowPointer();
     if (stopSignal != 0) Stop(128 + stopSignal);
     if (x11::WindowGone()) Stop(0);
+  }
+
+  // Whether SDL's events are worth pumping: each pump reads the X connection, so the program's
+  // many polling points between two waits would read it for nothing. It is pumped when the
+  // last wait saw it readable, when SDL or Xlib already hold events, and otherwise at most
+  // every kBusyPumpInterval, for input while the program computes without waiting.
+  bool PumpDue() const {
+    if (connection_ < 0 || connectionReadable_) return true;
+    if (SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT) == SDL_TRUE || x11::EventsQueued()) return true;
+    return Clock::now() - lastPump_ >= kBusyPumpInterval;
   }
 
   // Sleeps up to `milliseconds` or until the X connection has something to read or a stop
@@ -235,7 +256,9 @@ class WindowHost final : public screen::Host {
     if (SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT) == SDL_TRUE || x11::EventsQueued()) return;
     pollfd watched[2] = {{connection_, POLLIN, 0}, {wakeRead, POLLIN, 0}};
     const nfds_t count = wakeRead >= 0 ? 2 : 1;
-    if (poll(watched, count, milliseconds) > 0 && (watched[1].revents & POLLIN) != 0) {
+    const int ready = poll(watched, count, milliseconds);
+    if (ready > 0 && (watched[0].revents & (POLLIN | POLLHUP | POLLERR)) != 0) connectionReadable_ = true;
+    if (ready > 0 && (watched[1].revents & POLLIN) != 0) {
       char drained[16];
       while (read(wakeRead, drained, sizeof drained) > 0) {
       }
@@ -433,39 +456,61 @@ class WindowHost final : public screen::Host {
     }
     if (SDL_MUSTLOCK(target) && SDL_LockSurface(target) != 0) return;
     const Target pixels{static_cast<uint8_t*>(target->pixels), target->pitch};
-    Rect written = place;
-    if (redrawAll_ || pixelsChanged) {
+    const bool whole = redrawAll_ || pixelsChanged;
+    if (whole) {
       if (redrawAll_) SDL_FillRect(target, nullptr, SDL_MapRGB(target->format, 0, 0, 0));
       ScaleIndexed(frame_.indices(), lookup_, map_, pixels);
+      areas_.assign(1, place);
     } else {
-      // Only colours changed: only the blocks of the attributes whose colour moved.
-      if (runsVersion_ != frame_.indicesVersion()) {
-        runs_.Build(frame_.indices(), frame_.width(), frame_.height());
-        runsVersion_ = frame_.indicesVersion();
+      // Only colours changed: only the pixels whose colour involves an attribute that moved.
+      if (keysVersion_ != frame_.indicesVersion() || !(keysPlace_ == place)) {
+        keys_.Build(frame_.indices(), map_);
+        keysVersion_ = frame_.indicesVersion();
+        keysPlace_ = place;
       }
-      written = runs_.Recolour(frame_.indices(), lookup_, changed, map_, pixels);
+      keys_.Recolour(lookup_, changed, pixels, areas_);
     }
     if (SDL_MUSTLOCK(target)) SDL_UnlockSurface(target);
     const double converted = std::chrono::duration<double, std::micro>(Clock::now() - began).count();
-    SDL_Rect area{written.x, written.y, written.width, written.height};
-    if (target != surface) SDL_BlitSurface(target, redrawAll_ ? nullptr : &area, surface, redrawAll_ ? nullptr : &area);
+    rects_.clear();
+    for (const Rect& area : areas_) rects_.push_back({area.x, area.y, area.width, area.height});
+    if (target != surface) {
+      if (redrawAll_) SDL_BlitSurface(target, nullptr, surface, nullptr);
+      else
+        for (SDL_Rect area : rects_) {
+          SDL_Rect to = area;
+          SDL_BlitSurface(target, &area, surface, &to);
+        }
+    }
     if (redrawAll_) SDL_UpdateWindowSurface(window_);
-    else if (written.width > 0 && written.height > 0) SDL_UpdateWindowSurfaceRects(window_, &area, 1);
+    else if (!rects_.empty()) SDL_UpdateWindowSurfaceRects(window_, rects_.data(), static_cast<int>(rects_.size()));
     redrawAll_ = false;
     indicesDrawn_ = frame_.indicesVersion();
     coloursDrawn_ = frame_.coloursVersion();
     UpdateTitle();
     ++draws_;
-    if (perf_)
-      std::fprintf(stderr,
+    if (perf_) ReportDraw(began, place, converted);
+  }
+
+  // The timing line of a draw (HALVO_PERF=1).
+  void ReportDraw(Clock::time_point began, const Rect& place, double converted) const {
+    int left = place.x + place.width, top = place.y + place.height, right = place.x, bottom = place.y;
+    for (const Rect& area : areas_) {
+      left = std::min(left, area.x);
+      top = std::min(top, area.y);
+      right = std::max(right, area.x + area.width);
+      bottom = std::max(bottom, area.y + area.height);
+    }
+    const Rect written = areas_.empty() ? Rect{} : Rect{left, top, right - left, bottom - top};
+    std::fprintf(stderr,
                    "halvo-perf: draw %llu at %.6f mode %d colours %llu pixels %llu took %.0f us"
-                   " place %d %d %d %d source %d %d written %d %d %d %d converted in %.0f us\n",
+                   " place %d %d %d %d source %d %d written %d %d %d %d in %zu areas converted in %.0f us\n",
                    static_cast<unsigned long long>(draws_), WallSeconds(), frame_.mode(),
                    static_cast<unsigned long long>(coloursDrawn_),
                    static_cast<unsigned long long>(indicesDrawn_),
                    std::chrono::duration<double, std::micro>(Clock::now() - began).count(), place.x, place.y,
                    place.width, place.height, frame_.width(), frame_.height(), written.x, written.y,
-                   written.width, written.height, converted);
+                   written.width, written.height, rects_.size(), converted);
   }
 
   void BuildLookup(const SDL_PixelFormat* format) {
@@ -475,14 +520,20 @@ class WindowHost final : public screen::Host {
     lookupFormat_ = format->format;
   }
 
-  // "Halvo — ega, mode 9", or for two seconds where the last screenshot went.
+  // "Halvo — ega, mode 9" ("— press a key" added while the program only waits for one), or for
+  // two seconds where the last screenshot went.
   void UpdateTitle() {
+    // Palette steps draw without changing what the title says: nothing to build then.
+    const bool notice = !notice_.empty();
+    if (!notice && titled_.mode == frame_.mode() && titled_.waiting == waitingForKey_) return;
+    titled_ = {frame_.mode(), waitingForKey_};
     std::string title;
     if (noticeUntil_ > Elapsed()) {
       title = notice_;
     } else {
       title = std::string("Halvo \u2014 ") + std::string(screen::Info(frame_.adapter()).name) + ", " +
-              (frame_.mode() == 0 ? std::string("text") : "mode " + std::to_string(frame_.mode()));
+              (frame_.mode() == 0 ? std::string("text") : "mode " + std::to_string(frame_.mode())) +
+              (waitingForKey_ ? " \u2014 press a key" : "");
       notice_.clear();
     }
     if (title != title_) {
@@ -524,6 +575,8 @@ class WindowHost final : public screen::Host {
   Clock::time_point start_;
   std::vector<screen::InputEvent> pending_;
   bool stopping_ = false;
+  bool connectionReadable_ = true;  // the last wait saw the X connection readable
+  Clock::time_point lastPump_;
   bool swallowText_ = false;
   bool skipMotion_ = true;             // off X: the next SDL motion report is no motion
   bool pointerMoved_ = false;          // on X: motion reported since the place was last read
@@ -538,11 +591,19 @@ class WindowHost final : public screen::Host {
   Rect shown_;
   std::array<uint32_t, 256> lookup_{};
   uint32_t lookupFormat_ = 0;
-  AttributeRuns runs_;
-  uint64_t runsVersion_ = ~uint64_t{0};
+  ColourKeys keys_;
+  uint64_t keysVersion_ = ~uint64_t{0};
+  Rect keysPlace_;
+  std::vector<Rect> areas_;       // written by the last draw
+  std::vector<SDL_Rect> rects_;   // the same, for SDL
   int windowWidth_ = 0, windowHeight_ = 0;
   Scaling scaling_ = Scaling::Sharp;
   std::string title_, notice_;
+  bool waitingForKey_ = false;
+  struct {
+    int mode = -1;
+    bool waiting = false;
+  } titled_;  // what the title was last made from
   double noticeUntil_ = 0;
   uint64_t indicesDrawn_ = ~uint64_t{0}, coloursDrawn_ = ~uint64_t{0};
   uint64_t draws_ = 0;

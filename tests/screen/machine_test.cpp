@@ -155,6 +155,94 @@ TEST_F(Machine, RepeatedEmptyKeyPollsWaitForTheNextTickOrKey) {
   EXPECT_LT(polls, 60);  // about one wait per tick, never a spin through virtual time
 }
 
+// A headless host that keeps what the machine says about waiting for a key, and when.
+class KeyWaitHost : public host::HeadlessHost {
+ public:
+  explicit KeyWaitHost(bool watched = false) : watched_(watched) {}
+  void WaitingForKey(bool waiting) override { hints.push_back({waiting, elapsed()}); }
+  bool Watched() const override { return watched_; }
+  struct Hint {
+    bool waiting;
+    double at;
+  };
+  std::vector<Hint> hints;
+
+ private:
+  bool watched_;
+};
+
+TEST(KeyWait, IsHintedOnlyWhileTheProgramDoesNothingButPollTheKeyboard) {
+  struct Case {
+    const char* what;
+    std::function<void()> program;
+    std::vector<bool> hints;  // in order
+  };
+  const std::vector<Case> cases = {
+      {"a loop on the key alone, as the out-of-memory screens wait",
+       [] {
+         while (screen::ReadKey().empty()) {
+         }
+       },
+       {true, false}},
+      {"the animation's rounds: the clock, then the key once",
+       [] {
+         for (;;) {
+           const float start = screen::ClockSeconds();
+           while (screen::ClockSeconds() - start < 0.05F) {
+           }
+           if (!screen::ReadKey().empty()) return;
+         }
+       },
+       {}},
+      {"one empty poll", [] { (void)screen::ReadKey(); }, {}},
+      {"a key wait that a clock read ends",
+       [] {
+         for (int i = 0; i < 3; ++i) (void)screen::ReadKey();
+         (void)screen::ClockSeconds();
+       },
+       {true, false}},
+  };
+  for (const Case& c : cases) {
+    KeyWaitHost host;
+    host.KeyAt(1.0, "k");
+    screen::PowerOn({}, host);
+    c.program();
+    std::vector<bool> hints;
+    for (const KeyWaitHost::Hint& hint : host.hints) hints.push_back(hint.waiting);
+    EXPECT_EQ(hints, c.hints) << c.what;
+  }
+  // The key loop is hinted at its start and ends when the key comes.
+  KeyWaitHost host;
+  host.KeyAt(1.0, "k");
+  screen::PowerOn({}, host);
+  while (screen::ReadKey().empty()) {
+  }
+  ASSERT_EQ(host.hints.size(), 2U);
+  EXPECT_EQ(host.hints[0].at, 0.0);
+  EXPECT_NEAR(host.hints[1].at, 1.0, 1e-9);
+}
+
+TEST(KeyWait, IsHintedWhileAFailureReportWaitsAndEndsWithTheRun) {
+  KeyWaitHost watched(true);
+  watched.KeyAt(2.0, "k");
+  const screen::RunResult result =
+      screen::RunOnMachine({}, watched, [] { screen::Fail(screen::kOutOfMemory, "test"); });
+  EXPECT_EQ(result.status, 255);
+  ASSERT_EQ(watched.hints.size(), 2U);
+  EXPECT_TRUE(watched.hints[0].waiting);
+  EXPECT_FALSE(watched.hints[1].waiting);
+  EXPECT_NEAR(watched.hints[1].at, 2.0, 1e-9);
+  // Stopped from outside in the middle of the wait: the run's end ends the hint too.
+  KeyWaitHost stopped(true);
+  stopped.StopAfter(1.0, 130);
+  screen::RunOnMachine({}, stopped, [] {
+    while (screen::ReadKey().empty()) {
+    }
+  });
+  ASSERT_EQ(stopped.hints.size(), 2U);
+  EXPECT_FALSE(stopped.hints.back().waiting);
+}
+
 TEST(Clock, ReadsWholeTicksInHundredthsAndWrapsAtMidnight) {
   struct Case {
     double start;

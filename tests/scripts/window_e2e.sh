@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
 # The window frontend end to end under a virtual X server: the ring appears in its colours and
 # its palette moves; a key, a pointer move into another cell and closing the window each end the
-# run with exit status 0 within a second, and SIGTERM with 143. Usage: window_e2e.sh BUILD_DIR
+# run with exit status 0 within a second, and SIGTERM with 143; every mode fills its 4:3 frame
+# with pixels of even size, and whole multiples with black bars on request; the title says when
+# the program waits for a key; Alt+Enter lays out for the size the window gets.
+# Usage: window_e2e.sh BUILD_DIR
 set -euo pipefail
 
 build=${1:?usage: window_e2e.sh BUILD_DIR}
@@ -218,43 +221,239 @@ EOF
 expect_exit "closing the window"
 
 
-# 4. Every mode fills the largest 4:3 frame of the window at any size: 320 x 200 (mcga) and
-# 640 x 350 (ega) at two sizes each, as the window's timing lines report its layout.
+# 4. Every mode fills the largest 4:3 frame of the window at any size with pixels of even size:
+# 320 x 200 (mcga) and 640 x 350 (ega) at two sizes each; and once, mcga at whole multiples
+# with black bars (--scaling integer). The window's timing lines report its layout; the pixels
+# grabbed from the screen are checked against the picture that Ctrl+F5 saved.
 place_of_last_draw() {
   grep -E '^halvo-perf: draw .* place ' "$work/stderr" | tail -n1 | sed -E 's/.* place ([0-9]+ [0-9]+ [0-9]+ [0-9]+) source ([0-9]+ [0-9]+).*/\1 \2/'
 }
-for adapter in mcga ega; do
-  HALVO_ADAPTER=$adapter start_halvo
-  wait_for_animation
-  for size in "700 500" "1100 900"; do
-    read -r want_w want_h <<<"$size"
-    xdotool windowsize "$window" "$want_w" "$want_h"
-    sleep 0.4
-    read -r _ _ ww wh <<<"$(window_area)"
-    read -r px py pw ph sw sh <<<"$(place_of_last_draw)"
+
+# Checks the window's pixels (an XWD dump of the screen) against its picture (an indexed PNG)
+# scaled into PLACE, black around it. Every output pixel covers a stretch of the source on each
+# axis; where that lies in one source pixel it must show exactly that pixel's attribute's colour
+# (each attribute one colour throughout), and where it crosses into the next it must be the
+# blend of the two by area, within rounding. A dropped, doubled or shifted row or column, or
+# a block one pixel too wide or too narrow, shows another attribute's colour where one is due.
+# With "integer", no pixel may blend. Prints what it found; exits 1 on the first fault.
+evenness='
+import struct, sys, zlib
+xwd, png, mode = sys.argv[1], sys.argv[2], sys.argv[3]
+wx, wy, ww, wh, px, py, pw, ph = map(int, sys.argv[4:12])
+
+def fail(message):
+    print(message)
+    sys.exit(1)
+
+# The picture: an indexed PNG of 1, 2, 4 or 8 bits a pixel.
+data = open(png, "rb").read()
+at, idat, width = 8, b"", 0
+while at < len(data):
+    length, kind = struct.unpack(">I4s", data[at:at + 8])
+    body = data[at + 8:at + 8 + length]
+    if kind == b"IHDR":
+        width, height, depth, colour_type = struct.unpack(">IIBB", body[:10])
+    elif kind == b"IDAT":
+        idat += body
+    at += 12 + length
+if colour_type != 3:
+    fail(f"the screenshot is not an indexed PNG (colour type {colour_type})")
+raw, stride = zlib.decompress(idat), (width * depth + 7) // 8
+rows, previous, at = [], bytearray(stride), 0
+for _ in range(height):
+    kind, line = raw[at], bytearray(raw[at + 1:at + 1 + stride])
+    at += 1 + stride
+    for i in range(stride):
+        a = line[i - 1] if i > 0 else 0
+        b, c = previous[i], previous[i - 1] if i > 0 else 0
+        if kind == 1: line[i] = (line[i] + a) & 255
+        elif kind == 2: line[i] = (line[i] + b) & 255
+        elif kind == 3: line[i] = (line[i] + (a + b) // 2) & 255
+        elif kind == 4:
+            p = a + b - c
+            pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
+            line[i] = (line[i] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 255
+    per, mask = 8 // depth, (1 << depth) - 1
+    rows.append([(line[x // per] >> (8 - depth * (x % per + 1))) & mask for x in range(width)])
+    previous = line
+
+# The screen.
+data = open(xwd, "rb").read()
+f = struct.unpack(">25I", data[:100])
+header, screen_width, bits, line_bytes, ncolours = f[0], f[4], f[11], f[12], f[19]
+step = bits // 8
+pixels = data[header + 12 * ncolours:]
+def shown(x, y):
+    at = (wy + y) * line_bytes + (wx + x) * step
+    return pixels[at:at + 3]
+
+# Per output pixel of an axis: the source pixel it starts in and the share (0-1) of the next.
+def axis(source, size):
+    out = []
+    for x in range(size):
+        left = x * source // size
+        over = (x + 1) * source - (left + 1) * size
+        out.append((left, over / source if over > 0 and left + 1 < source else 0.0))
+    return out
+columns, lines = axis(width, pw), axis(height, ph)
+blended_columns = sum(1 for _, share in columns if share > 0)
+blended_rows = sum(1 for _, share in lines if share > 0)
+if mode == "integer":
+    if pw % width or ph % height:
+        fail(f"--scaling integer shows {width}x{height} in {pw}x{ph}: not whole multiples")
+
+# Black round the picture.
+for y in range(wh):
+    for x in (range(ww) if y < py or y >= py + ph else [*range(px), *range(px + pw, ww)]):
+        if shown(x, y) != b"\0\0\0":
+            fail(f"the window pixel {x},{y} outside the picture {pw}x{ph}+{px}+{py} shows {shown(x, y).hex()}, not black")
+
+# The colour of each attribute, from the pixels that show one source pixel alone.
+colour_of = {}
+for y, (sy, row_share) in enumerate(lines):
+    if row_share:
+        continue
+    for x, (sx, column_share) in enumerate(columns):
+        if column_share:
+            continue
+        attribute, colour = rows[sy][sx], shown(px + x, py + y)
+        known = colour_of.setdefault(attribute, colour)
+        if known != colour:
+            fail(f"output pixel {x},{y} shows {colour.hex()} where source pixel {sx},{sy} (attribute "
+                 f"{attribute}) is due, which shows {known.hex()} elsewhere: a row or column is missing, "
+                 "doubled or shifted")
+# The blended pixels: the area-weighted mix of the source pixels they cover.
+worst = 0
+for y, (sy, row_share) in enumerate(lines):
+    for x, (sx, column_share) in enumerate(columns):
+        if not row_share and not column_share:
+            continue
+        sx1, sy1 = min(sx + 1, width - 1), min(sy + 1, height - 1)
+        parts = [(rows[sy][sx], (1 - column_share) * (1 - row_share)), (rows[sy][sx1], column_share * (1 - row_share)),
+                 (rows[sy1][sx], (1 - column_share) * row_share), (rows[sy1][sx1], column_share * row_share)]
+        colour = shown(px + x, py + y)
+        for c in range(3):
+            want = sum(colour_of.get(a, b"\0\0\0")[c] * share for a, share in parts if share)
+            worst = max(worst, abs(colour[c] - want))
+            if abs(colour[c] - want) > 3:
+                fail(f"output pixel {x},{y} at the edge of source pixels {sx},{sy} and {sx1},{sy1} shows "
+                     f"{colour.hex()}, not their mix by area")
+# The output columns that each source column mostly fills.
+blocks = [0] * width
+for sx, share in columns:
+    blocks[sx + 1 if share > 0.5 else sx] += 1
+if max(blocks) - min(blocks) > 1:
+    fail(f"blocks of {min(blocks)} to {max(blocks)} output columns: uneven")
+print(f"{width}x{height} in {pw}x{ph}: blocks {min(blocks)}-{max(blocks)} pixels wide, {blended_columns} "
+      f"blended columns and {blended_rows} blended rows, each within {worst:.1f} of its mix by area")
+'
+
+# Saves the shown picture with Ctrl+F5; prints the PNG's path.
+save_picture() {
+  mkdir -p "$work/home/shots" "$work/home/.config"
+  printf 'XDG_PICTURES_DIR="$HOME/shots"\n' >"$work/home/.config/user-dirs.dirs"
+  rm -f "$work/home/shots/"*
+  xdotool key --window "$window" ctrl+F5 2>/dev/null || true
+  local shot=""
+  for _ in $(seq 20); do
+    shot=$(ls "$work/home/shots" 2>/dev/null | head -n1)
+    [[ -n "$shot" ]] && break
+    sleep 0.05
+  done
+  [[ "$shot" == Halvo\ *.png ]] || fail "Ctrl+F5 wrote no screenshot into the pictures folder (found '$shot')"
+  file "$work/home/shots/$shot" | grep -q "colormap" || fail "the screenshot $shot is not an indexed PNG"
+  echo "$work/home/shots/$shot"
+}
+
+# Resizes the window to W x H, waits for its draw and checks its layout and pixels against the
+# picture PNG: "sharp" (the largest 4:3 frame, centred) or "integer" (whole multiples, centred).
+check_layout() {
+  local adapter=$1 want_w=$2 want_h=$3 png=$4 scaling=$5
+  # All of it on the screen (1280 x 1024), where xwd can see it.
+  xdotool windowmove "$window" 0 0
+  xdotool windowsize "$window" "$want_w" "$want_h"
+  sleep 0.5
+  read -r wx wy ww wh <<<"$(window_area)"
+  read -r px py pw ph sw sh <<<"$(place_of_last_draw)"
+  if [[ "$scaling" == sharp ]]; then
     # The largest 4:3 frame in the window, centred.
     fh=$(( wh < ww * 3 / 4 ? wh : ww * 3 / 4 ))
     fw=$(( (fh * 4 + 1) / 3 < ww ? (fh * 4 + 1) / 3 : ww ))
     [[ "$pw $ph" == "$fw $fh" ]] || fail "$adapter in a ${ww}x${wh} window: the picture is ${pw}x${ph}, wanted the 4:3 frame ${fw}x${fh}"
-    [[ "$px $py" == "$(( (ww - fw) / 2 )) $(( (wh - fh) / 2 ))" ]] || fail "$adapter: the picture at $px,$py is not centred in ${ww}x${wh}"
-    echo "ok: $adapter's ${sw}x${sh} picture fills the 4:3 frame ${fw}x${fh} of a ${ww}x${wh} window"
-  done
+  fi
+  [[ "$px $py" == "$(( (ww - pw) / 2 )) $(( (wh - ph) / 2 ))" ]] || fail "$adapter: the picture at $px,$py is not centred in ${ww}x${wh}"
+  xwd -root -silent >"$work/even.xwd"
+  local found
+  found=$(python3 -c "$evenness" "$work/even.xwd" "$png" "$scaling" "$wx" "$wy" "$ww" "$wh" "$px" "$py" "$pw" "$ph") ||
+    fail "$adapter ($scaling) in a ${ww}x${wh} window: $found"
+  echo "ok: $adapter ($scaling) in a ${ww}x${wh} window: $found, black round it"
+}
+
+for adapter in mcga ega; do
+  HALVO_ADAPTER=$adapter start_halvo
+  wait_for_animation
   # Ctrl+F5 writes the shown picture into the pictures folder and says so in the title.
-  mkdir -p "$work/home/shots" "$work/home/.config"
-  printf 'XDG_PICTURES_DIR="$HOME/shots"\n' >"$work/home/.config/user-dirs.dirs"
-  xdotool key --window "$window" ctrl+F5 2>/dev/null || true
-  sleep 0.5
-  shot=$(ls "$work/home/shots" 2>/dev/null | head -n1)
-  [[ "$shot" == Halvo\ *.png ]] || fail "Ctrl+F5 wrote no screenshot into the pictures folder (found '$shot')"
-  file "$work/home/shots/$shot" | grep -q "colormap" || fail "the screenshot $shot is not an indexed PNG"
+  png=$(save_picture)
   xdotool getwindowname "$window" | grep -q "screenshot saved to $work/home/shots/" || fail "the title does not say where the screenshot went"
-  echo "ok: Ctrl+F5 saved $shot and the title says where"
-  rm -rf "$work/home/shots"
+  echo "ok: Ctrl+F5 saved ${png##*/} and the title says where"
+  for size in "700 500" "1100 900"; do
+    check_layout "$adapter" $size "$png" sharp
+  done
   kill -TERM "$run"
   expect_exit "SIGTERM" 143
 done
+HALVO_ADAPTER=mcga HALVO_SCALING=integer start_halvo
+wait_for_animation
+check_layout mcga 1100 900 "$(save_picture)" integer
+kill -TERM "$run"
+expect_exit "SIGTERM" 143
 
-# 5. The window destroyed by another client, and its client killed (as xkill does): as a close.
+# 5. While the program waits for nothing but a key (each out-of-memory screen), the title says
+# so; the animation's title does not. 4000 bytes hold the tiles only after two lowerings.
+title_within() {
+  local pattern=$1 what=$2 title=""
+  for _ in $(seq 100); do
+    title=$(xdotool getwindowname "$window" 2>/dev/null || true)
+    grep -qE "$pattern" <<<"$title" && return 0
+    kill -0 "$run" 2>/dev/null || fail "halvo ended while $what"
+    sleep 0.05
+  done
+  fail "the title is '$title' while $what, wanted it to match '$pattern'"
+}
+HALVO_MEMORY=4000 start_halvo
+for screen in first second; do
+  title_within '^Halvo — vga, text — press a key$' "the $screen out-of-memory screen waits for a key"
+  echo "ok: the title says 'press a key' while the $screen out-of-memory screen waits"
+  xdotool key --window "$window" space 2>/dev/null || xdotool key space
+  sleep 0.2
+done
+wait_for_animation
+title_within '^Halvo — vga, mode 12$' "the animation runs"
+echo "ok: the animation's title is '$(xdotool getwindowname "$window")'"
+kill -TERM "$run"
+expect_exit "SIGTERM" 143
+
+# 6. Alt+Enter without a window manager: the window may keep its size or take the screen's;
+# either way the picture is laid out for the size the window has, there and back (SDL takes
+# the window for the screen's size, which it does not get here).
+start_halvo
+wait_for_animation
+for state in "full screen" "a window again"; do
+  xdotool key --window "$window" alt+Return 2>/dev/null || xdotool key alt+Return
+  sleep 0.6
+  read -r _ _ ww wh <<<"$(window_area)"
+  read -r px py pw ph _ _ <<<"$(place_of_last_draw)"
+  fh=$(( wh < ww * 3 / 4 ? wh : ww * 3 / 4 ))
+  fw=$(( (fh * 4 + 1) / 3 < ww ? (fh * 4 + 1) / 3 : ww ))
+  [[ "$pw $ph $px $py" == "$fw $fh $(( (ww - fw) / 2 )) $(( (wh - fh) / 2 ))" ]] ||
+    fail "after Alt+Enter to $state the ${ww}x${wh} window shows the picture ${pw}x${ph} at $px,$py, wanted ${fw}x${fh} at $(( (ww - fw) / 2 )),$(( (wh - fh) / 2 ))"
+  echo "ok: after Alt+Enter to $state the picture fills the 4:3 frame ${fw}x${fh} of the ${ww}x${wh} window"
+done
+kill -0 "$run" 2>/dev/null || fail "Alt+Enter ended the run"
+kill -TERM "$run"
+expect_exit "SIGTERM" 143
+
+# 7. The window destroyed by another client, and its client killed (as xkill does): as a close.
 for how in windowclose windowkill; do
   start_halvo
   wait_for_animation
@@ -262,7 +461,7 @@ for how in windowclose windowkill; do
   expect_exit "xdotool $how"
 done
 
-# 6. A stop signal ends the run with 128 + its number, as in the terminal.
+# 8. A stop signal ends the run with 128 + its number, as in the terminal.
 for signal in TERM QUIT USR1 USR2; do
   start_halvo
   wait_for_animation

@@ -1,0 +1,137 @@
+// The window's share of one palette step, without X: recolouring the VGA picture (mode 12,
+// 640 x 480) after a rotation step at 640 x 480, 1280 x 960 and 1440 x 1080 (the picture in a
+// 1920 x 1080 window), with the caches warm and cold, against converting the whole frame; and
+// describing the picture by its colour keys, which happens once per picture.
+#include <benchmark/benchmark.h>
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "driver/halvo.hpp"
+#include "host/headless.hpp"
+#include "host/window/blit.hpp"
+#include "host/window/layout.hpp"
+
+namespace {
+
+struct Picture {
+  int width = 0, height = 0;
+  std::vector<uint8_t> indices;
+  std::array<uint32_t, 256> lookup{};
+};
+
+// The VGA picture as the animation shows it: the run's last graphics frame before a key.
+const Picture& VgaPicture() {
+  static const Picture picture = [] {
+    Picture made;
+    host::HeadlessHost run(43200);
+    run.KeepFrames(false);
+    run.onPresent = [&](const screen::Display& display, double) {
+      if (display.mode == 0) return;
+      made.width = display.width;
+      made.height = display.height;
+      made.indices.assign(display.pixels.begin(), display.pixels.end());
+      for (std::size_t i = 0; i < made.lookup.size(); ++i) {
+        const screen::Rgb c = display.colours[i];
+        made.lookup[i] = uint32_t{screen::EightBit(c.r)} << 16 | uint32_t{screen::EightBit(c.g)} << 8 |
+                         screen::EightBit(c.b);
+      }
+    };
+    run.KeyAt(2.05, "x");
+    driver::RunHalvo({}, run);
+    return made;
+  }();
+  return picture;
+}
+
+// Attributes 1-14 take each other's colours, as one rotation step moves them.
+void Rotate(std::array<uint32_t, 256>& lookup, std::array<bool, 256>& changed) {
+  const uint32_t first = lookup[1];
+  for (std::size_t i = 1; i < 14; ++i) lookup[i] = lookup[i + 1];
+  lookup[14] = first;
+  changed.fill(false);
+  for (std::size_t i = 1; i <= 14; ++i) changed[i] = true;
+}
+
+struct Window {
+  host::window::ScaleMap map;
+  std::vector<uint32_t> pixels;
+  host::window::Target target;
+  explicit Window(int width, int height) {
+    const Picture& picture = VgaPicture();
+    map = host::window::MakeScaleMap(picture.width, picture.height, {0, 0, width, height});
+    pixels.assign(static_cast<std::size_t>(width) * height, 0);
+    target = {reinterpret_cast<uint8_t*>(pixels.data()), width * 4};
+  }
+};
+
+// Pushes the window's pixels out of the caches, as the 55 ms between two steps of a busy machine
+// (and the X server reading them) do.
+void EvictCaches() {
+  static std::vector<uint64_t> other(64 << 17);  // 64 MB
+  for (std::size_t i = 0; i < other.size(); i += 8) other[i] += i;
+  benchmark::DoNotOptimize(other.data());
+}
+
+void PaletteSteps(benchmark::State& state, bool cold) {
+  const Picture& picture = VgaPicture();
+  Window window(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+  std::array<uint32_t, 256> lookup = picture.lookup;
+  host::window::ScaleIndexed(picture.indices, lookup, window.map, window.target);
+  host::window::ColourKeys keys;
+  keys.Build(picture.indices, window.map);
+  std::array<bool, 256> changed{};
+  std::vector<host::window::Rect> areas;
+  Rotate(lookup, changed);
+  keys.Recolour(lookup, changed, window.target, areas);  // plans the step
+  for (auto _ : state) {
+    if (cold) {
+      state.PauseTiming();
+      EvictCaches();
+      state.ResumeTiming();
+    }
+    Rotate(lookup, changed);
+    keys.Recolour(lookup, changed, window.target, areas);
+    benchmark::DoNotOptimize(window.pixels.data());
+  }
+  long pushed = 0;
+  for (const host::window::Rect& area : areas) pushed += static_cast<long>(area.width) * area.height;
+  state.counters["mixes"] = static_cast<double>(keys.mixes());
+  state.counters["writes"] = static_cast<double>(keys.plannedWrites());
+  state.counters["areas"] = static_cast<double>(areas.size());
+  state.counters["pushed%"] = 100.0 * static_cast<double>(pushed) / static_cast<double>(window.pixels.size());
+}
+void BM_PaletteStepRecolour(benchmark::State& state) { PaletteSteps(state, false); }
+void BM_PaletteStepRecolourCold(benchmark::State& state) { PaletteSteps(state, true); }
+BENCHMARK(BM_PaletteStepRecolour)->Args({640, 480})->Args({1280, 960})->Args({1440, 1080})
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PaletteStepRecolourCold)->Args({640, 480})->Args({1280, 960})->Args({1440, 1080})
+    ->Unit(benchmark::kMicrosecond);
+
+void BM_PaletteStepWholeFrame(benchmark::State& state) {
+  const Picture& picture = VgaPicture();
+  Window window(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+  std::array<uint32_t, 256> lookup = picture.lookup;
+  std::array<bool, 256> changed{};
+  for (auto _ : state) {
+    Rotate(lookup, changed);
+    host::window::ScaleIndexed(picture.indices, lookup, window.map, window.target);
+    benchmark::DoNotOptimize(window.pixels.data());
+  }
+}
+BENCHMARK(BM_PaletteStepWholeFrame)->Args({640, 480})->Args({1280, 960})->Args({1440, 1080})
+    ->Unit(benchmark::kMicrosecond);
+
+void BM_ColourKeysBuild(benchmark::State& state) {
+  const Picture& picture = VgaPicture();
+  Window window(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+  host::window::ColourKeys keys;
+  for (auto _ : state) {
+    keys.Build(picture.indices, window.map);
+    benchmark::DoNotOptimize(keys.mixes());
+  }
+}
+BENCHMARK(BM_ColourKeysBuild)->Args({640, 480})->Args({1440, 1080})->Unit(benchmark::kMillisecond);
+
+}  // namespace
