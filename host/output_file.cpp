@@ -219,7 +219,11 @@ std::string TemporaryPattern(const Target& target) {
   while (keep > 0 && keep < target.name.size() &&
          (static_cast<unsigned char>(target.name[keep]) & 0xC0) == 0x80)
     --keep;
-  return Join(target.folder, "." + target.name.substr(0, keep) + ".XXXXXX");
+  // Appended piece by piece: GCC 12's Release build misreads `"." + name + ...` (-Wrestrict).
+  std::string name = ".";
+  name.append(target.name, 0, keep);
+  name.append(".XXXXXX");
+  return Join(target.folder, name);
 }
 
 }  // namespace

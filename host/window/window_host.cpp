@@ -39,8 +39,10 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// Waits shorter than this (seconds) are slept without watching for events.
+// Off X, waits shorter than this (seconds) are slept without watching for events.
 constexpr double kShortestEventWait = 0.002;
+// The longest single wait (seconds): the loop looks at the clock again after it.
+constexpr double kLongestWait = 0.25;
 // Between waits, SDL's events are pumped at most this often.
 constexpr std::chrono::milliseconds kBusyPumpInterval{10};
 // How long the title says where a screenshot went.
@@ -195,14 +197,19 @@ class WindowHost final : public screen::Host {
       double wake = deadline;
       if (frame_.Blinks()) wake = std::min(wake, startOfDay_ + NextBlinkChange(now - startOfDay_));
       if (!notice_.empty()) wake = std::min(wake, startOfDay_ + noticeUntil_);
-      const double remaining = wake - now;
+      const double remaining = std::min(wake - now, kLongestWait);
+      if (connection_ >= 0) {
+        Sleep(remaining);
+        continue;
+      }
       if (remaining < kShortestEventWait) {
-        // poll() waits in whole milliseconds: the last stretch is slept exactly, so ticks keep time.
+        // SDL's wait counts whole milliseconds: the last stretch is slept exactly, so ticks keep time.
         std::this_thread::sleep_for(std::chrono::duration<double>(remaining));
         continue;
       }
+      SDL_Event event;
       const double milliseconds = std::floor((remaining - kShortestEventWait / 2) * 1000.0);
-      Sleep(static_cast<int>(std::clamp(milliseconds, 1.0, 250.0)));
+      if (SDL_WaitEventTimeout(&event, static_cast<int>(std::max(milliseconds, 1.0))) == 1) Handle(event);
     }
   }
 
@@ -244,20 +251,20 @@ class WindowHost final : public screen::Host {
     return Clock::now() - lastPump_ >= kBusyPumpInterval;
   }
 
-  // Sleeps up to `milliseconds` or until the X connection has something to read or a stop
-  // signal comes. Events SDL or Xlib already hold are handled first, as poll() cannot see them.
-  // Off X (Wayland), SDL's own wait serves.
-  void Sleep(int milliseconds) {
-    if (connection_ < 0) {
-      SDL_Event event;
-      if (SDL_WaitEventTimeout(&event, milliseconds) == 1) Handle(event);
-      return;
-    }
+  // Sleeps `seconds` or until the X connection has something to read or a stop signal comes:
+  // one wake-up a tick, on time to the microsecond (ppoll takes the exact timeout). Events SDL
+  // or Xlib already hold are handled first, as ppoll cannot see them.
+  void Sleep(double seconds) {
     if (SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT) == SDL_TRUE || x11::EventsQueued()) return;
     pollfd watched[2] = {{connection_, POLLIN, 0}, {wakeRead, POLLIN, 0}};
     const nfds_t count = wakeRead >= 0 ? 2 : 1;
-    const int ready = poll(watched, count, milliseconds);
+    const auto nanoseconds = static_cast<long long>(std::max(seconds, 0.0) * 1e9);
+    const timespec timeout{static_cast<time_t>(nanoseconds / 1'000'000'000),
+                           static_cast<long>(nanoseconds % 1'000'000'000)};
+    const int ready = ppoll(watched, count, &timeout, nullptr);
     if (ready > 0 && (watched[0].revents & (POLLIN | POLLHUP | POLLERR)) != 0) connectionReadable_ = true;
+    // A wait that saw the connection quiet looked at it as a pump would have.
+    else lastPump_ = Clock::now();
     if (ready > 0 && (watched[1].revents & POLLIN) != 0) {
       char drained[16];
       while (read(wakeRead, drained, sizeof drained) > 0) {
@@ -531,15 +538,28 @@ class WindowHost final : public screen::Host {
     if (noticeUntil_ > Elapsed()) {
       title = notice_;
     } else {
-      title = std::string("Halvo \u2014 ") + std::string(screen::Info(frame_.adapter()).name) + ", " +
-              (frame_.mode() == 0 ? std::string("text") : "mode " + std::to_string(frame_.mode())) +
-              (waitingForKey_ ? " \u2014 press a key" : "");
+      // Appended piece by piece: GCC 12's Release build misreads a chain of `+` (-Wrestrict).
+      title = "Halvo \u2014 ";
+      title.append(screen::Info(frame_.adapter()).name);
+      title.append(", ");
+      if (frame_.mode() == 0) title.append("text");
+      else title.append("mode ").append(std::to_string(frame_.mode()));
+      if (waitingForKey_) title.append(" \u2014 press a key");
       notice_.clear();
     }
     if (title != title_) {
       title_ = title;
-      std::string plain = title;
-      for (std::size_t at; (at = plain.find("\u2014")) != std::string::npos;) plain.replace(at, 3, "-");
+      // The same in ASCII, for window managers that read only the old title property.
+      const std::string_view dash = "\u2014";
+      std::string plain;
+      for (std::size_t i = 0; i < title.size();) {
+        if (title.compare(i, dash.size(), dash) == 0) {
+          plain.push_back('-');
+          i += dash.size();
+        } else {
+          plain.push_back(title[i++]);
+        }
+      }
       if (!x11::SetTitle(title_, plain)) SDL_SetWindowTitle(window_, title_.c_str());
     }
   }
