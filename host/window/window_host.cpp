@@ -683,6 +683,15 @@ std::string WindowUnavailableReason() {
   return *reason;
 }
 
+namespace {
+// Why no window opened after the display answered, and the two ways on (as the frontend's
+// choice says them).
+void ReportNoWindow() {
+  std::cerr << "halvo: cannot open a window: " << SDL_GetError()
+            << ".\nSet DISPLAY to a reachable X display, or use --frontend terminal.\n";
+}
+}  // namespace
+
 int RunInWindow(const screen::MachineConfig& config, const WindowOptions& options,
                 const TraceFunction& trace) {
   std::string error;
@@ -693,8 +702,7 @@ int RunInWindow(const screen::MachineConfig& config, const WindowOptions& option
   }
   window::SetHints();
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-    std::cerr << "halvo: cannot open a window: " << SDL_GetError()
-              << ".\nSet DISPLAY to a reachable X display, or use HALVO_FRONTEND=terminal.\n";
+    ReportNoWindow();
     return 1;
   }
   window::ChooseWindowSurface();
@@ -704,8 +712,7 @@ int RunInWindow(const screen::MachineConfig& config, const WindowOptions& option
                        size.height,
                        SDL_WINDOW_RESIZABLE | (options.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0)));
   if (!sdlWindow) {
-    std::cerr << "halvo: cannot open a window: " << SDL_GetError()
-              << ".\nSet DISPLAY to a reachable X display, or use HALVO_FRONTEND=terminal.\n";
+    ReportNoWindow();
     SDL_Quit();
     return 1;
   }

@@ -36,6 +36,8 @@ expect 2 "^halvo: --fullscreen takes no value" -- "$halvo" --fullscreen=yes
 expect 1 "the terminal frontend needs a terminal.*--frontend window" -- env HALVO_ADAPTER=svga "$halvo" --adapter ega --frontend terminal
 expect 1 "the terminal frontend needs a terminal" -- env HALVO_FRONTEND=terminal "$halvo"
 # Without a display or a terminal there is nothing to show the picture on: say how to get one.
+expect 1 'cannot open a window.*reachable X display.*--frontend terminal' -- \
+  env -u WAYLAND_DISPLAY DISPLAY=:4095 "$halvo" --frontend window
 expect 1 'no display to show the picture on.*halvo-capture' -- env -u DISPLAY -u WAYLAND_DISPLAY "$halvo"
 
 # A refused setting leaves no trace file behind: nothing ran.
