@@ -237,8 +237,8 @@ class WindowHost final : public screen::Host {
       connectionReadable_ = false;
     }
     FollowPointer();
-    if (stopSignal != 0) Stop(128 + stopSignal);
-    if (x11::WindowGone()) Stop(0);
+    if (stopSignal != 0) Stop(128 + stopSignal, "a stop signal");
+    if (x11::WindowGone()) Stop(0, x11::WhyGone());
   }
 
   // Whether SDL's events are worth pumping: each pump reads the X connection, so the program's
@@ -272,9 +272,11 @@ class WindowHost final : public screen::Host {
     }
   }
 
-  void Stop(int status) {
+  // Ends the run from outside the program; `why` goes to the timing lines.
+  void Stop(int status, const char* why) {
     if (stopping_) return;
     stopping_ = true;
+    if (perf_) std::fprintf(stderr, "halvo-perf: stop with status %d: %s\n", status, why);
     pending_.push_back(screen::InputEvent::Stop(status));
     if (!x11::WindowGone() && !x11::Unmap()) SDL_HideWindow(window_);
   }
@@ -290,6 +292,7 @@ class WindowHost final : public screen::Host {
         } else if (IsScreenshotKey(key, modifiers)) {
           if (event.key.repeat == 0) SaveScreenshot();
         } else if (std::optional<std::string> keystroke = KeystrokeOfKey(key, modifiers)) {
+          if (perf_) std::fprintf(stderr, "halvo-perf: keystroke of key %d\n", static_cast<int>(key));
           pending_.push_back(screen::InputEvent::Keystroke(std::move(*keystroke)));
         }
         break;
@@ -299,8 +302,10 @@ class WindowHost final : public screen::Host {
           swallowText_ = false;
           break;
         }
-        for (char byte : KeystrokesOfText(event.text.text))
+        for (char byte : KeystrokesOfText(event.text.text)) {
+          if (perf_) std::fprintf(stderr, "halvo-perf: keystroke of text byte %d\n", byte);
           pending_.push_back(screen::InputEvent::Keystroke(std::string(1, byte)));
+        }
         break;
       case SDL_MOUSEMOTION:
         if (connection_ >= 0) {
@@ -312,6 +317,9 @@ class WindowHost final : public screen::Host {
         } else if (event.motion.xrel != 0 || event.motion.yrel != 0) {
           const Motion motion = VirtualMotion(event.motion.xrel, event.motion.yrel, shown_,
                                               frame_.virtualWidth(), frame_.virtualHeight());
+          if (perf_)
+            std::fprintf(stderr, "halvo-perf: pointer moved %d,%d in the window, a move of %.2f,%.2f\n",
+                         event.motion.xrel, event.motion.yrel, motion.dx, motion.dy);
           pending_.push_back(screen::InputEvent::Move(motion.dx, motion.dy));
         }
         break;
@@ -322,7 +330,10 @@ class WindowHost final : public screen::Host {
                            : event.button.button == SDL_BUTTON_MIDDLE ? 2
                                                                       : -1;
         FollowPointer();  // the motion before the click comes first
-        if (button >= 0) pending_.push_back(screen::InputEvent::Press(button, event.type == SDL_MOUSEBUTTONDOWN));
+        if (button >= 0) {
+          if (perf_) std::fprintf(stderr, "halvo-perf: button %d %s\n", button, event.type == SDL_MOUSEBUTTONDOWN ? "down" : "up");
+          pending_.push_back(screen::InputEvent::Press(button, event.type == SDL_MOUSEBUTTONDOWN));
+        }
         break;
       }
       case SDL_WINDOWEVENT:
@@ -330,11 +341,11 @@ class WindowHost final : public screen::Host {
         break;
       case SDL_SYSWMEVENT:
         // Destroyed from outside: as a close.
-        if (x11::IsDestroyOfWatched(event)) Stop(0);
+        if (x11::IsDestroyOfWatched(event)) Stop(0, x11::WhyGone());
         break;
       case SDL_QUIT:
         // The desktop asks every window to go (the session ends): as a close of this one.
-        Stop(0);
+        Stop(0, "the desktop asked to quit");
         break;
       default:
         break;
@@ -353,6 +364,9 @@ class WindowHost final : public screen::Host {
     if (pointerKnown_ && (x != pointerX_ || y != pointerY_)) {
       const Motion motion = VirtualMotion(x - pointerX_, y - pointerY_, shown_, frame_.virtualWidth(),
                                           frame_.virtualHeight());
+      if (perf_)
+        std::fprintf(stderr, "halvo-perf: pointer %d,%d to %d,%d on the screen, a move of %.2f,%.2f\n", pointerX_,
+                     pointerY_, x, y, motion.dx, motion.dy);
       pending_.push_back(screen::InputEvent::Move(motion.dx, motion.dy));
     }
     pointerKnown_ = true;
@@ -374,7 +388,7 @@ class WindowHost final : public screen::Host {
   void HandleWindowEvent(uint8_t what) {
     switch (what) {
       case SDL_WINDOWEVENT_CLOSE:
-        Stop(0);
+        Stop(0, "the window was closed");
         break;
       case SDL_WINDOWEVENT_SHOWN:
       case SDL_WINDOWEVENT_ENTER:

@@ -8,6 +8,8 @@
 #include <X11/Xlib.h>
 #include <unistd.h>
 
+#include <cstdio>
+
 namespace host::window::x11 {
 
 namespace {
@@ -23,6 +25,7 @@ bool installed = false;
 Display* watchedDisplay = nullptr;
 ::Window watchedWindow = 0;
 bool gone = false;
+char goneWhy[96] = "";  // what said it had gone, for the timing lines
 bool leaving = false;  // the window is being taken down on purpose
 
 // A request naming a window that no longer exists fails with one of these. They are what a
@@ -33,7 +36,11 @@ bool FromVanishedWindow(const XErrorEvent& error) {
 
 int OnError(Display* display, XErrorEvent* error) {
   if (FromVanishedWindow(*error)) {
-    if (watchedWindow != 0 && error->resourceid == watchedWindow) gone = true;
+    if (watchedWindow != 0 && error->resourceid == watchedWindow && !gone) {
+      gone = true;
+      std::snprintf(goneWhy, sizeof goneWhy, "X error %d of request %d naming the window",
+                    error->error_code, error->request_code);
+    }
     return 0;
   }
   return previousError != nullptr ? previousError(display, error) : 0;
@@ -43,6 +50,7 @@ int OnError(Display* display, XErrorEvent* error) {
 // close. Any other connection's break goes to Xlib's handler, which reports it.
 int OnIoError(Display* display) {
   if (display == watchedDisplay) {
+    if (!gone) std::snprintf(goneWhy, sizeof goneWhy, "the X connection broke");
     gone = true;
     return 0;
   }
@@ -80,6 +88,7 @@ int Watch(SDL_Window* window) {
   watchedDisplay = info.info.x11.display;
   watchedWindow = info.info.x11.window;
   gone = false;
+  goneWhy[0] = '\0';
   XSetIOErrorExitHandler(watchedDisplay, OnIoErrorExit, nullptr);
   SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
   return ConnectionNumber(watchedDisplay);
@@ -101,12 +110,15 @@ bool Unmap() {
 
 bool WindowGone() { return gone; }
 
+const char* WhyGone() { return goneWhy; }
+
 bool IsDestroyOfWatched(const SDL_Event& event) {
   if (event.type != SDL_SYSWMEVENT || event.syswm.msg == nullptr ||
       event.syswm.msg->subsystem != SDL_SYSWM_X11 || watchedWindow == 0)
     return false;
   const XEvent& x = event.syswm.msg->msg.x11.event;
   if (x.type != DestroyNotify || x.xdestroywindow.window != watchedWindow) return false;
+  if (!gone) std::snprintf(goneWhy, sizeof goneWhy, "destroyed from outside");
   gone = true;
   return true;
 }

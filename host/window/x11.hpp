@@ -30,6 +30,8 @@ bool Unmap();
 
 // Whether the watched window has gone: destroyed from outside, or its connection broken.
 bool WindowGone();
+// What told that the watched window had gone (empty while it has not).
+const char* WhyGone();
 
 // Looks at one SDL event; true when it is the X event that destroyed the watched window.
 bool IsDestroyOfWatched(const SDL_Event& event);

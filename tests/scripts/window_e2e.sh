@@ -58,7 +58,8 @@ fail() {
   echo "FAIL: $*"
   if [[ -f "$work/stderr" ]]; then
     echo "--- halvo's standard error:"
-    grep -v '^halvo-perf:' "$work/stderr" | head -20
+    # The timing lines left out, but not the pointer's moves: they say what ended a run.
+    grep -v '^halvo-perf: draw' "$work/stderr" | head -20
   fi
   exit 1
 }
@@ -168,7 +169,12 @@ wait_for_animation
 read -r wx wy ww wh <<<"$(window_area)"
 xdotool mousemove $((wx + ww / 2)) $((wy + wh / 2))
 sleep 0.2
-kill -0 "$run" 2>/dev/null || fail "the pointer's arrival in the window ended the run"
+if ! kill -0 "$run" 2>/dev/null; then
+  status=0
+  wait "$run" || status=$?
+  run=""
+  fail "the pointer's arrival in the window ended the run (status $status)"
+fi
 # The window moves under the still pointer, twice: the pointer's place in the window changes,
 # the pointer itself does not move.
 xdotool windowmove "$window" $((wx + 40)) $((wy + 30))
