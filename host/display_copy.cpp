@@ -5,20 +5,26 @@ namespace host {
 
 namespace {
 
-// Everything but the pixels and the text cells.
+// Everything a frame and a display share but the pixels and the text cells, in either
+// direction: one list, so that a field added to both cannot be copied one way only.
+template <typename To, typename From>
+void CopyShared(To& to, const From& from) {
+  to.mode = from.mode;
+  to.width = from.width;
+  to.height = from.height;
+  to.colours = from.colours;
+  to.blinkColours = from.blinkColours;
+  to.textColumns = from.textColumns;
+  to.textRows = from.textRows;
+  to.cursorRow = from.cursorRow;
+  to.cursorColumn = from.cursorColumn;
+  to.virtualWidth = from.virtualWidth;
+  to.virtualHeight = from.virtualHeight;
+}
+
 void CopyState(Frame& frame, const screen::Display& display, double at) {
   frame.at = at;
-  frame.mode = display.mode;
-  frame.width = display.width;
-  frame.height = display.height;
-  frame.colours = display.colours;
-  frame.blinkColours = display.blinkColours;
-  frame.textColumns = display.textColumns;
-  frame.textRows = display.textRows;
-  frame.cursorRow = display.cursorRow;
-  frame.cursorColumn = display.cursorColumn;
-  frame.virtualWidth = display.virtualWidth;
-  frame.virtualHeight = display.virtualHeight;
+  CopyShared(frame, display);
 }
 
 }  // namespace
@@ -42,19 +48,9 @@ void UpdateFrame(Frame& frame, const screen::Display& display, double at) {
 screen::Display DisplayOf(const Frame& frame, screen::Adapter adapter) {
   screen::Display display;
   display.adapter = adapter;
-  display.mode = frame.mode;
-  display.width = frame.width;
-  display.height = frame.height;
+  CopyShared(display, frame);
   display.pixels = frame.pixels;
-  display.colours = frame.colours;
-  display.blinkColours = frame.blinkColours;
-  display.textColumns = frame.textColumns;
-  display.textRows = frame.textRows;
   display.text = frame.text;
-  display.cursorRow = frame.cursorRow;
-  display.cursorColumn = frame.cursorColumn;
-  display.virtualWidth = frame.virtualWidth;
-  display.virtualHeight = frame.virtualHeight;
   return display;
 }
 

@@ -372,7 +372,6 @@ bool OutputFile::Open(std::string& error) {
   if (file_ == nullptr) {
     const int reason = errno;
     close(descriptor);
-    sink_.reset();
     Abandon();
     error = CannotWrite(path_, reason);
     return false;

@@ -37,14 +37,6 @@ std::string_view ProgramName(Program program) {
   return program == Program::Halvo ? "halvo" : "halvo-capture";
 }
 
-std::string Joined(const std::vector<std::string>& words, std::string_view separator) {
-  std::string joined;
-  for (const std::string& word : words) {
-    if (!joined.empty()) joined += separator;
-    joined += word;
-  }
-  return joined;
-}
 
 // A setting whose value is one of a few names.
 template <typename Value>
@@ -62,6 +54,14 @@ std::vector<std::string> NamesOf(const std::array<Named<Value>, N>& names) {
   std::vector<std::string> words;
   for (const Named<Value>& named : names) words.emplace_back(named.name);
   return words;
+}
+
+// The name of `value` in `names` (empty when it has none).
+template <typename Value, std::size_t N>
+std::string_view NameOf(const std::array<Named<Value>, N>& names, Value value) {
+  for (const Named<Value>& named : names)
+    if (named.value == value) return named.name;
+  return {};
 }
 
 // Takes `value` if it is one of `names`, else refuses it as an unknown `what`.
@@ -91,16 +91,19 @@ std::vector<std::string> RowsOf(screen::Adapter adapter) {
   return rows;
 }
 
+// `names` listed with `chosen` marked as the default.
+std::string WithDefaultMarked(std::vector<std::string> names, std::string_view chosen) {
+  for (std::string& name : names)
+    if (name == chosen) name += " (default)";
+  return Joined(names, ", ");
+}
+
 // The valid values as --help lists them, the default marked.
 std::string ValuesHelp(Setting setting) {
   const screen::MachineConfig defaults;
   switch (setting) {
-    case Setting::Adapter: {
-      std::vector<std::string> names = AdapterNames();
-      for (std::string& name : names)
-        if (name == screen::Info(defaults.adapter).name) name += " (default)";
-      return Joined(names, ", ");
-    }
+    case Setting::Adapter:
+      return WithDefaultMarked(AdapterNames(), screen::Info(defaults.adapter).name);
     case Setting::TextRows: {
       std::string text = std::to_string(defaults.textRows) + " (default)";
       for (int count : kRowCounts) {
@@ -114,13 +117,8 @@ std::string ValuesHelp(Setting setting) {
     }
     case Setting::Frontend:
       return Joined(NamesOf(kFrontendNames), ", ");
-    case Setting::Scaling: {
-      std::vector<std::string> names;
-      for (const Named<Scaling>& named : kScalingNames)
-        names.push_back(std::string(named.name) +
-                        (named.value == WindowOptions{}.scaling ? " (default)" : ""));
-      return Joined(names, ", ");
-    }
+    case Setting::Scaling:
+      return WithDefaultMarked(NamesOf(kScalingNames), NameOf(kScalingNames, WindowOptions{}.scaling));
     default:
       return "";
   }
@@ -400,6 +398,15 @@ std::string OptionHelp(Program program, std::span<const Setting> settings) {
 std::string_view EndingKeysHelp() {
   return "What ends the animation: any key, moving the mouse pointer into another 8x8 cell, or\n"
          "a left or right click. The program then returns to the text screen and ends.\n";
+}
+
+std::string Joined(const std::vector<std::string>& words, std::string_view separator) {
+  std::string joined;
+  for (const std::string& word : words) {
+    if (!joined.empty()) joined += separator;
+    joined += word;
+  }
+  return joined;
 }
 
 }  // namespace host

@@ -50,6 +50,9 @@ struct SettingOption {
   bool capture;               // halvo-capture takes it too (halvo takes every one)
 };
 
+// The --memory help names the default as a number.
+static_assert(screen::kDefaultMemory == 393216, "the --memory help text names 393216 as the default");
+
 inline constexpr std::array<SettingOption, 10> kSettingOptions{{
     {Setting::Adapter, {"--adapter", "NAME", "an adapter name"}, "HALVO_ADAPTER",
      "the emulated display adapter:", true},
@@ -125,5 +128,8 @@ std::string OptionHelp(Program program, std::span<const Setting> settings);
 
 // The paragraph both --help texts end with: what ends the animation.
 std::string_view EndingKeysHelp();
+
+// `words` with `separator` between each two (valid values in messages, alternatives in completions).
+std::string Joined(const std::vector<std::string>& words, std::string_view separator);
 
 }  // namespace host

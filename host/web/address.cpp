@@ -3,7 +3,9 @@
 // since the rows it can show depend on it.
 #include "host/web/address.hpp"
 
+#include <algorithm>
 #include <map>
+#include <vector>
 
 #include "host/settings.hpp"
 
@@ -38,6 +40,10 @@ std::string Decoded(std::string_view text) {
 
 }  // namespace
 
+std::string AddressSettingNames() {
+  return Joined(std::vector<std::string>(kAddressSettings.begin(), kAddressSettings.end()), ", ");
+}
+
 std::optional<std::string> ReadAddressSettings(std::string_view query, screen::MachineConfig& machine) {
   if (!query.empty() && query.front() == '?') query.remove_prefix(1);
   std::map<std::string, std::string, std::less<>> values;  // a later repeat wins, as in forms
@@ -49,9 +55,9 @@ std::optional<std::string> ReadAddressSettings(std::string_view query, screen::M
     const std::size_t equals = pair.find('=');
     std::string name = Decoded(pair.substr(0, equals));
     std::string value = equals == std::string_view::npos ? "" : Decoded(pair.substr(equals + 1));
-    if (name != "adapter" && name != "rows" && name != "memory" && name != "mouse")
+    if (std::find(kAddressSettings.begin(), kAddressSettings.end(), name) == kAddressSettings.end())
       return "unknown setting " + Quoted(name) + " in the address; valid settings are " +
-             std::string(kAddressSettings);
+             AddressSettingNames();
     values[std::move(name)] = std::move(value);
   }
   screen::MachineConfig read = machine;

@@ -2,6 +2,7 @@
 // checked with the same parsers and messages as the HALVO_ settings.
 #pragma once
 
+#include <array>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -10,8 +11,10 @@
 
 namespace host::web {
 
-// The names the address may carry, as a message lists them.
-inline constexpr std::string_view kAddressSettings = "adapter, rows, memory, mouse";
+// The names the address may carry.
+inline constexpr std::array<std::string_view, 4> kAddressSettings{"adapter", "rows", "memory", "mouse"};
+// The same as a message lists them: "adapter, rows, memory, mouse".
+std::string AddressSettingNames();
 
 // Reads the query part of an address (with or without its leading '?') into `machine`; returns
 // the first error line, naming the setting and its valid values. Values may be percent-encoded.

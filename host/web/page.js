@@ -48,8 +48,9 @@ var HalvoPage = (function () {
   function setState(name, value) { canvas.dataset[name] = String(value); }
 
   // The place of the picture in the area, in device pixels: the largest 4:3 frame that fits, its
-  // height a whole multiple of the picture's rows when one fits without losing a column (as the
-  // window places it).
+  // height a whole multiple of the picture's rows when one fits without losing a column, so that
+  // the browser's pixelated scaling shows every row equally often (the window's own scaler gives
+  // pixels even sizes at any size, and fills the whole frame instead).
   function pictureSize(sourceWidth, sourceHeight, areaWidth, areaHeight) {
     var frameHeight = Math.min(areaHeight, Math.floor(areaWidth * 3 / 4));
     var multiple = Math.floor(frameHeight / sourceHeight);

@@ -176,7 +176,9 @@ int main() {
   const int length = PageQuery(query.data(), static_cast<int>(query.size()));
   screen::MachineConfig config;
   if (length >= static_cast<int>(query.size())) {
-    PageRefused("The address is too long to hold Halvo's settings: use only adapter, rows, memory and mouse.");
+    const std::string message =
+        "The address is too long to hold Halvo's settings: use only " + host::web::AddressSettingNames() + ".";
+    PageRefused(message.c_str());
     return 2;
   }
   if (std::optional<std::string> error = host::web::ReadAddressSettings(query.data(), config)) {

@@ -162,9 +162,7 @@ class WindowHost final : public screen::Host {
   WindowHost(SDL_Window* window, const Fonts& fonts, const WindowOptions& options, const TraceFunction& trace,
              bool perf)
       : window_(window), connection_(x11::Watch(window)), frame_(fonts), trace_(trace), perf_(perf),
-        startOfDay_(LocalSecondsSinceMidnight()), start_(Clock::now()) {
-    scaling_ = options.scaling;
-  }
+        startOfDay_(LocalSecondsSinceMidnight()), start_(Clock::now()), scaling_(options.scaling) {}
   ~WindowHost() override {
     x11::Unwatch();
     SDL_FreeSurface(shadow_);

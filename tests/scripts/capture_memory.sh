@@ -55,33 +55,36 @@ print(child.returncode, peak)
 EOF
 }
 
+# Runs the capture for 10 emulated seconds and for LONG with the same ARGS; both must end well,
+# and the long run may need at most twice the short one's memory and 4 MB more.
+flat() {  # flat LABEL LONG ARGS...
+  local label=$1 long=$2
+  shift 2
+  local short_status short_kb long_status long_kb started took bound
+  read -r short_status short_kb < <(peak "$capture" --start-time 0 --seconds 10 "$@")
+  started=$(date +%s.%N)
+  read -r long_status long_kb < <(peak "$capture" --start-time 0 --seconds "$long" "$@")
+  took=$(python3 -c "import sys; print(f'{float(sys.argv[2]) - float(sys.argv[1]):.1f}')" "$started" "$(date +%s.%N)")
+  bound=$((2 * short_kb + 4096))
+  echo "$label: ${long} emulated seconds peak ${long_kb} KB in ${took} s; 10 seconds peak ${short_kb} KB; bound ${bound} KB"
+  [[ $short_status -eq 0 && $long_status -eq 0 ]] || fail "$label: the runs ended with $short_status and $long_status"
+  [[ $short_kb -gt 0 && $long_kb -gt 0 ]] || fail "$label: the peak memory could not be read"
+  [[ $long_kb -le $bound ]] || fail "$label: ${long_kb} KB after $long emulated seconds, over ${bound} KB"
+}
+
 for adapter in vga mcga ega ega64 cga egamono hercules mda; do
-  seconds=$(long_run "$adapter" "${2:-}")
   outputs=(--png "$scratch/$adapter.png")
   # The trace of mcga (216 palette entries a step) streams at 20 GB a day: an hour shows it.
   [[ $adapter != mcga ]] && outputs+=(--trace "$null")
-  read -r short_status short_kb < <(peak "$capture" --adapter "$adapter" --start-time 0 --seconds 10 "${outputs[@]}")
-  started=$(date +%s.%N)
-  read -r long_status long_kb < <(peak "$capture" --adapter "$adapter" --start-time 0 --seconds "$seconds" "${outputs[@]}")
-  took=$(python3 -c "import sys; print(f'{float(sys.argv[2]) - float(sys.argv[1]):.1f}')" "$started" "$(date +%s.%N)")
-  bound=$((2 * short_kb + 4096))
-  echo "$adapter: ${seconds} emulated seconds peak ${long_kb} KB in ${took} s; 10 seconds peak ${short_kb} KB; bound ${bound} KB"
-  [[ $short_status -eq 0 && $long_status -eq 0 ]] || fail "$adapter: the runs ended with $short_status and $long_status"
-  [[ $short_kb -gt 0 && $long_kb -gt 0 ]] || fail "$adapter: the peak memory could not be read"
-  [[ $long_kb -le $bound ]] || fail "$adapter: ${long_kb} KB after $seconds emulated seconds, over ${bound} KB"
+  flat "$adapter" "$(long_run "$adapter" "${2:-}")" --adapter "$adapter" "${outputs[@]}"
 done
 
 # The trace of mcga streams too: an hour of it (14 million palette events) in flat memory.
-read -r short_status short_kb < <(peak "$capture" --adapter mcga --start-time 0 --seconds 10 --trace "$null")
-read -r long_status long_kb < <(peak "$capture" --adapter mcga --start-time 0 --seconds 3600 --trace "$null")
-echo "mcga trace: 3600 emulated seconds peak ${long_kb} KB; 10 seconds peak ${short_kb} KB"
-[[ $long_kb -le $((2 * short_kb + 4096)) ]] || fail "mcga: the trace of an hour took ${long_kb} KB"
+flat "mcga trace" 3600 --adapter mcga --trace "$null"
 
 # The GIF is written as it goes: five minutes of animation need no more memory than ten seconds.
-read -r short_status short_kb < <(peak "$capture" --start-time 0 --seconds 10 --gif "$scratch/short.gif")
-read -r long_status long_kb < <(peak "$capture" --start-time 0 --seconds 300 --gif "$scratch/long.gif")
-echo "vga gif: 300 emulated seconds peak ${long_kb} KB ($(stat -c %s "$scratch/long.gif") bytes written); 10 seconds peak ${short_kb} KB"
-[[ $long_kb -le $((2 * short_kb + 4096)) ]] || fail "vga: a GIF of 300 seconds took ${long_kb} KB"
+flat "vga gif" 300 --gif "$scratch/vga.gif"
+echo "vga gif: $(stat -c %s "$scratch/vga.gif") bytes written for 300 emulated seconds"
 
 [[ $failures -eq 0 ]] && echo "capture memory stays flat over long runs on every adapter"
 exit $((failures > 0))

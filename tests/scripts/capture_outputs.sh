@@ -70,7 +70,7 @@ mkdir -p "$scratch/piped"
 "$capture" --start-time 0 --input "$scratch/still.txt" --limit 3000 --trace /dev/stdout \
   --gif "$scratch/piped/a.gif" </dev/null 2>"$scratch/piped.err" | head -c 10 >/dev/null
 status=${PIPESTATUS[0]}
-if [[ $status -ne 141 ]] && ! [[ $status -eq 2 ]] && grep -q 'the program reading from it has stopped' "$scratch/piped.err"; then
+if [[ $status -ne 141 ]] && ! { [[ $status -eq 2 ]] && grep -q 'the program reading from it has stopped' "$scratch/piped.err"; }; then
   fail "a capture whose reader went away ended with $status, wanted 141 (SIGPIPE): $(cat "$scratch/piped.err")"
 fi
 [[ -z $(ls -A "$scratch/piped") ]] || fail "a capture ended by SIGPIPE left $(ls -A "$scratch/piped")"

@@ -5,12 +5,8 @@
 # options, and the window carries the icon. Usage: install.sh BUILD_DIR
 set -uo pipefail
 build=${1:?usage: install.sh BUILD_DIR}
+source "$(dirname "$0")/support/checks.sh"
 source "$(dirname "$0")/support/installed.sh"
-failures=0
-fail() {
-  echo "FAIL: $*"
-  failures=$((failures + 1))
-}
 for tool in man desktop-file-validate file; do
   command -v "$tool" >/dev/null || { echo "FAIL: the install test needs $tool: run make test (scripts/deps.sh installs it)"; exit 1; }
 done

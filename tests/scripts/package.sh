@@ -6,12 +6,8 @@
 set -uo pipefail
 build=$(realpath "${1:?usage: package.sh BUILD_DIR}")
 source_dir=$(realpath "$(dirname "$0")/../..")
+source "$(dirname "$0")/support/checks.sh"
 source "$(dirname "$0")/support/installed.sh"
-failures=0
-fail() {
-  echo "FAIL: $*"
-  failures=$((failures + 1))
-}
 for tool in dpkg-deb dpkg file cpack; do
   command -v "$tool" >/dev/null || { echo "FAIL: the package test needs $tool: run make test (scripts/deps.sh installs it)"; exit 1; }
 done

@@ -26,12 +26,6 @@ std::vector<Completed> OptionsOf(host::Program program) {
   return options;
 }
 
-std::string Joined(const std::vector<std::string>& words) {
-  std::string joined;
-  for (const std::string& word : words) joined += (joined.empty() ? "" : " ") + word;
-  return joined;
-}
-
 void Write(std::string_view command, const std::vector<Completed>& options) {
   std::string function = std::string("_").append(command);
   for (char& c : function)
@@ -43,11 +37,7 @@ void Write(std::string_view command, const std::vector<Completed>& options) {
     if (entry.option.file) files.emplace_back(entry.option.name);
     else if (entry.words.empty()) free.emplace_back(entry.option.name);
   }
-  const auto alternatives = [](const std::vector<std::string>& words) {
-    std::string joined;
-    for (const std::string& word : words) joined += (joined.empty() ? "" : "|") + word;
-    return joined;
-  };
+  const auto alternatives = [](const std::vector<std::string>& words) { return host::Joined(words, "|"); };
   std::cout << "# Bash completion for " << command
             << ", made at build time from the table its options are read with.\n"
             << function << "() {\n"
@@ -64,14 +54,14 @@ void Write(std::string_view command, const std::vector<Completed>& options) {
   for (const Completed& entry : options)
     if (!entry.words.empty())
       std::cout << "    " << entry.option.name << ")\n      COMPREPLY=($(compgen -W \""
-                << Joined(entry.words) << "\" -- \"$cur\"))\n      return ;;\n";
+                << host::Joined(entry.words, " ") << "\" -- \"$cur\"))\n      return ;;\n";
   if (!files.empty())
     std::cout << "    " << alternatives(files) << ")\n"
               << "      compopt -o filenames 2>/dev/null\n"
               << "      COMPREPLY=($(compgen -f -- \"$cur\"))\n      return ;;\n";
   if (!free.empty()) std::cout << "    " << alternatives(free) << ")\n      return ;;\n";
   std::cout << "  esac\n"
-            << "  COMPREPLY=($(compgen -W \"" << Joined(names) << "\" -- \"$cur\"))\n"
+            << "  COMPREPLY=($(compgen -W \"" << host::Joined(names, " ") << "\" -- \"$cur\"))\n"
             << "}\n"
             << "complete -F " << function << " " << command << "\n";
 }

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <iostream>
 #include <optional>
 #include <string>
@@ -50,10 +51,8 @@ bool WritePng(const std::string& path, const Image& image) {
 // ring (the tile frames, the hole) stays, as the program shows it.
 void CutOut(Image& image) {
   const int width = image.width, height = image.height;
-  const auto colourAt = [&](int at) {
-    return std::vector<uint8_t>(image.rgba.begin() + at * 4, image.rgba.begin() + at * 4 + 3);
-  };
-  const std::vector<uint8_t> background = colourAt(0);
+  // The background is the colour (not the opacity) of the top left pixel.
+  const auto isBackground = [&](int at) { return std::memcmp(&image.rgba[at * 4], &image.rgba[0], 3) == 0; };
   std::vector<bool> seen(static_cast<std::size_t>(width) * height, false);
   std::vector<int> pending;
   for (int x = 0; x < width; ++x) pending.insert(pending.end(), {x, (height - 1) * width + x});
@@ -61,7 +60,7 @@ void CutOut(Image& image) {
   while (!pending.empty()) {
     const int at = pending.back();
     pending.pop_back();
-    if (seen[at] || colourAt(at) != background) continue;
+    if (seen[at] || !isBackground(at)) continue;
     seen[at] = true;
     image.rgba[at * 4 + 3] = 0;
     const int x = at % width, y = at / width;

@@ -1,4 +1,4 @@
-# The checks the capture's end-to-end scripts share; sourced by them. A script counts its
+# The checks the end-to-end scripts share; sourced by them. A script counts its
 # failures in `failures` and ends with `exit $((failures > 0))`.
 failures=0
 
