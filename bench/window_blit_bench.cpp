@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "driver/halvo.hpp"
-#include "host/headless.hpp"
+#include "host/headless/headless.hpp"
 #include "host/window/blit.hpp"
-#include "host/window/layout.hpp"
+#include "host/kit/layout.hpp"
 
 namespace {
 
@@ -82,7 +82,7 @@ void PaletteSteps(benchmark::State& state, bool cold) {
   host::window::ColourKeys keys;
   keys.Build(picture.indices, window.map);
   std::array<bool, 256> changed{};
-  std::vector<host::window::Rect> areas;
+  std::vector<host::Rect> areas;
   Rotate(lookup, changed);
   keys.Recolour(lookup, changed, window.target, areas);  // plans the step
   for (auto _ : state) {
@@ -96,7 +96,7 @@ void PaletteSteps(benchmark::State& state, bool cold) {
     benchmark::DoNotOptimize(window.pixels.data());
   }
   long pushed = 0;
-  for (const host::window::Rect& area : areas) pushed += static_cast<long>(area.width) * area.height;
+  for (const host::Rect& area : areas) pushed += static_cast<long>(area.width) * area.height;
   state.counters["mixes"] = static_cast<double>(keys.mixes());
   state.counters["writes"] = static_cast<double>(keys.plannedWrites());
   state.counters["areas"] = static_cast<double>(areas.size());

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "host/frontends.hpp"
-#include "host/settings.hpp"
-#include "host/trace.hpp"
+#include "host/kit/settings.hpp"
+#include "host/kit/trace.hpp"
 #include "host/window_icon.hpp"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "host/cp437.hpp"
+#include "host/kit/cp437.hpp"
 
 namespace host::terminal {
 
@@ -50,11 +50,11 @@ void AppendColour(std::string& out, bool foreground, Colour colour, ColourDepth 
 bool IsBlank(uint8_t character) { return character == ' ' || character == 0 || character == 255; }
 
 // The colour an attribute shows in the current phase of blinking.
-Colour AttributeColour(const Frame& picture, uint8_t attribute, bool blinkOff) {
+Colour AttributeColour(const DisplayCopy& picture, uint8_t attribute, bool blinkOff) {
   return TerminalColour(blinkOff ? picture.blinkColours[attribute] : picture.colours[attribute]);
 }
 
-void LayOutText(const Frame& picture, Layout& layout) {
+void LayOutText(const DisplayCopy& picture, Layout& layout) {
   const int textColumns = picture.textColumns, textRows = picture.textRows;
   layout.area = PlaceText(layout.columns, layout.rows, textColumns, textRows);
   const Area& area = layout.area;
@@ -79,7 +79,7 @@ void LayOutText(const Frame& picture, Layout& layout) {
   layout.cursorColumn = area.column + cursorColumn;
 }
 
-void LayOutGraphics(const Frame& picture, Layout& layout) {
+void LayOutGraphics(const DisplayCopy& picture, Layout& layout) {
   layout.area = FitPicture(layout.columns, layout.rows);
   const Area& area = layout.area;
   if (area.columns == 0 || area.rows == 0) return;
@@ -178,7 +178,7 @@ std::vector<uint8_t> SamplePicture(std::span<const uint8_t> pixels, int width, i
   return samples;
 }
 
-Layout LayOut(const Frame& picture, int columns, int rows) {
+Layout LayOut(const DisplayCopy& picture, int columns, int rows) {
   Layout layout;
   layout.columns = std::max(0, columns);
   layout.rows = std::max(0, rows);
@@ -191,7 +191,7 @@ Layout LayOut(const Frame& picture, int columns, int rows) {
   return layout;
 }
 
-bool Blinks(const Frame& picture) {
+bool Blinks(const DisplayCopy& picture) {
   if (picture.mode == 0) {
     return std::any_of(picture.text.begin(), picture.text.end(),
                        [](const screen::TextCell& cell) { return cell.foreground >= 16; });
@@ -199,7 +199,7 @@ bool Blinks(const Frame& picture) {
   return picture.colours != picture.blinkColours;
 }
 
-std::vector<Cell> Colourise(const Layout& layout, const Frame& picture, bool blinkOff) {
+std::vector<Cell> Colourise(const Layout& layout, const DisplayCopy& picture, bool blinkOff) {
   std::vector<Cell> cells(layout.cells.size(), Cell{U' ', kBlack, kBlack});
   const bool text = picture.mode == 0;
   for (std::size_t i = 0; i < cells.size(); ++i) {
@@ -269,7 +269,7 @@ std::string BuildUpdate(const std::vector<Cell>& next, std::vector<Cell>& writte
   return out;
 }
 
-std::string TextScreenLines(const Frame& picture) {
+std::string TextScreenLines(const DisplayCopy& picture) {
   std::string out;
   if (picture.mode != 0) return out;
   std::size_t keep = 0;

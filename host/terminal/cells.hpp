@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "host/display_copy.hpp"
+#include "host/kit/display_copy.hpp"
 #include "host/terminal/pointer.hpp"
 #include "screen/host.hpp"
 
@@ -71,11 +71,11 @@ Area PlaceText(int columns, int rows, int textColumns, int textRows);
 std::vector<uint8_t> SamplePicture(std::span<const uint8_t> pixels, int width, int height, int columns,
                                    int rows);
 // Lays `picture` out on a terminal of `columns` × `rows` cells.
-Layout LayOut(const Frame& picture, int columns, int rows);
+Layout LayOut(const DisplayCopy& picture, int columns, int rows);
 // Whether anything on `picture` looks different in the two phases of blinking.
-bool Blinks(const Frame& picture);
+bool Blinks(const DisplayCopy& picture);
 // The terminal cells of `layout` in the picture's colours; `blinkOff` shows the off phase.
-std::vector<Cell> Colourise(const Layout& layout, const Frame& picture, bool blinkOff);
+std::vector<Cell> Colourise(const Layout& layout, const DisplayCopy& picture, bool blinkOff);
 // A written cell that matches no real cell: what an unknown terminal screen is made of.
 inline constexpr Cell kUnknownCell{U'\0', {}, {}};
 // The escape sequences that turn a terminal showing `written` into one showing `next` (both
@@ -86,7 +86,7 @@ std::string BuildUpdate(const std::vector<Cell>& next, std::vector<Cell>& writte
 // The text screen of a text-mode picture as UTF-8 lines, blanks at the ends of lines and the rows
 // after the last non-blank one dropped: what stays on the screen when a program returns to the
 // system. Empty for graphics modes and blank screens.
-std::string TextScreenLines(const Frame& picture);
+std::string TextScreenLines(const DisplayCopy& picture);
 // Shows the cursor at the layout's cursor cell (text mode) or hides it.
 std::string CursorCommand(const Layout& layout);
 

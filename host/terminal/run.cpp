@@ -21,7 +21,7 @@
 
 #include "driver/halvo.hpp"
 #include "host/frontends.hpp"
-#include "host/trace.hpp"
+#include "host/kit/trace.hpp"
 #include "host/terminal/cells.hpp"
 #include "host/terminal/input.hpp"
 #include "host/terminal/pointer.hpp"
@@ -238,7 +238,7 @@ class TerminalHost : public screen::Host {
   }
 
   void Present(const screen::Display& display) override {
-    host::Frame& picture = picture_;
+    host::DisplayCopy& picture = picture_;
     const bool newPixels = display.modeChanged || display.pixelsChanged || !presented_;
     const bool newText = display.modeChanged || display.textChanged || !presented_ ||
                          display.cursorRow != picture.cursorRow || display.cursorColumn != picture.cursorColumn;
@@ -387,7 +387,7 @@ class TerminalHost : public screen::Host {
   int columns_ = 80, rows_ = 24;
   terminal::InputDecoder decoder_;
   terminal::PointerTracker pointer_;
-  host::Frame picture_;
+  host::DisplayCopy picture_;
   terminal::Layout layout_;
   std::vector<Cell> written_;
   std::string cursor_;

@@ -7,7 +7,7 @@
 #include <map>
 #include <vector>
 
-#include "host/settings.hpp"
+#include "host/kit/settings.hpp"
 
 namespace host::web {
 

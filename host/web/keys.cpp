@@ -6,7 +6,7 @@
 #include <array>
 #include <cstdint>
 
-#include "host/cp437.hpp"
+#include "host/kit/cp437.hpp"
 
 namespace host::web {
 

@@ -11,12 +11,12 @@
 #include <vector>
 
 #include "driver/halvo.hpp"
-#include "host/font.hpp"
+#include "host/kit/font.hpp"
 #include "host/web/address.hpp"
 #include "host/web/embedded_fonts.hpp"
 #include "host/web/keys.hpp"
-#include "host/window/frame.hpp"
-#include "host/window/layout.hpp"
+#include "host/kit/composer.hpp"
+#include "host/kit/layout.hpp"
 
 // The page side (page.js): what the program reads from the page and hands to it.
 EM_JS(double, PageTimeOfDay, (), { return HalvoPage.timeOfDay(); });
@@ -50,8 +50,8 @@ std::array<char, 64> keyBuffer{};
 
 double NowSeconds() { return emscripten_get_now() / 1000.0; }
 
-std::optional<window::Fonts> EmbeddedConsoleFonts(std::string& error) {
-  window::Fonts fonts;
+std::optional<ConsoleFonts> EmbeddedConsoleFonts(std::string& error) {
+  ConsoleFonts fonts;
   for (auto [height, font] : {std::pair{8, &fonts.rows8}, {14, &fonts.rows14}, {16, &fonts.rows16}}) {
     std::optional<PsfFont> psf = ParsePsf(EmbeddedFont(height), error);
     if (!psf) return std::nullopt;
@@ -62,7 +62,7 @@ std::optional<window::Fonts> EmbeddedConsoleFonts(std::string& error) {
 
 class WebHost final : public screen::Host {
  public:
-  explicit WebHost(const window::Fonts& fonts)
+  explicit WebHost(const ConsoleFonts& fonts)
       : frame_(fonts), startOfDay_(PageTimeOfDay()), start_(NowSeconds()) {}
 
   double Now() override { return startOfDay_ + Elapsed(); }
@@ -84,7 +84,7 @@ class WebHost final : public screen::Host {
   // is taken at the next polling point, within the tick.
   void WaitUntil(double deadline) override {
     for (double now = Now(); now < deadline && PageEventsWaiting() == 0; now = Now()) {
-      const double blinkChange = startOfDay_ + window::NextBlinkChange(now - startOfDay_);
+      const double blinkChange = startOfDay_ + NextBlinkChange(now - startOfDay_);
       const double wake = frame_.Blinks() ? std::min(deadline, blinkChange) : deadline;
       emscripten_sleep(static_cast<unsigned>(std::clamp(std::ceil((wake - now) * 1000.0), 1.0, 250.0)));
       Refresh();
@@ -108,9 +108,9 @@ class WebHost final : public screen::Host {
           break;
         }
         case kMotion: {
-          const window::Rect shown{0, 0, static_cast<int>(numbers[2]), static_cast<int>(numbers[3])};
-          const window::Motion motion =
-              window::VirtualMotion(static_cast<int>(numbers[0]), static_cast<int>(numbers[1]), shown,
+          const Rect shown{0, 0, static_cast<int>(numbers[2]), static_cast<int>(numbers[3])};
+          const Motion motion =
+              VirtualMotion(static_cast<int>(numbers[0]), static_cast<int>(numbers[1]), shown,
                                     frame_.virtualWidth(), frame_.virtualHeight());
           if (motion.dx != 0 || motion.dy != 0) events.push_back(screen::InputEvent::Move(motion.dx, motion.dy));
           break;
@@ -127,12 +127,12 @@ class WebHost final : public screen::Host {
   // Follows the blink clock and hands the page whatever changed: the colour indices when the
   // picture was composed anew, the colour table when only the colours moved.
   void Refresh() {
-    if (frame_.SetBlinkVisible(window::BlinkVisible(Elapsed()))) dirty_ = true;
+    if (frame_.SetBlinkVisible(BlinkVisible(Elapsed()))) dirty_ = true;
     if (!dirty_ || !presented_) return;
     dirty_ = false;
     frame_.Refresh();
     if (frame_.coloursVersion() != coloursShown_) {
-      const std::array<window::Colour8, 256>& colours = frame_.colours();
+      const std::array<Colour8, 256>& colours = frame_.colours();
       for (std::size_t i = 0; i < colours.size(); ++i)
         rgba_[i] = {colours[i].r, colours[i].g, colours[i].b, 255};
       PageTakeColours(rgba_.front().data());
@@ -144,7 +144,7 @@ class WebHost final : public screen::Host {
     indicesShown_ = frame_.indicesVersion();
   }
 
-  window::Frame frame_;
+  Composer frame_;
   double startOfDay_;
   double start_;
   bool presented_ = false;  // nothing to show before the machine's first presentation
@@ -186,7 +186,7 @@ int main() {
     return 2;
   }
   std::string error;
-  const std::optional<host::window::Fonts> fonts = host::web::EmbeddedConsoleFonts(error);
+  const std::optional<host::ConsoleFonts> fonts = host::web::EmbeddedConsoleFonts(error);
   if (!fonts) {
     PageRefused(("The page's console fonts are damaged (" + error + "): rebuild it with make web.").c_str());
     return 1;

@@ -11,7 +11,7 @@
 #include <span>
 #include <vector>
 
-#include "host/window/layout.hpp"
+#include "host/kit/layout.hpp"
 
 namespace host::window {
 

@@ -4,7 +4,7 @@
 
 #include <array>
 
-#include "host/cp437.hpp"
+#include "host/kit/cp437.hpp"
 
 namespace host::window {
 

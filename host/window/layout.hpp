@@ -1,59 +1,12 @@
-// Where the picture goes in the window and how big its parts are: the 4:3 frame (or whole-number
-// multiples), the text screen's character cells, pointer motion in the driver's units
-// and the blink clock. Pure functions, free of SDL, so they are checked without a display.
+// The window's own geometry: the size it opens at.
 #pragma once
 
-#include <cstdint>
-
-#include "host/font.hpp"
-#include "host/frontends.hpp"
-#include "screen/adapters.hpp"
+#include "host/kit/layout.hpp"
 
 namespace host::window {
-
-struct Rect {
-  int x = 0, y = 0, width = 0, height = 0;
-  friend bool operator==(const Rect&, const Rect&) = default;
-};
-
-// The place of a `sourceWidth` x `sourceHeight` picture in a window, centred, the rest black;
-// empty when the window or the source has no area. Sharp: the largest 4:3 frame that fits (the
-// scaler gives its pixels even sizes). Integer: every source pixel a whole number of window
-// pixels on each axis, the pair of whole numbers that comes nearest 4:3 and, among those
-// equally near, the largest that fits; at least 1 x 1.
-Rect PictureRect(int sourceWidth, int sourceHeight, int windowWidth, int windowHeight,
-                 Scaling scaling = Scaling::Sharp);
-
-struct FrameSize {
-  int width = 0, height = 0;
-  friend bool operator==(const FrameSize&, const FrameSize&) = default;
-};
-
-// The pixels the text screen spans: its cells, filled out to the adapter's scan lines (43 rows of
-// 8 leave 6 of EGA's 350 lines blank).
-FrameSize TextFrameSize(screen::Adapter adapter, int columns, int rows);
-
-// The rows of a character cell printed in a graphics mode `height` pixels high.
-int GraphicsCellHeight(int height, int textRows);
-
-struct Motion {
-  double dx = 0, dy = 0;
-};
-
-// Pointer motion of (dx, dy) window pixels in the mouse driver's virtual pixels: the displayed
-// picture `picture` spans the whole virtual range.
-Motion VirtualMotion(int dx, int dy, const Rect& picture, int virtualWidth, int virtualHeight);
 
 // The window's first size on a screen whose usable area is `usableWidth` x `usableHeight`: the
 // largest 4:3 size within three quarters of its width and of its height, at least 640 x 480.
 FrameSize FirstWindowSize(int usableWidth, int usableHeight);
-
-// Blinking text, the text cursor and blinking monochrome values alternate every
-// kBlinkHalfPeriod seconds (about 2 Hz).
-inline constexpr double kBlinkHalfPeriod = 0.25;
-// Whether blinking things are in their visible phase at `seconds` after the window opened.
-bool BlinkVisible(double seconds);
-// The time after `seconds` at which the blink phase changes next.
-double NextBlinkChange(double seconds);
 
 }  // namespace host::window

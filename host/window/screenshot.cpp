@@ -12,7 +12,7 @@
 #include <ctime>
 #include <fstream>
 
-#include "tools/capture/picture.hpp"
+#include "host/kit/picture.hpp"
 
 namespace host::window {
 
@@ -73,13 +73,13 @@ std::optional<std::string> SaveScreenshot(const ScreenshotPicture& picture, cons
     error = "cannot make the pictures folder " + folder + ": " + std::strerror(errno);
     return std::nullopt;
   }
-  tools::Picture png;
+  host::Picture png;
   png.width = picture.width;
   png.height = picture.height;
   png.pixels.assign(picture.indices.begin(), picture.indices.end());
   const uint8_t highest = png.pixels.empty() ? 0 : *std::max_element(png.pixels.begin(), png.pixels.end());
   png.palette.assign(picture.palette.begin(), picture.palette.begin() + highest + 1);
-  tools::DisplayAspect(png.width, png.height, png.pixelsPerUnitX, png.pixelsPerUnitY);
+  host::DisplayAspect(png.width, png.height, png.pixelsPerUnitX, png.pixelsPerUnitY);
   for (int attempt = 1; attempt <= 100; ++attempt) {
     const std::string path = folder + "/" + ScreenshotName(localTime, attempt);
     // O_EXCL: an existing file, or one that appears meanwhile, is never written over.
@@ -97,7 +97,7 @@ std::optional<std::string> SaveScreenshot(const ScreenshotPicture& picture, cons
       return std::nullopt;
     }
     std::string writeError;
-    const bool written = tools::WritePng(png, file, writeError);
+    const bool written = host::WritePng(png, file, writeError);
     const bool flushed = std::fflush(file) == 0 && fsync(descriptor) == 0;
     const int flushErrno = errno;
     const bool closed = std::fclose(file) == 0;

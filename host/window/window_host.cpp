@@ -22,10 +22,10 @@
 #include <thread>
 
 #include "driver/halvo.hpp"
-#include "host/cp437.hpp"
+#include "host/kit/cp437.hpp"
 #include "host/frontends.hpp"
 #include "host/window/blit.hpp"
-#include "host/window/frame.hpp"
+#include "host/kit/composer.hpp"
 #include "host/window/keys.hpp"
 #include "host/window/layout.hpp"
 #include "host/window/screenshot.hpp"
@@ -159,7 +159,7 @@ bool PerfWanted() {
 
 class WindowHost final : public screen::Host {
  public:
-  WindowHost(SDL_Window* window, const Fonts& fonts, const WindowOptions& options, const TraceFunction& trace,
+  WindowHost(SDL_Window* window, const ConsoleFonts& fonts, const WindowOptions& options, const TraceFunction& trace,
              bool perf)
       : window_(window), connection_(x11::Watch(window)), frame_(fonts), trace_(trace), perf_(perf),
         startOfDay_(LocalSecondsSinceMidnight()), start_(Clock::now()), scaling_(options.scaling) {}
@@ -600,7 +600,7 @@ class WindowHost final : public screen::Host {
 
   SDL_Window* window_;
   int connection_;  // the X connection's descriptor, -1 off X
-  Frame frame_;
+  Composer frame_;
   const TraceFunction& trace_;
   bool perf_;
   double startOfDay_;
@@ -707,7 +707,7 @@ void ReportNoWindow() {
 int RunInWindow(const screen::MachineConfig& config, const WindowOptions& options,
                 const TraceFunction& trace) {
   std::string error;
-  const std::optional<window::Fonts> fonts = LoadConsoleFonts(error);
+  const std::optional<ConsoleFonts> fonts = LoadConsoleFonts(error);
   if (!fonts) {
     std::cerr << "halvo: " << error << ".\n";
     return 1;
@@ -718,7 +718,7 @@ int RunInWindow(const screen::MachineConfig& config, const WindowOptions& option
     return 1;
   }
   window::ChooseWindowSurface();
-  const window::FrameSize size = window::FirstSize();
+  const FrameSize size = window::FirstSize();
   std::unique_ptr<SDL_Window, window::WindowDeleter> sdlWindow(
       SDL_CreateWindow("Halvo", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.width,
                        size.height,

@@ -7,7 +7,7 @@
 
 #include "driver/halvo.hpp"
 #include "driver/state.hpp"
-#include "host/headless.hpp"
+#include "host/headless/headless.hpp"
 #include "mouse/mouse.hpp"
 #include "render/render.hpp"
 #include "screen/failure.hpp"

@@ -10,7 +10,7 @@
 #include "driver/halvo.hpp"
 #include "driver/probe.hpp"
 #include "driver/state.hpp"
-#include "host/headless.hpp"
+#include "host/headless/headless.hpp"
 #include "screen/failure.hpp"
 #include "screen/machine.hpp"
 #include "screen/services.hpp"
@@ -100,7 +100,7 @@ std::vector<std::string> TextLeftForThePicture(const host::HeadlessHost& host) {
 
 int LastGraphicsMode(const host::HeadlessHost& host) {
   int mode = -1;
-  for (const host::Frame& frame : host.frames())
+  for (const host::DisplayCopy& frame : host.frames())
     if (frame.mode != 0) mode = frame.mode;
   return mode;
 }
@@ -185,7 +185,7 @@ TEST(DisplayProbe, WithoutAnyGraphicsModeSaysSoOnceAndEndsWithStatusZero) {
   EXPECT_EQ(driver::tiles.Size(), 0);
   EXPECT_EQ(LastGraphicsMode(host), -1);
   ASSERT_FALSE(host.frames().empty());
-  const host::Frame& shown = host.frames().back();
+  const host::DisplayCopy& shown = host.frames().back();
   std::string firstRow;
   for (int c = 0; c < shown.textColumns; ++c)
     firstRow.push_back(static_cast<char>(shown.text[static_cast<std::size_t>(c)].character));

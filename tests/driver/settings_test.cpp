@@ -8,7 +8,7 @@
 #include "driver/profiles.hpp"
 #include "driver/settings.hpp"
 #include "driver/state.hpp"
-#include "host/headless.hpp"
+#include "host/headless/headless.hpp"
 #include "screen/machine.hpp"
 #include "screen/services.hpp"
 

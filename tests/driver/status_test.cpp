@@ -5,7 +5,7 @@
 #include <string>
 
 #include "driver/status.hpp"
-#include "host/headless.hpp"
+#include "host/headless/headless.hpp"
 #include "screen/machine.hpp"
 #include "screen/services.hpp"
 

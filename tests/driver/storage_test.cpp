@@ -10,7 +10,7 @@
 #include "driver/halvo.hpp"
 #include "driver/state.hpp"
 #include "driver/storage.hpp"
-#include "host/headless.hpp"
+#include "host/headless/headless.hpp"
 #include "screen/machine.hpp"
 #include "screen/services.hpp"
 #include "surface/tile.hpp"
@@ -34,7 +34,7 @@ const std::string kSections14To13 = "Reducing sections from 14 to 13 ";
 
 std::string Blanks(std::size_t count) { return std::string(count, ' '); }
 
-std::string RowOf(const host::Frame& frame, int row) {
+std::string RowOf(const host::DisplayCopy& frame, int row) {
   std::string text;
   for (int c = 0; c < frame.textColumns; ++c)
     text.push_back(static_cast<char>(
@@ -53,8 +53,8 @@ std::vector<std::string> TextLeftForThePicture(const host::HeadlessHost& host) {
   return rows;
 }
 
-const host::Frame* FirstGraphicsFrame(const host::HeadlessHost& host) {
-  for (const host::Frame& frame : host.frames())
+const host::DisplayCopy* FirstGraphicsFrame(const host::HeadlessHost& host) {
+  for (const host::DisplayCopy& frame : host.frames())
     if (frame.mode != 0) return &frame;
   return nullptr;
 }
@@ -63,7 +63,7 @@ const host::Frame* FirstGraphicsFrame(const host::HeadlessHost& host) {
 // first appeared.
 std::vector<std::pair<std::string, double>> PanelsMessagesShown(const host::HeadlessHost& host) {
   std::vector<std::pair<std::string, double>> shown;
-  for (const host::Frame& frame : host.frames()) {
+  for (const host::DisplayCopy& frame : host.frames()) {
     if (frame.mode != 0 || frame.textRows < 24) continue;
     const std::string row = RowOf(frame, 23);
     if (row.rfind("Reducing panels from", 0) != 0) continue;
@@ -163,7 +163,7 @@ TEST(TileStorageRun, EnoughMemoryNeedsNoMessageAndNoWait) {
   const std::vector<std::string> rows = TextLeftForThePicture(host);
   ASSERT_EQ(rows.size(), 25U);
   EXPECT_EQ(rows[21], Blanks(80));
-  const host::Frame* picture = FirstGraphicsFrame(host);
+  const host::DisplayCopy* picture = FirstGraphicsFrame(host);
   ASSERT_NE(picture, nullptr);
   EXPECT_LT(picture->at, 0.1);
 }
@@ -189,12 +189,12 @@ TEST(TileStorageRun, OneShortageWaitsForTheKeyThenDrawsSevenByThirteenTiles) {
   EXPECT_EQ(shown[0].first, kPanels8To7);
   EXPECT_LT(shown[0].second, 1.0);
   bool cursorAfterTheCount = false;
-  for (const host::Frame& frame : host.frames())
+  for (const host::DisplayCopy& frame : host.frames())
     if (frame.mode == 0 && frame.at < 1.0 && RowOf(frame, 22).rfind(kOutOfMemoryRow, 0) == 0)
       cursorAfterTheCount = frame.cursorRow == 24 && frame.cursorColumn == 33;
   EXPECT_TRUE(cursorAfterTheCount);
 
-  const host::Frame* picture = FirstGraphicsFrame(host);
+  const host::DisplayCopy* picture = FirstGraphicsFrame(host);
   ASSERT_NE(picture, nullptr);
   EXPECT_GE(picture->at, 1.0);
   EXPECT_LT(picture->at, 2.0);
@@ -214,7 +214,7 @@ TEST(TileStorageRun, AKeyPressedBeforeTheMessageIsTakenWithoutAPause) {
   EXPECT_EQ(driver::RunHalvo(WithMemory(BudgetBetween(91, 112)), host).status, 0);
   EXPECT_EQ(driver::tileCount, 91);
   EXPECT_EQ(TextLeftForThePicture(host).at(21), kOutOfMemoryRow + Blanks(80 - 13));
-  const host::Frame* picture = FirstGraphicsFrame(host);
+  const host::DisplayCopy* picture = FirstGraphicsFrame(host);
   ASSERT_NE(picture, nullptr);
   EXPECT_LT(picture->at, 0.1);
   EXPECT_GE(host.elapsed(), 2.0);  // the pending key was used up by the message
@@ -244,7 +244,7 @@ TEST(TileStorageRun, RepeatedShortagesLowerBothCountsOnceForEachKey) {
   EXPECT_EQ(driver::sections, 11);
   EXPECT_EQ(driver::tileCount, 55);
   EXPECT_EQ(driver::tiles.Size(), 55);
-  const host::Frame* picture = FirstGraphicsFrame(host);
+  const host::DisplayCopy* picture = FirstGraphicsFrame(host);
   ASSERT_NE(picture, nullptr);
   EXPECT_GE(picture->at, 3.0);
 }

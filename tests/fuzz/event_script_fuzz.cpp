@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "host/headless.hpp"
+#include "host/headless/headless.hpp"
 #include "tests/fuzz/require.hpp"
 #include "tools/capture/options.hpp"
 

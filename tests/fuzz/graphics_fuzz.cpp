@@ -15,7 +15,7 @@
 #include <limits>
 #include <vector>
 
-#include "host/headless.hpp"
+#include "host/headless/headless.hpp"
 #include "screen/adapters.hpp"
 #include "screen/failure.hpp"
 #include "screen/machine.hpp"

@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "host/settings.hpp"
+#include "host/kit/settings.hpp"
 #include "screen/adapters.hpp"
 #include "tests/fuzz/require.hpp"
 

@@ -7,7 +7,7 @@
 
 #include "driver/halvo.hpp"
 #include "driver/state.hpp"
-#include "host/headless.hpp"
+#include "host/headless/headless.hpp"
 #include "mouse/activity.hpp"
 #include "mouse/mouse.hpp"
 #include "screen/interrupts.hpp"

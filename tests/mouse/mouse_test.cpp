@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "host/headless.hpp"
+#include "host/headless/headless.hpp"
 #include "mouse/mouse.hpp"
 #include "screen/interrupts.hpp"
 #include "screen/machine.hpp"

@@ -11,7 +11,7 @@
 
 #include "driver/profiles.hpp"
 #include "driver/state.hpp"
-#include "host/headless.hpp"
+#include "host/headless/headless.hpp"
 #include "render/render.hpp"
 #include "screen/machine.hpp"
 #include "screen/services.hpp"

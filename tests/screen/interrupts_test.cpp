@@ -5,7 +5,7 @@
 #include <array>
 #include <vector>
 
-#include "host/headless.hpp"
+#include "host/headless/headless.hpp"
 #include "screen/interrupts.hpp"
 #include "screen/machine.hpp"
 

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <functional>
 
-#include "host/headless.hpp"
+#include "host/headless/headless.hpp"
 #include "screen/failure.hpp"
 #include "screen/machine.hpp"
 #include "screen/memory.hpp"
@@ -367,7 +367,7 @@ TEST(Unguarded, AFailureIsReportedAndEndsWith255OnTheStartDisplay) {
   EXPECT_EQ(traces.back().kind, screen::TraceEvent::Kind::Exit);
   EXPECT_EQ(traces.back().status, 255);
   bool reported = false;
-  for (const host::Frame& frame : host.frames()) {
+  for (const host::DisplayCopy& frame : host.frames()) {
     std::string all;
     for (const screen::TextCell& cell : frame.text) all.push_back(static_cast<char>(cell.character));
     reported = reported || all.find("Illegal function call in SetScreenMode") != std::string::npos;

@@ -2,7 +2,7 @@
 // motion, and the place kept across mode switches.
 #include <gtest/gtest.h>
 
-#include "host/headless.hpp"
+#include "host/headless/headless.hpp"
 #include "screen/interrupts.hpp"
 #include "screen/machine.hpp"
 #include "screen/mouse_driver.hpp"

@@ -9,7 +9,7 @@
 #include <set>
 #include <vector>
 
-#include "host/headless.hpp"
+#include "host/headless/headless.hpp"
 #include "screen/adapters.hpp"
 #include "screen/failure.hpp"
 #include "screen/machine.hpp"

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The halvo executable: --help and --version answer; a bad option or HALVO_ variable is refused
 # with one clear line and status 2, before anything runs. (The table of every option and its
-# refusal is tests/host/settings_test.cpp; this checks the executable reads it the same way.)
+# refusal is tests/host/kit/settings_test.cpp; this checks the executable reads it the same way.)
 set -uo pipefail
 build=${1:?usage: halvo_arguments.sh BUILD_DIR}
 halvo="$build/halvo"

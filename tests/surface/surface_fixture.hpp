@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "driver/state.hpp"
-#include "host/headless.hpp"
+#include "host/headless/headless.hpp"
 #include "screen/machine.hpp"
 #include "support/program_support.hpp"
 #include "surface/surface.hpp"

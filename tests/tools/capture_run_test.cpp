@@ -10,11 +10,11 @@
 #include <optional>
 
 #include "driver/halvo.hpp"
-#include "host/font.hpp"
-#include "host/headless.hpp"
-#include "host/trace.hpp"
-#include "tools/capture/gif.hpp"
-#include "tools/capture/picture.hpp"
+#include "host/kit/font.hpp"
+#include "host/headless/headless.hpp"
+#include "host/kit/trace.hpp"
+#include "host/kit/gif.hpp"
+#include "host/kit/picture.hpp"
 #include "tools_test_support.hpp"
 
 namespace {
@@ -81,12 +81,12 @@ struct GifImage {
   int width = 0, height = 0;
   int aspectByte = 0;
   bool loops = false;
-  struct Frame {
+  struct DisplayCopy {
     std::vector<uint8_t> pixels;
     std::vector<Rgb8> palette;  // the local table, or the global one
     int delay = 0;
   };
-  std::vector<Frame> frames;
+  std::vector<DisplayCopy> frames;
 };
 
 std::optional<GifImage> ReadGif(const std::string& path) {
@@ -103,7 +103,7 @@ std::optional<GifImage> ReadGif(const std::string& path) {
   image.aspectByte = gif->AspectByte;
   for (int i = 0; i < gif->ImageCount; ++i) {
     const SavedImage& saved = gif->SavedImages[i];
-    GifImage::Frame frame;
+    GifImage::DisplayCopy frame;
     frame.pixels.assign(saved.RasterBits,
                         saved.RasterBits + saved.ImageDesc.Width * saved.ImageDesc.Height);
     const ColorMapObject* map = saved.ImageDesc.ColorMap != nullptr ? saved.ImageDesc.ColorMap : gif->SColorMap;
@@ -128,7 +128,7 @@ std::optional<GifImage> ReadGif(const std::string& path) {
 // The same run as `halvo-capture --adapter NAME --start-time kStart --seconds T`, on a headless
 // host of the test's own.
 struct Reference {
-  std::vector<host::Frame> frames;
+  std::vector<host::DisplayCopy> frames;
   std::vector<screen::TraceEvent> traces;
   int status = 0;
 };
@@ -145,9 +145,9 @@ Reference RunReference(screen::Adapter adapter, double keySeconds) {
   return reference;
 }
 
-const host::Frame* LastGraphicsFrame(const Reference& reference) {
-  const host::Frame* last = nullptr;
-  for (const host::Frame& frame : reference.frames)
+const host::DisplayCopy* LastGraphicsFrame(const Reference& reference) {
+  const host::DisplayCopy* last = nullptr;
+  for (const host::DisplayCopy& frame : reference.frames)
     if (frame.mode != 0) last = &frame;
   return last;
 }
@@ -187,7 +187,7 @@ TEST(CaptureRun, ThePngHoldsTheLastGraphicsFramesAttributesAndPalette) {
                                  "--seconds", "1.3", "--png", path});
     ASSERT_EQ(result.status, 0) << result.err;
     const Reference reference = RunReference(adapterCase.adapter, 1.3);
-    const host::Frame* last = LastGraphicsFrame(reference);
+    const host::DisplayCopy* last = LastGraphicsFrame(reference);
     ASSERT_NE(last, nullptr);
     const auto image = ReadPng(path);
     ASSERT_TRUE(image);
@@ -261,9 +261,9 @@ TEST(CaptureRun, TheGifHasOneFramePerPresentedStepWithItsDelay) {
   const auto result = Capture({"--start-time", "43200", "--seconds", "1.3", "--gif", path});
   ASSERT_EQ(result.status, 0) << result.err;
   const Reference reference = RunReference(screen::Adapter::Vga, 1.3);
-  std::vector<const host::Frame*> graphics;
+  std::vector<const host::DisplayCopy*> graphics;
   double end = 0;
-  for (const host::Frame& frame : reference.frames) {
+  for (const host::DisplayCopy& frame : reference.frames) {
     if (frame.mode != 0) graphics.push_back(&frame);
     else if (!graphics.empty() && end == 0) end = frame.at;
   }
@@ -271,7 +271,7 @@ TEST(CaptureRun, TheGifHasOneFramePerPresentedStepWithItsDelay) {
   // Each frame is shown until the next one; one shown for under half a hundredth (the step that
   // the ending key cuts short) is never seen and is left out.
   struct Expected {
-    const host::Frame* frame;
+    const host::DisplayCopy* frame;
     long long delay;
   };
   std::vector<Expected> expected;
@@ -315,7 +315,7 @@ TEST(CaptureRun, AGifOfARunThatNeverLeftTextIsItsTextScreen) {
   ASSERT_TRUE(gif && png);
   ASSERT_EQ(gif->frames.size(), 1U);
   EXPECT_EQ(gif->frames[0].pixels, png->pixels);
-  EXPECT_EQ(gif->aspectByte, tools::GifAspectByte(png->perUnitX, png->perUnitY));
+  EXPECT_EQ(gif->aspectByte, host::GifAspectByte(png->perUnitX, png->perUnitY));
 }
 
 TEST(CaptureRun, TheScaledGifHasSquarePixelsAtFourToThree) {
@@ -336,11 +336,11 @@ TEST(CaptureRun, TheScaledGifHasSquarePixelsAtFourToThree) {
   ASSERT_GT(exact->frames.size(), 5U);
   for (std::size_t i = 0; i < exact->frames.size(); ++i) {
     SCOPED_TRACE("frame " + std::to_string(i));
-    tools::Picture picture;
+    host::Picture picture;
     picture.width = exact->width;
     picture.height = exact->height;
     picture.pixels = exact->frames[i].pixels;
-    EXPECT_EQ(scaled->frames[i].pixels, tools::ScaledForDisplay(picture, 1).pixels);
+    EXPECT_EQ(scaled->frames[i].pixels, host::ScaledForDisplay(picture, 1).pixels);
     EXPECT_EQ(scaled->frames[i].palette, exact->frames[i].palette);
     EXPECT_EQ(scaled->frames[i].delay, exact->frames[i].delay);
   }
@@ -351,17 +351,17 @@ TEST(CaptureRun, TheScaledGifHasSquarePixelsAtFourToThree) {
 TEST(GifRecorder, APaletteThatComesBackUsesTheGlobalTable) {
   const ScratchFolder folder;
   const std::string path = folder.Path("back.gif");
-  tools::Picture first;
+  host::Picture first;
   first.width = 4;
   first.height = 2;
   first.pixels = {0, 1, 2, 3, 3, 2, 1, 0};
   first.palette = {{0, 0, 0}, {63, 0, 0}, {0, 63, 0}, {0, 0, 63}};
-  tools::Picture other = first;
+  host::Picture other = first;
   other.palette[1] = {21, 21, 21};
   std::FILE* file = std::fopen(path.c_str(), "wb");
   ASSERT_NE(file, nullptr);
   {
-    tools::GifRecorder gif(file);
+    host::GifRecorder gif(file);
     gif.Show(first, 0);
     gif.Show(other, 0.1);
     gif.Show(first, 0.2);
@@ -376,7 +376,7 @@ TEST(GifRecorder, APaletteThatComesBackUsesTheGlobalTable) {
   ASSERT_TRUE(read);
   ASSERT_EQ(read->frames.size(), 5U);
   for (std::size_t i = 0; i < 5; ++i) {
-    const tools::Picture& shown = i % 2 == 0 ? first : other;
+    const host::Picture& shown = i % 2 == 0 ? first : other;
     ASSERT_GE(read->frames[i].palette.size(), 4U);
     for (std::size_t c = 0; c < 4; ++c)
       EXPECT_EQ(read->frames[i].palette[c], Scaled(shown.palette[c])) << "frame " << i << " colour " << c;

@@ -7,8 +7,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "host/cp437.hpp"
-#include "host/trace.hpp"
+#include "host/kit/cp437.hpp"
+#include "host/kit/trace.hpp"
 #include "tools_test_support.hpp"
 
 namespace {

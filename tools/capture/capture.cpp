@@ -13,14 +13,14 @@
 #include <optional>
 
 #include "driver/halvo.hpp"
-#include "host/headless.hpp"
-#include "host/display_copy.hpp"
-#include "host/output_file.hpp"
-#include "host/trace.hpp"
+#include "host/headless/headless.hpp"
+#include "host/kit/display_copy.hpp"
+#include "host/kit/output_file.hpp"
+#include "host/kit/trace.hpp"
 #include "screen/machine.hpp"
-#include "tools/capture/gif.hpp"
+#include "host/kit/gif.hpp"
 #include "tools/capture/options.hpp"
-#include "tools/capture/picture.hpp"
+#include "host/kit/picture.hpp"
 
 namespace tools {
 
@@ -84,16 +84,16 @@ void NameOutputs(const CaptureOptions& options, Outputs& outputs) {
 // What the display showed last, in graphics and in text, kept as displays and turned into
 // pictures only at the end (a long run presents a million palette steps).
 struct Shown {
-  std::optional<host::Frame> lastGraphics;
-  std::optional<host::Frame> lastText;
+  std::optional<host::DisplayCopy> lastGraphics;
+  std::optional<host::DisplayCopy> lastText;
   double lastTextAt = 0;
 
   void Note(const screen::Display& display, double at) {
-    std::optional<host::Frame>& last = display.mode != 0 ? lastGraphics : lastText;
+    std::optional<host::DisplayCopy>& last = display.mode != 0 ? lastGraphics : lastText;
     if (last) {
-      host::UpdateFrame(*last, display, at);
+      host::UpdateCopy(*last, display, at);
     } else {
-      last = host::CopyFrame(display, at);
+      last = host::CopyDisplay(display, at);
     }
     if (display.mode == 0) lastTextAt = at;
   }
@@ -115,13 +115,13 @@ bool Complete(host::OutputFile& file, bool encoded, std::string error, std::ostr
   return true;
 }
 
-bool WritePicture(host::OutputFile& file, const Picture& picture, std::ostream& err) {
+bool WritePicture(host::OutputFile& file, const host::Picture& picture, std::ostream& err) {
   std::string error;
-  const bool encoded = WritePng(picture, file.stream(), error);
+  const bool encoded = host::WritePng(picture, file.stream(), error);
   return Complete(file, encoded, error, err);
 }
 
-bool FinishGif(GifRecorder& gif, host::OutputFile& file, double end, std::ostream& err) {
+bool FinishGif(host::GifRecorder& gif, host::OutputFile& file, double end, std::ostream& err) {
   std::string error;
   const bool encoded = gif.Finish(end, error);
   return Complete(file, encoded, error, err);
@@ -180,7 +180,7 @@ int RunCapture(const std::vector<std::string>& args, std::ostream& out, std::ost
     err << kPrefix << *error << "\n";
     return kUsageStatus;
   }
-  std::optional<GifRecorder> gif, scaledGif;
+  std::optional<host::GifRecorder> gif, scaledGif;
   if (outputs.gif) gif.emplace(outputs.gif->stream());
   if (outputs.scaledGif) scaledGif.emplace(outputs.scaledGif->stream(), options.scale);
   Shown shown;
@@ -189,7 +189,7 @@ int RunCapture(const std::vector<std::string>& args, std::ostream& out, std::ost
     shown.Note(display, at);
     if (!gif && !scaledGif) return;
     if (display.mode != 0) {
-      const Picture picture = PictureOfDisplay(display, fonts);
+      const host::Picture picture = host::PictureOfDisplay(display, fonts);
       if (gif) gif->Show(picture, at);
       if (scaledGif) scaledGif->Show(picture, at);
     } else {
@@ -211,12 +211,12 @@ int RunCapture(const std::vector<std::string>& args, std::ostream& out, std::ost
   bool written = true;
   const bool gifEmpty = (gif && !gif->anyShown()) || (scaledGif && !scaledGif->anyShown());
   if (outputs.png || gifEmpty) {
-    const std::optional<host::Frame>& lastFrame = shown.lastGraphics ? shown.lastGraphics : shown.lastText;
-    const Picture last = PictureOfDisplay(
+    const std::optional<host::DisplayCopy>& lastFrame = shown.lastGraphics ? shown.lastGraphics : shown.lastText;
+    const host::Picture last = host::PictureOfDisplay(
         lastFrame ? host::DisplayOf(*lastFrame, options.machine.adapter) : screen::Snapshot(), fonts);
     if (outputs.png) written = WritePicture(*outputs.png, last, err) && written;
     if (outputs.scaledPng)
-      written = WritePicture(*outputs.scaledPng, ScaledForDisplay(last, options.scale), err) && written;
+      written = WritePicture(*outputs.scaledPng, host::ScaledForDisplay(last, options.scale), err) && written;
     // A run that never left the text screen has its text screen as the one frame.
     const double lastAt = shown.lastGraphics ? 0 : shown.lastTextAt;
     if (gif && !gif->anyShown()) gif->Show(last, lastAt);

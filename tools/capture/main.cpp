@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "host/output_file.hpp"
+#include "host/kit/output_file.hpp"
 #include "tools/capture/capture.hpp"
 #include "tools/capture/options.hpp"
 

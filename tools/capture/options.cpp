@@ -10,8 +10,8 @@
 #include <cstdio>
 #include <map>
 
-#include "host/output_file.hpp"
-#include "host/settings.hpp"
+#include "host/kit/output_file.hpp"
+#include "host/kit/settings.hpp"
 
 namespace tools {
 

@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
-#include "host/headless.hpp"
-#include "host/settings.hpp"
+#include "host/headless/headless.hpp"
+#include "host/kit/settings.hpp"
 #include "screen/machine.hpp"
 
 namespace tools {
@@ -27,7 +27,7 @@ struct CaptureOptions {
 // The text --help prints.
 std::string CaptureUsage();
 
-// halvo-capture's own options, beside the shared ones of host/settings.hpp.
+// halvo-capture's own options, beside the shared ones of host/kit/settings.hpp.
 std::span<const host::OptionInfo> CaptureOwnOptions();
 
 // Reads the arguments (without the program name) into `options`; returns the one line that

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "host/settings.hpp"
+#include "host/kit/settings.hpp"
 #include "tools/capture/options.hpp"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <map>
 #include <sstream>
 
-#include "host/settings.hpp"
+#include "host/kit/settings.hpp"
 #include "tools/capture/options.hpp"
 
 namespace {

@@ -1,7 +1,7 @@
 // GIF output through giflib: a global colour table from the first picture, a local one for each
 // picture whose palette differs from it, a graphics control block with each delay, and the
 // NETSCAPE2.0 block that makes viewers loop the animation.
-#include "tools/capture/gif.hpp"
+#include "host/kit/gif.hpp"
 
 #include <gif_lib.h>
 
@@ -10,7 +10,7 @@
 #include <cmath>
 #include <vector>
 
-namespace tools {
+namespace host {
 
 namespace {
 
@@ -179,4 +179,4 @@ bool GifRecorder::Finish(double at, std::string& error) {
   return true;
 }
 
-}  // namespace tools
+}  // namespace host

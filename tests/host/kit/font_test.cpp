@@ -1,6 +1,6 @@
 // The console-font loader: real fonts give the glyphs the text screen needs, broken or missing
 // files give errors that say what to do.
-#include "host/font.hpp"
+#include "host/kit/font.hpp"
 
 #include <gtest/gtest.h>
 

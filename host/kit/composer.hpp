@@ -9,12 +9,11 @@
 #include <span>
 #include <vector>
 
-#include "host/font.hpp"
+#include "host/kit/font.hpp"
 #include "screen/host.hpp"
 
-namespace host::window {
+namespace host {
 
-using Fonts = ConsoleFonts;
 
 // 8-bit colour components of a display colour (6-bit DAC values scaled as v * 255 / 63).
 struct Colour8 {
@@ -23,9 +22,9 @@ struct Colour8 {
 };
 Colour8 ScaleColour(screen::Rgb colour);
 
-class Frame {
+class Composer {
  public:
-  explicit Frame(const Fonts& fonts) : fonts_(&fonts) {}
+  explicit Composer(const ConsoleFonts& fonts) : fonts_(&fonts) {}
 
   // Takes what the machine presents, copying what changed (the display's spans die after this).
   void Take(const screen::Display& display);
@@ -59,7 +58,7 @@ class Frame {
   void ComposeGraphics();
   void ComputeColours();
 
-  const Fonts* fonts_;
+  const ConsoleFonts* fonts_;
   screen::Adapter adapter_ = screen::Adapter::Vga;
   int16_t mode_ = 0;
   int16_t pixelWidth_ = 0, pixelHeight_ = 0;
@@ -79,4 +78,4 @@ class Frame {
   uint64_t indicesVersion_ = 0, coloursVersion_ = 0;
 };
 
-}  // namespace host::window
+}  // namespace host

@@ -1,12 +1,12 @@
 // Composing the shown picture as colour indices: text cells through the console fonts, graphics
 // pixels with printed text over them, and the colour table with the blink phase applied.
-#include "host/window/frame.hpp"
+#include "host/kit/composer.hpp"
 
 #include <algorithm>
 
-#include "host/window/layout.hpp"
+#include "host/kit/layout.hpp"
 
-namespace host::window {
+namespace host {
 
 namespace {
 
@@ -25,7 +25,7 @@ Colour8 ScaleColour(screen::Rgb colour) {
   return {scale(colour.r), scale(colour.g), scale(colour.b)};
 }
 
-void Frame::Take(const screen::Display& display) {
+void Composer::Take(const screen::Display& display) {
   const bool modeChanged = display.modeChanged || display.mode != mode_ ||
                            display.width != pixelWidth_ || display.height != pixelHeight_ ||
                            display.textColumns != textColumns_ || display.textRows != textRows_;
@@ -60,13 +60,13 @@ void Frame::Take(const screen::Display& display) {
   virtualHeight_ = display.virtualHeight;
 }
 
-bool Frame::Blinks() const {
+bool Composer::Blinks() const {
   if (mode_ == 0) return true;  // the cursor
   if (mode_ == 10) return colours_ != blinkColours_;
   return false;
 }
 
-bool Frame::SetBlinkVisible(bool visible) {
+bool Composer::SetBlinkVisible(bool visible) {
   if (visible == blinkVisible_) return false;
   blinkVisible_ = visible;
   if (mode_ == 0) {
@@ -80,7 +80,7 @@ bool Frame::SetBlinkVisible(bool visible) {
   return false;
 }
 
-void Frame::Refresh() {
+void Composer::Refresh() {
   if (indicesDirty_) {
     if (mode_ == 0) ComposeText();
     else ComposeGraphics();
@@ -94,7 +94,7 @@ void Frame::Refresh() {
   }
 }
 
-void Frame::ComposeText() {
+void Composer::ComposeText() {
   const FrameSize size = TextFrameSize(adapter_, textColumns_, textRows_);
   const CellSize cell = TextCellSize(adapter_, textRows_);
   const TextFont& font = fonts_->OfHeight(cell.height);
@@ -122,7 +122,7 @@ void Frame::ComposeText() {
   }
 }
 
-void Frame::ComposeGraphics() {
+void Composer::ComposeGraphics() {
   width_ = pixelWidth_;
   height_ = pixelHeight_;
   indices_ = pixels_;
@@ -146,9 +146,9 @@ void Frame::ComposeGraphics() {
   }
 }
 
-void Frame::ComputeColours() {
+void Composer::ComputeColours() {
   const bool offPhase = mode_ == 10 && !blinkVisible_;
   for (std::size_t i = 0; i < shown_.size(); ++i) shown_[i] = ScaleColour(offPhase ? blinkColours_[i] : colours_[i]);
 }
 
-}  // namespace host::window
+}  // namespace host

@@ -1,7 +1,7 @@
 // The window's picture as colour indices: the text screen through the console fonts with its
 // colours, blinking and cursor; graphics pixels with printed text over them; palette changes
 // that touch only the colour table.
-#include "host/window/frame.hpp"
+#include "host/kit/composer.hpp"
 
 #include <gtest/gtest.h>
 
@@ -9,14 +9,14 @@
 
 namespace {
 
-using host::window::Frame;
+using host::Composer;
 
-const host::window::Fonts& TheFonts() {
-  static const host::window::Fonts fonts = [] {
+const host::ConsoleFonts& TheFonts() {
+  static const host::ConsoleFonts fonts = [] {
     std::string error;
-    std::optional<host::window::Fonts> loaded = host::LoadConsoleFonts(error);
+    std::optional<host::ConsoleFonts> loaded = host::LoadConsoleFonts(error);
     if (!loaded) ADD_FAILURE() << error;
-    return loaded.value_or(host::window::Fonts{});
+    return loaded.value_or(host::ConsoleFonts{});
   }();
   return fonts;
 }
@@ -39,7 +39,7 @@ struct TextScreen {
 };
 
 // Counts the indices equal to `index` in the cell at (row, column), 1-based.
-int CountInCell(const Frame& frame, int cellWidth, int cellHeight, int row, int column, uint8_t index) {
+int CountInCell(const Composer& frame, int cellWidth, int cellHeight, int row, int column, uint8_t index) {
   int count = 0;
   for (int y = 0; y < cellHeight; ++y)
     for (int x = 0; x < cellWidth; ++x)
@@ -55,7 +55,7 @@ TEST(TextScreen, DrawsCellsInTheirColoursThroughTheFont) {
   text.display.cursorRow = 10;
   text.display.cursorColumn = 10;
   text.Point();
-  Frame frame(TheFonts());
+  Composer frame(TheFonts());
   frame.Take(text.display);
   frame.Refresh();
   ASSERT_EQ(frame.width(), 720);
@@ -71,8 +71,8 @@ TEST(TextScreen, DrawsCellsInTheirColoursThroughTheFont) {
   }
   EXPECT_GT(ninthOfLine, 0);
   // Colours are the display's, scaled from 6 to 8 bits.
-  EXPECT_EQ(frame.colours()[14], (host::window::Colour8{56, 113, 255}));
-  EXPECT_EQ(frame.colours()[1], (host::window::Colour8{4, 8, 255}));
+  EXPECT_EQ(frame.colours()[14], (host::Colour8{56, 113, 255}));
+  EXPECT_EQ(frame.colours()[1], (host::Colour8{4, 8, 255}));
 }
 
 TEST(TextScreen, CursorAndBlinkingTextFollowTheBlinkPhase) {
@@ -82,7 +82,7 @@ TEST(TextScreen, CursorAndBlinkingTextFollowTheBlinkPhase) {
   text.display.cursorRow = 5;
   text.display.cursorColumn = 7;
   text.Point();
-  Frame frame(TheFonts());
+  Composer frame(TheFonts());
   frame.Take(text.display);
   frame.Refresh();
   ASSERT_EQ(frame.width(), 640);
@@ -110,7 +110,7 @@ TEST(TextScreen, FortyThreeRowsLeaveTheLastScanLinesBlank) {
   for (auto& cell : text.cells) cell = {0xDB, 15, 4};  // full blocks everywhere
   text.display.cursorRow = 50;  // off the screen: no cursor
   text.Point();
-  Frame frame(TheFonts());
+  Composer frame(TheFonts());
   frame.Take(text.display);
   frame.Refresh();
   ASSERT_EQ(frame.height(), 350);
@@ -144,7 +144,7 @@ TEST(GraphicsScreen, PrintedTextLiesOverThePicture) {
   GraphicsScreen graphics;
   graphics.cells[0] = {'H', 9, 0};
   graphics.Point();
-  Frame frame(TheFonts());
+  Composer frame(TheFonts());
   frame.Take(graphics.display);
   frame.Refresh();
   ASSERT_EQ(frame.width(), 640);
@@ -153,12 +153,12 @@ TEST(GraphicsScreen, PrintedTextLiesOverThePicture) {
   EXPECT_EQ(letter + CountInCell(frame, 8, 16, 1, 1, 3), 8 * 16);  // no background drawn
   EXPECT_EQ(CountInCell(frame, 8, 16, 1, 2, 3), 8 * 16);
   EXPECT_FALSE(frame.Blinks());
-  EXPECT_EQ(frame.colours()[3], (host::window::Colour8{255, 0, 0}));
+  EXPECT_EQ(frame.colours()[3], (host::Colour8{255, 0, 0}));
 }
 
 TEST(GraphicsScreen, PaletteStepChangesOnlyTheColours) {
   GraphicsScreen graphics;
-  Frame frame(TheFonts());
+  Composer frame(TheFonts());
   frame.Take(graphics.display);
   frame.Refresh();
   const uint64_t indices = frame.indicesVersion(), colours = frame.coloursVersion();
@@ -170,7 +170,7 @@ TEST(GraphicsScreen, PaletteStepChangesOnlyTheColours) {
   frame.Refresh();
   EXPECT_EQ(frame.indicesVersion(), indices);
   EXPECT_EQ(frame.coloursVersion(), colours + 1);
-  EXPECT_EQ(frame.colours()[3], (host::window::Colour8{0, 0, 255}));
+  EXPECT_EQ(frame.colours()[3], (host::Colour8{0, 0, 255}));
 
   // New pixels without a palette change recompose the indices only.
   graphics.pixels[5] = 7;
@@ -197,15 +197,15 @@ TEST(GraphicsScreen, MonochromeBlinkingAlternatesTheColourTable) {
   display.text = cells;
   display.colours[2] = {42, 42, 42};
   display.blinkColours[2] = {0, 0, 0};
-  Frame frame(TheFonts());
+  Composer frame(TheFonts());
   frame.Take(display);
   frame.Refresh();
   EXPECT_TRUE(frame.Blinks());
-  EXPECT_EQ(frame.colours()[2], (host::window::Colour8{170, 170, 170}));
+  EXPECT_EQ(frame.colours()[2], (host::Colour8{170, 170, 170}));
   const uint64_t indices = frame.indicesVersion();
   EXPECT_TRUE(frame.SetBlinkVisible(false));
   frame.Refresh();
-  EXPECT_EQ(frame.colours()[2], (host::window::Colour8{0, 0, 0}));
+  EXPECT_EQ(frame.colours()[2], (host::Colour8{0, 0, 0}));
   EXPECT_EQ(frame.indicesVersion(), indices);
 
   // Without blinking values, mode 10 has nothing to blink.

@@ -2,7 +2,7 @@
 // written under a temporary name in its real folder and renamed into place, so that the path
 // holds the whole file or the old one; a device or fifo is written to as it is; a folder, a
 // block device or a socket is refused.
-#include "host/output_file.hpp"
+#include "host/kit/output_file.hpp"
 
 #include <fcntl.h>
 #include <sys/stat.h>

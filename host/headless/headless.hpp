@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "host/display_copy.hpp"
+#include "host/kit/display_copy.hpp"
 #include "screen/host.hpp"
 
 namespace host {
@@ -42,7 +42,7 @@ class HeadlessHost : public screen::Host {
   // Called with every trace event.
   std::function<void(const screen::TraceEvent&)> onTrace;
 
-  const std::vector<Frame>& frames() const { return frames_; }
+  const std::vector<DisplayCopy>& frames() const { return frames_; }
   const std::vector<screen::TraceEvent>& traces() const { return traces_; }
   double elapsed() const { return elapsed_; }
   bool stoppedByLimit() const { return stoppedByLimit_; }
@@ -64,7 +64,7 @@ class HeadlessHost : public screen::Host {
   bool stoppedByLimit_ = false;
   bool keepFrames_ = true;
   bool keepTraces_ = true;
-  std::vector<Frame> frames_;
+  std::vector<DisplayCopy> frames_;
   std::vector<screen::TraceEvent> traces_;
 };
 

@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "tools/capture/picture.hpp"
+#include "host/kit/picture.hpp"
 
 struct GifFileType;
 
-namespace tools {
+namespace host {
 
 // Each picture is held until the next one (or Hide, or Finish) says how long it was shown; its
 // delay is the difference of the two times rounded to hundredths, so the delays add up to the
@@ -61,4 +61,4 @@ class GifRecorder {
 // The GIF pixel-aspect byte for pixels of `perUnitX` : `perUnitY` (0 for square pixels).
 int GifAspectByte(uint32_t perUnitX, uint32_t perUnitY);
 
-}  // namespace tools
+}  // namespace host

@@ -1,6 +1,6 @@
 // Code page 437 glyphs for the text screen's bytes, so the terminal and the traces show what
 // the machine's character generator would: box drawing, accented letters, Greek and symbols.
-#include "host/cp437.hpp"
+#include "host/kit/cp437.hpp"
 
 #include <array>
 

@@ -1,9 +1,9 @@
 // Parsing PSF console fonts and mapping the machine's code page 437 text bytes to their glyphs.
-#include "host/font.hpp"
+#include "host/kit/font.hpp"
 
 #include <cstring>
 
-#include "host/cp437.hpp"
+#include "host/kit/cp437.hpp"
 
 namespace host {
 

@@ -1,5 +1,5 @@
 // The headless host: virtual time that moves only while the program waits, and scripted input.
-#include "host/headless.hpp"
+#include "host/headless/headless.hpp"
 
 #include <algorithm>
 
@@ -22,7 +22,7 @@ void HeadlessHost::PollInput(std::vector<screen::InputEvent>& events) {
 
 void HeadlessHost::Present(const screen::Display& display) {
   if (onPresent) onPresent(display, elapsed_);
-  if (keepFrames_) frames_.push_back(CopyFrame(display, elapsed_));
+  if (keepFrames_) frames_.push_back(CopyDisplay(display, elapsed_));
 }
 
 void HeadlessHost::WaitUntil(double deadline) {

@@ -1,5 +1,6 @@
 // The window's geometry: every mode fills a 4:3 frame, integer scaling when a multiple fits,
 // letterboxing otherwise; character cells per adapter; motion in the driver's units; blinking.
+#include "host/kit/layout.hpp"
 #include "host/window/layout.hpp"
 
 #include <gtest/gtest.h>
@@ -7,7 +8,7 @@
 
 namespace {
 
-using host::window::Rect;
+using host::Rect;
 using screen::Adapter;
 
 struct PlaceCase {
@@ -19,7 +20,7 @@ class PictureRectTest : public testing::TestWithParam<PlaceCase> {};
 
 TEST_P(PictureRectTest, PlacesTheFrame) {
   const PlaceCase& c = GetParam();
-  const Rect place = host::window::PictureRect(c.sourceWidth, c.sourceHeight, c.windowWidth, c.windowHeight);
+  const Rect place = host::PictureRect(c.sourceWidth, c.sourceHeight, c.windowWidth, c.windowHeight);
   EXPECT_EQ(place, c.expected) << place.x << "," << place.y << " " << place.width << "x" << place.height;
   if (place.width > 0) {
     // Always 4:3 within a pixel, inside the window, centred.
@@ -58,7 +59,7 @@ class WholeNumberRectTest : public testing::TestWithParam<WholeCase> {};
 
 TEST_P(WholeNumberRectTest, ScalesEachAxisByAWholeNumberNearest4To3) {
   const WholeCase& c = GetParam();
-  const Rect place = host::window::PictureRect(c.sourceWidth, c.sourceHeight, c.windowWidth, c.windowHeight,
+  const Rect place = host::PictureRect(c.sourceWidth, c.sourceHeight, c.windowWidth, c.windowHeight,
                                                host::Scaling::Integer);
   EXPECT_EQ(place, c.expected) << place.x << "," << place.y << " " << place.width << "x" << place.height;
   EXPECT_EQ(place.width % c.sourceWidth, 0);
@@ -80,7 +81,7 @@ struct CellCase {
   Adapter adapter;
   int columns, rows;
   host::CellSize cell;
-  host::window::FrameSize frame;
+  host::FrameSize frame;
 };
 
 class TextCellTest : public testing::TestWithParam<CellCase> {};
@@ -88,7 +89,7 @@ class TextCellTest : public testing::TestWithParam<CellCase> {};
 TEST_P(TextCellTest, GivesTheAdaptersCellsAndScanLines) {
   const CellCase& c = GetParam();
   EXPECT_EQ(host::TextCellSize(c.adapter, c.rows), c.cell);
-  EXPECT_EQ(host::window::TextFrameSize(c.adapter, c.columns, c.rows), c.frame);
+  EXPECT_EQ(host::TextFrameSize(c.adapter, c.columns, c.rows), c.frame);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -107,11 +108,11 @@ INSTANTIATE_TEST_SUITE_P(
                     CellCase{Adapter::Mda, 80, 25, {9, 14}, {720, 350}}));
 
 TEST(GraphicsCells, FollowTheModesRows) {
-  EXPECT_EQ(host::window::GraphicsCellHeight(480, 30), 16);
-  EXPECT_EQ(host::window::GraphicsCellHeight(350, 25), 14);
-  EXPECT_EQ(host::window::GraphicsCellHeight(348, 24), 14);
-  EXPECT_EQ(host::window::GraphicsCellHeight(200, 25), 8);
-  EXPECT_EQ(host::window::GraphicsCellHeight(200, 0), 8);
+  EXPECT_EQ(host::GraphicsCellHeight(480, 30), 16);
+  EXPECT_EQ(host::GraphicsCellHeight(350, 25), 14);
+  EXPECT_EQ(host::GraphicsCellHeight(348, 24), 14);
+  EXPECT_EQ(host::GraphicsCellHeight(200, 25), 8);
+  EXPECT_EQ(host::GraphicsCellHeight(200, 0), 8);
 }
 
 struct MotionCase {
@@ -125,8 +126,8 @@ class MotionTest : public testing::TestWithParam<MotionCase> {};
 
 TEST_P(MotionTest, ScalesWindowPixelsToVirtualOnes) {
   const MotionCase& c = GetParam();
-  const host::window::Motion motion =
-      host::window::VirtualMotion(c.dx, c.dy, c.picture, c.virtualWidth, c.virtualHeight);
+  const host::Motion motion =
+      host::VirtualMotion(c.dx, c.dy, c.picture, c.virtualWidth, c.virtualHeight);
   EXPECT_DOUBLE_EQ(motion.dx, c.expectedX);
   EXPECT_DOUBLE_EQ(motion.dy, c.expectedY);
 }
@@ -141,7 +142,7 @@ INSTANTIATE_TEST_SUITE_P(
                     MotionCase{5, 5, {}, 640, 200, 0, 0}));
 
 TEST(FirstWindowSize, IsTheLargest4To3WithinThreeQuartersOfTheDesktop) {
-  using host::window::FrameSize;
+  using host::FrameSize;
   EXPECT_EQ(host::window::FirstWindowSize(1920, 1080), (FrameSize{1080, 810}));
   EXPECT_EQ(host::window::FirstWindowSize(1920, 1040), (FrameSize{1040, 780}));  // a panel takes 40 rows
   EXPECT_EQ(host::window::FirstWindowSize(3840, 2160), (FrameSize{2160, 1620}));
@@ -152,13 +153,13 @@ TEST(FirstWindowSize, IsTheLargest4To3WithinThreeQuartersOfTheDesktop) {
 }
 
 TEST(Blink, AlternatesAboutTwiceASecond) {
-  EXPECT_TRUE(host::window::BlinkVisible(0.0));
-  EXPECT_TRUE(host::window::BlinkVisible(0.24));
-  EXPECT_FALSE(host::window::BlinkVisible(0.26));
-  EXPECT_TRUE(host::window::BlinkVisible(0.51));
-  EXPECT_DOUBLE_EQ(host::window::NextBlinkChange(0.1), 0.25);
-  EXPECT_DOUBLE_EQ(host::window::NextBlinkChange(0.25), 0.5);
-  EXPECT_DOUBLE_EQ(host::window::NextBlinkChange(1.9), 2.0);
+  EXPECT_TRUE(host::BlinkVisible(0.0));
+  EXPECT_TRUE(host::BlinkVisible(0.24));
+  EXPECT_FALSE(host::BlinkVisible(0.26));
+  EXPECT_TRUE(host::BlinkVisible(0.51));
+  EXPECT_DOUBLE_EQ(host::NextBlinkChange(0.1), 0.25);
+  EXPECT_DOUBLE_EQ(host::NextBlinkChange(0.25), 0.5);
+  EXPECT_DOUBLE_EQ(host::NextBlinkChange(1.9), 2.0);
 }
 
 }  // namespace

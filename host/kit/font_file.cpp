@@ -5,7 +5,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "host/font.hpp"
+#include "host/kit/font.hpp"
 
 namespace host {
 

@@ -18,7 +18,7 @@
 #include <iostream>
 #include <tuple>
 
-#include "host/output_file.hpp"
+#include "host/kit/output_file.hpp"
 #include "tools/tools_test_support.hpp"
 
 namespace {

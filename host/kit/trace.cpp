@@ -1,12 +1,12 @@
 // JSON Lines formatting of trace events, and the writer that streams them to an output file.
-#include "host/trace.hpp"
+#include "host/kit/trace.hpp"
 
 #include <array>
 #include <charconv>
 #include <cmath>
 #include <string_view>
 
-#include "host/cp437.hpp"
+#include "host/kit/cp437.hpp"
 
 namespace host {
 

@@ -4,8 +4,8 @@
 
 #include <optional>
 
-#include "tools/capture/gif.hpp"
-#include "tools/capture/picture.hpp"
+#include "host/kit/gif.hpp"
+#include "host/kit/picture.hpp"
 
 namespace {
 
@@ -49,7 +49,7 @@ TEST(Picture, TextScreensHaveTheAdaptersCellSizes) {
   };
   for (const Case& c : cases) {
     TextScreen text(c.adapter, c.columns, c.rows);
-    const tools::Picture picture = tools::PictureOfDisplay(text.display, Fonts());
+    const host::Picture picture = host::PictureOfDisplay(text.display, Fonts());
     EXPECT_EQ(picture.width, c.width) << c.rows;
     EXPECT_EQ(picture.height, c.height) << c.rows;
     EXPECT_EQ(picture.palette.size(), 16U);
@@ -61,7 +61,7 @@ TEST(Picture, TextCellsShowTheirColoursAndBlinkingOnesTheirOnPhase) {
   text.cells[0] = screen::TextCell{0xDB, 4, 1};     // full block, red on blue
   text.cells[1] = screen::TextCell{0xDB, 16 + 14, 0};  // blinking yellow
   text.cells[2] = screen::TextCell{' ', 7, 2};      // a blank on green
-  const tools::Picture picture = tools::PictureOfDisplay(text.display, Fonts());
+  const host::Picture picture = host::PictureOfDisplay(text.display, Fonts());
   const auto at = [&](int x, int y) { return picture.pixels[static_cast<std::size_t>(y * picture.width + x)]; };
   EXPECT_EQ(at(0, 0), 4);
   EXPECT_EQ(at(8, 15), 4) << "the block reaches the ninth column";
@@ -84,7 +84,7 @@ TEST(Picture, CharactersOnAGraphicsScreenAreDrawnOverThePicture) {
   display.textColumns = 40;
   display.textRows = 25;
   display.text = cells;
-  const tools::Picture picture = tools::PictureOfDisplay(display, Fonts());
+  const host::Picture picture = host::PictureOfDisplay(display, Fonts());
   ASSERT_EQ(picture.palette.size(), 256U);
   const auto at = [&](int x, int y) { return picture.pixels[static_cast<std::size_t>(y * 320 + x)]; };
   EXPECT_EQ(at(0, 0), 15);
@@ -113,20 +113,20 @@ TEST(Picture, TheAspectMakesEveryModeShowFourToThree) {
                                 {640, 480, 1, 1, 0},    {720, 348, 45, 29, 26}, {720, 400, 27, 20, 32}};
   for (const Case& c : cases) {
     uint32_t x = 0, y = 0;
-    tools::DisplayAspect(c.width, c.height, x, y);
+    host::DisplayAspect(c.width, c.height, x, y);
     EXPECT_EQ(x, c.x) << c.width << "x" << c.height;
     EXPECT_EQ(y, c.y) << c.width << "x" << c.height;
-    EXPECT_EQ(tools::GifAspectByte(x, y), c.gifByte) << c.width << "x" << c.height;
+    EXPECT_EQ(host::GifAspectByte(x, y), c.gifByte) << c.width << "x" << c.height;
   }
 }
 
 TEST(Picture, SixBitColoursScaleToEightBits) {
-  EXPECT_EQ(tools::EightBit(0), 0);
-  EXPECT_EQ(tools::EightBit(21), 85);
-  EXPECT_EQ(tools::EightBit(42), 170);
-  EXPECT_EQ(tools::EightBit(63), 255);
-  EXPECT_EQ(tools::EightBit(5), 20);  // 20.24
-  EXPECT_EQ(tools::EightBit(50), 202);  // 202.38
+  EXPECT_EQ(host::EightBit(0), 0);
+  EXPECT_EQ(host::EightBit(21), 85);
+  EXPECT_EQ(host::EightBit(42), 170);
+  EXPECT_EQ(host::EightBit(63), 255);
+  EXPECT_EQ(host::EightBit(5), 20);  // 20.24
+  EXPECT_EQ(host::EightBit(50), 202);  // 202.38
 }
 
 }  // namespace

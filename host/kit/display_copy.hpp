@@ -10,7 +10,7 @@
 
 namespace host {
 
-struct Frame {
+struct DisplayCopy {
   double at = 0;  // emulated seconds after the start, where the host keeps time that way
   int16_t mode = 0;
   int16_t width = 0, height = 0;
@@ -24,13 +24,13 @@ struct Frame {
 };
 
 // All of `display`, copied.
-Frame CopyFrame(const screen::Display& display, double at);
+DisplayCopy CopyDisplay(const screen::Display& display, double at);
 
 // `frame` brought up to `display`, the presentation after the one it holds: pixels and text are
 // copied only when they changed, so that a palette step costs no more than its colours.
-void UpdateFrame(Frame& frame, const screen::Display& display, double at);
+void UpdateCopy(DisplayCopy& frame, const screen::Display& display, double at);
 
 // A display that shows `frame` (valid while `frame` lives) on `adapter`.
-screen::Display DisplayOf(const Frame& frame, screen::Adapter adapter);
+screen::Display DisplayOf(const DisplayCopy& frame, screen::Adapter adapter);
 
 }  // namespace host

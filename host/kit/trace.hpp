@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <string>
 
-#include "host/output_file.hpp"
+#include "host/kit/output_file.hpp"
 #include "screen/host.hpp"
 
 namespace host {

@@ -1,6 +1,6 @@
 // Indexed pictures of the display: graphics pages as they are, text screens drawn with the
 // console font, enlargement to square pixels, and PNG output through libpng.
-#include "tools/capture/picture.hpp"
+#include "host/kit/picture.hpp"
 
 #include <png.h>
 
@@ -9,7 +9,7 @@
 #include <numeric>
 
 
-namespace tools {
+namespace host {
 
 namespace {
 
@@ -22,7 +22,7 @@ int GraphicsCharacterHeight(int height) {
 
 // Draws `character` with its cell's top-left at (x, y): set dots in `foreground`, the others
 // in `background` unless that is negative (then they are left as they are).
-void DrawCharacter(Picture& picture, const host::TextFont& font, int x, int y, host::CellSize cell,
+void DrawCharacter(Picture& picture, const TextFont& font, int x, int y, CellSize cell,
                    uint8_t character, uint8_t foreground, int background) {
   for (int row = 0; row < cell.height; ++row) {
     const int py = y + row;
@@ -44,9 +44,9 @@ void DrawCharacter(Picture& picture, const host::TextFont& font, int x, int y, h
 // phase.
 uint8_t TextForeground(uint8_t foreground) { return static_cast<uint8_t>(foreground & 0x0F); }
 
-Picture TextPicture(const screen::Display& display, const host::ConsoleFonts& fonts) {
-  const host::CellSize cell = host::TextCellSize(display.adapter, display.textRows);
-  const host::TextFont& font = fonts.OfHeight(cell.height);
+Picture TextPicture(const screen::Display& display, const ConsoleFonts& fonts) {
+  const CellSize cell = TextCellSize(display.adapter, display.textRows);
+  const TextFont& font = fonts.OfHeight(cell.height);
   Picture picture;
   picture.width = display.textColumns * cell.width;
   // 43 rows of 8 dots leave the last 6 of the 350 lines blank.
@@ -66,7 +66,7 @@ Picture TextPicture(const screen::Display& display, const host::ConsoleFonts& fo
   return picture;
 }
 
-Picture GraphicsPicture(const screen::Display& display, const host::ConsoleFonts& fonts) {
+Picture GraphicsPicture(const screen::Display& display, const ConsoleFonts& fonts) {
   Picture picture;
   picture.width = display.width;
   picture.height = display.height;
@@ -76,8 +76,8 @@ Picture GraphicsPicture(const screen::Display& display, const host::ConsoleFonts
   for (const uint8_t pixel : picture.pixels) count = std::max(count, pixel + 1);
   picture.palette.assign(display.colours.begin(), display.colours.begin() + count);
   // Characters written on a graphics screen: their dots over the picture.
-  const host::CellSize cell{8, GraphicsCharacterHeight(display.height)};
-  const host::TextFont& font = fonts.OfHeight(cell.height);
+  const CellSize cell{8, GraphicsCharacterHeight(display.height)};
+  const TextFont& font = fonts.OfHeight(cell.height);
   for (int r = 0; r < display.textRows; ++r) {
     for (int c = 0; c < display.textColumns; ++c) {
       const auto index = static_cast<std::size_t>(r * display.textColumns + c);
@@ -156,7 +156,7 @@ void DisplayAspect(int width, int height, uint32_t& perUnitX, uint32_t& perUnitY
   perUnitY = static_cast<uint32_t>(y / common);
 }
 
-Picture PictureOfDisplay(const screen::Display& display, const host::ConsoleFonts& fonts) {
+Picture PictureOfDisplay(const screen::Display& display, const ConsoleFonts& fonts) {
   return display.mode == 0 ? TextPicture(display, fonts) : GraphicsPicture(display, fonts);
 }
 
@@ -198,4 +198,4 @@ bool WritePng(const Picture& picture, std::FILE* file, std::string& error) {
   return true;
 }
 
-}  // namespace tools
+}  // namespace host

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "host/headless.hpp"
+#include "host/headless/headless.hpp"
 #include "host/terminal/cells.hpp"
 #include "screen/machine.hpp"
 
@@ -159,7 +159,7 @@ TEST(TerminalCells, EveryGraphicsModeFillsTheSameArea) {
   };
   for (const ModeSize m : {ModeSize{1, 320, 200}, ModeSize{3, 720, 348}, ModeSize{9, 640, 350},
                            ModeSize{12, 640, 480}, ModeSize{13, 320, 200}}) {
-    Frame picture;
+    DisplayCopy picture;
     picture.mode = m.mode;
     picture.width = m.width;
     picture.height = m.height;
@@ -215,8 +215,8 @@ TEST(TerminalCells, SamplingTakesTheMostFrequentAttribute) {
 }
 
 // A picture of 8 × 6 pixels on an 8 × 3 terminal: one pixel per sub-cell.
-Frame SmallPicture() {
-  Frame picture;
+DisplayCopy SmallPicture() {
+  DisplayCopy picture;
   picture.mode = 13;
   picture.width = 8;
   picture.height = 6;
@@ -239,7 +239,7 @@ Frame SmallPicture() {
 }
 
 TEST(TerminalCells, PaletteStepRewritesOnlyCellsOfTheChangedAttribute) {
-  Frame picture = SmallPicture();
+  DisplayCopy picture = SmallPicture();
   const Layout layout = LayOut(picture, 8, 3);
   ASSERT_EQ(layout.area, (Area{0, 0, 8, 3}));
   FakeTerminal terminal(8, 3);
@@ -272,7 +272,7 @@ TEST(TerminalCells, PaletteStepRewritesOnlyCellsOfTheChangedAttribute) {
 }
 
 TEST(TerminalCells, PaletteFallbackUses256ColourIndices) {
-  const Frame picture = SmallPicture();
+  const DisplayCopy picture = SmallPicture();
   const Layout layout = LayOut(picture, 8, 3);
   std::vector<Cell> written;
   FakeTerminal terminal(8, 3);
@@ -283,7 +283,7 @@ TEST(TerminalCells, PaletteFallbackUses256ColourIndices) {
 }
 
 TEST(TerminalCells, TextScreenShowsCharactersColoursAndCursor) {
-  Frame picture;
+  DisplayCopy picture;
   picture.mode = 0;
   picture.textColumns = 80;
   picture.textRows = 25;
@@ -323,7 +323,7 @@ TEST(TerminalCells, TextScreenShowsCharactersColoursAndCursor) {
 }
 
 TEST(TerminalCells, SmallTerminalShowsTheTextRowsUpToTheCursor) {
-  Frame picture;
+  DisplayCopy picture;
   picture.mode = 0;
   picture.textColumns = 80;
   picture.textRows = 25;
@@ -342,7 +342,7 @@ TEST(TerminalCells, SmallTerminalShowsTheTextRowsUpToTheCursor) {
 }
 
 TEST(TerminalCells, FinalTextScreenBecomesTrimmedLines) {
-  Frame picture;
+  DisplayCopy picture;
   picture.mode = 0;
   picture.textColumns = 80;
   picture.textRows = 25;
@@ -358,7 +358,7 @@ TEST(TerminalCells, FinalTextScreenBecomesTrimmedLines) {
 }
 
 TEST(TerminalCells, TextOverGraphicsIsDrawnAsCharacters) {
-  Frame picture = SmallPicture();
+  DisplayCopy picture = SmallPicture();
   picture.textColumns = 4;
   picture.textRows = 3;
   picture.text.assign(12, screen::TextCell{});
@@ -374,7 +374,7 @@ TEST(TerminalCells, TextOverGraphicsIsDrawnAsCharacters) {
 }
 
 TEST(TerminalCells, BlinkingGraphicsColoursShowTheirOffPhase) {
-  Frame picture = SmallPicture();
+  DisplayCopy picture = SmallPicture();
   EXPECT_FALSE(Blinks(picture));
   picture.blinkColours[3] = {0, 0, 0};
   EXPECT_TRUE(Blinks(picture));

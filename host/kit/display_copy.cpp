@@ -1,5 +1,5 @@
 // Copies of presented displays.
-#include "host/display_copy.hpp"
+#include "host/kit/display_copy.hpp"
 
 namespace host {
 
@@ -22,22 +22,22 @@ void CopyShared(To& to, const From& from) {
   to.virtualHeight = from.virtualHeight;
 }
 
-void CopyState(Frame& frame, const screen::Display& display, double at) {
+void CopyState(DisplayCopy& frame, const screen::Display& display, double at) {
   frame.at = at;
   CopyShared(frame, display);
 }
 
 }  // namespace
 
-Frame CopyFrame(const screen::Display& display, double at) {
-  Frame frame;
+DisplayCopy CopyDisplay(const screen::Display& display, double at) {
+  DisplayCopy frame;
   CopyState(frame, display, at);
   frame.pixels.assign(display.pixels.begin(), display.pixels.end());
   frame.text.assign(display.text.begin(), display.text.end());
   return frame;
 }
 
-void UpdateFrame(Frame& frame, const screen::Display& display, double at) {
+void UpdateCopy(DisplayCopy& frame, const screen::Display& display, double at) {
   CopyState(frame, display, at);
   if (display.modeChanged || display.pixelsChanged || frame.pixels.size() != display.pixels.size())
     frame.pixels.assign(display.pixels.begin(), display.pixels.end());
@@ -45,7 +45,7 @@ void UpdateFrame(Frame& frame, const screen::Display& display, double at) {
     frame.text.assign(display.text.begin(), display.text.end());
 }
 
-screen::Display DisplayOf(const Frame& frame, screen::Adapter adapter) {
+screen::Display DisplayOf(const DisplayCopy& frame, screen::Adapter adapter) {
   screen::Display display;
   display.adapter = adapter;
   CopyShared(display, frame);

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "host/font.hpp"
+#include "host/kit/font.hpp"
 #include "screen/host.hpp"
 
-namespace tools {
+namespace host {
 
 struct Picture {
   int width = 0, height = 0;
@@ -27,7 +27,7 @@ void DisplayAspect(int width, int height, uint32_t& perUnitX, uint32_t& perUnitY
 
 // What `display` shows: a graphics screen as its attributes and palette (characters on it drawn
 // over in their attribute), a text screen drawn with the console font in its 16 text colours.
-Picture PictureOfDisplay(const screen::Display& display, const host::ConsoleFonts& fonts);
+Picture PictureOfDisplay(const screen::Display& display, const ConsoleFonts& fonts);
 
 // `picture` `scale` times as wide, and as tall as 4:3 needs, with square pixels.
 Picture ScaledForDisplay(const Picture& picture, int scale);
@@ -38,4 +38,4 @@ using screen::EightBit;
 // Writes `picture` as an indexed PNG with its palette and a pHYs chunk to `file`.
 bool WritePng(const Picture& picture, std::FILE* file, std::string& error);
 
-}  // namespace tools
+}  // namespace host

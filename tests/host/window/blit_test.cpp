@@ -8,12 +8,12 @@
 #include <algorithm>
 #include <random>
 
-#include "host/window/layout.hpp"
+#include "host/kit/layout.hpp"
 
 namespace {
 
 using host::window::AxisMap;
-using host::window::Rect;
+using host::Rect;
 using host::window::ScaleMap;
 
 struct AxisCase {
@@ -128,7 +128,7 @@ TEST(ColourKeys, RecolouringLeavesTheWindowAsAWholeConversionWould) {
     Surface recoloured(windowWidth, windowHeight), whole(windowWidth, windowHeight);
     for (const Step& mode : modes) {
       const std::vector<uint8_t> indices = Picture(mode.sourceWidth, mode.sourceHeight, random);
-      const Rect place = host::window::PictureRect(mode.sourceWidth, mode.sourceHeight, windowWidth,
+      const Rect place = host::PictureRect(mode.sourceWidth, mode.sourceHeight, windowWidth,
                                                    windowHeight, mode.scaling);
       const ScaleMap map = host::window::MakeScaleMap(mode.sourceWidth, mode.sourceHeight, place);
       std::array<uint32_t, 256> lookup{};

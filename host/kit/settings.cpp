@@ -1,6 +1,6 @@
 // The settings of halvo and halvo-capture: the command line walked once, every value checked
 // after it (an option over its variable), and refused with the values that would be valid.
-#include "host/settings.hpp"
+#include "host/kit/settings.hpp"
 
 #include <algorithm>
 #include <charconv>

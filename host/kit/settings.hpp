@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "host/frontends.hpp"
+#include "host/kit/options.hpp"
 #include "screen/machine.hpp"
 
 namespace host {

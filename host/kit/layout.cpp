@@ -1,0 +1,80 @@
+// A picture's geometry: 4:3 frame or whole-number scaling, character cells, motion scaling, blinking.
+#include "host/kit/layout.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+namespace host {
+
+namespace {
+
+Rect Centred(int width, int height, int windowWidth, int windowHeight) {
+  if (height <= 0 || width <= 0) return {};
+  return {(windowWidth - width) / 2, (windowHeight - height) / 2, width, height};
+}
+
+// How far a block of `across` x `down` window pixels is from the shape 4:3 asks of one source
+// pixel, in steps of 5% (so that a larger size wins over a hair's better shape).
+int ShapeError(int across, int down, double wanted) {
+  return static_cast<int>(std::lround(std::abs(std::log(down / (wanted * across))) / 0.05));
+}
+
+Rect WholeNumberRect(int sourceWidth, int sourceHeight, int windowWidth, int windowHeight) {
+  // One source pixel at 4:3 is this many times as tall as it is wide.
+  const double wanted = 3.0 * sourceWidth / (4.0 * sourceHeight);
+  int bestAcross = 1, bestDown = 1, bestError = ShapeError(1, 1, wanted);
+  for (int across = 1; across * sourceWidth <= windowWidth; ++across) {
+    for (int down = 1; down * sourceHeight <= windowHeight; ++down) {
+      const int error = ShapeError(across, down, wanted);
+      const bool larger = int64_t{across} * down > int64_t{bestAcross} * bestDown;
+      if (error < bestError || (error == bestError && larger)) {
+        bestAcross = across;
+        bestDown = down;
+        bestError = error;
+      }
+    }
+  }
+  return Centred(std::min(windowWidth, bestAcross * sourceWidth), std::min(windowHeight, bestDown * sourceHeight),
+                 windowWidth, windowHeight);
+}
+
+}  // namespace
+
+Rect PictureRect(int sourceWidth, int sourceHeight, int windowWidth, int windowHeight, Scaling scaling) {
+  if (sourceWidth <= 0 || sourceHeight <= 0 || windowWidth <= 0 || windowHeight <= 0) return {};
+  if (scaling == Scaling::Integer) return WholeNumberRect(sourceWidth, sourceHeight, windowWidth, windowHeight);
+  const int height = std::min(windowHeight, windowWidth * 3 / 4);
+  const int width = std::min(windowWidth, (height * 4 + 1) / 3);
+  return Centred(width, height, windowWidth, windowHeight);
+}
+
+FrameSize TextFrameSize(screen::Adapter adapter, int columns, int rows) {
+  const CellSize cell = TextCellSize(adapter, rows);
+  int height = rows * cell.height;
+  if (rows == 43) height = 350;
+  return {columns * cell.width, height};
+}
+
+int GraphicsCellHeight(int height, int textRows) {
+  if (textRows <= 0) return 8;
+  const int cell = height / textRows;
+  if (cell >= 16) return 16;
+  if (cell >= 14) return 14;
+  return 8;
+}
+
+Motion VirtualMotion(int dx, int dy, const Rect& picture, int virtualWidth, int virtualHeight) {
+  if (picture.width <= 0 || picture.height <= 0) return {};
+  return {static_cast<double>(dx) * virtualWidth / picture.width,
+          static_cast<double>(dy) * virtualHeight / picture.height};
+}
+
+bool BlinkVisible(double seconds) {
+  return static_cast<int64_t>(std::floor(seconds / kBlinkHalfPeriod)) % 2 == 0;
+}
+
+double NextBlinkChange(double seconds) {
+  return (std::floor(seconds / kBlinkHalfPeriod) + 1) * kBlinkHalfPeriod;
+}
+
+}  // namespace host

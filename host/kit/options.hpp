@@ -1,0 +1,22 @@
+// How a frontend is asked to show the picture: the settings read these, the frontends obey them.
+#pragma once
+
+#include <cstdint>
+#include <span>
+
+namespace host {
+
+// How the picture fits a surface: sharp fills the largest 4:3 rectangle with pixels of even
+// size; integer keeps to whole-number multiples with black bars round them.
+enum class Scaling : uint8_t { Sharp, Integer };
+
+// How the window frontend is set up.
+struct WindowOptions {
+  bool fullscreen = false;  // start in full screen (Alt+Enter still toggles)
+  Scaling scaling = Scaling::Sharp;
+  // The window's icon, iconSize x iconSize pixels of RGBA row by row; empty: the desktop's own.
+  std::span<const uint8_t> icon;
+  int iconSize = 0;
+};
+
+}  // namespace host
