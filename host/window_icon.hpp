@@ -1,14 +1,15 @@
 // The window's icon: the program's own picture, cut out and scaled at build time by halvo-icon
-// from what halvo-capture rendered. Its source is generated into the build folder, for the
-// halvo executable only.
+// from what halvo-capture rendered. Its source is generated into the build folder (by
+// cmake/embed.cmake), for the halvo executable only.
 #pragma once
 
-#include <array>
 #include <cstdint>
+#include <span>
 
 namespace host {
 
 inline constexpr int kWindowIconSize = 64;
-extern const std::array<uint8_t, kWindowIconSize * kWindowIconSize * 4> kWindowIconPixels;
+// kWindowIconSize x kWindowIconSize pixels of RGBA, row by row (the build checks the count).
+extern const std::span<const uint8_t> kWindowIconPixels;
 
 }  // namespace host
