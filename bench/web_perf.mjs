@@ -6,7 +6,7 @@
 import fs from 'node:fs';
 import path from 'node:path';
 
-import { launchChromium, serveFolder, waitForState } from '../tests/web/page.mjs';
+import { launchChromium, serveFolder, waitForState } from '../scripts/browser/page.mjs';
 
 const [webFolder, secondsArgument = '10', runsArgument = '3', query = ''] = process.argv.slice(2);
 if (!webFolder) throw new Error('usage: node bench/web_perf.mjs WEB_DIR [SECONDS] [RUNS] [QUERY]');

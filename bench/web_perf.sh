@@ -4,9 +4,8 @@
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
+source "$here/../scripts/browser/prepare.sh"
 web=${1:-build-web}
 [[ -f "$web/index.html" ]] || { echo "web_perf: no built page in $web: run make web"; exit 1; }
-chromium=${HALVO_CHROMIUM:-$(command -v chromium || true)}
-[[ -n "$chromium" ]] || { echo "web_perf: no Chromium: install the Debian package chromium or set HALVO_CHROMIUM"; exit 1; }
-"$here/../tests/web/install.sh"
-HALVO_CHROMIUM=$chromium node "$here/web_perf.mjs" "$web" "${2:-10}" "${3:-3}" "${4:-}"
+prepare_browser || { echo "web_perf: the browser cannot be driven (the line above says why)"; exit 1; }
+node "$here/web_perf.mjs" "$web" "${2:-10}" "${3:-3}" "${4:-}"

@@ -1,7 +1,7 @@
 // The browser build end to end in a real headless Chromium: the ring in its colours and its moving
 // palette, a key and a pointer move each ending a run, the address settings taken and refused,
 // and the picture the same, attribute for attribute, as halvo-capture's PNG of the same adapter.
-// Usage: node e2e.mjs WEB_DIR CAPTURE (run.sh installs playwright-core and finds Chromium).
+// Usage: node e2e.mjs WEB_DIR CAPTURE (run.sh prepares the browser driver).
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
@@ -10,7 +10,9 @@ import path from 'node:path';
 import { after, before, test } from 'node:test';
 import zlib from 'node:zlib';
 
-import { canvasState, launchChromium, serveFolder, waitForState } from './page.mjs';
+import {
+  canvasState, launchChromium, serveFolder, waitForState,
+} from '../../scripts/browser/page.mjs';
 
 const [webFolder, capture] = process.argv.slice(2);
 if (!webFolder || !capture) throw new Error('usage: node e2e.mjs WEB_DIR HALVO_CAPTURE');

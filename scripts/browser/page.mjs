@@ -1,6 +1,6 @@
-// What the browser tests and the benchmark share: the built page served from 127.0.0.1 on a free
-// port, the system's Chromium started headless through playwright-core, and the page's state as
-// its canvas shows it.
+// What the browser tests (tests/web) and the browser benchmark (bench/web_perf) share: the built
+// page served from 127.0.0.1 on a free port, the system's Chromium started headless through
+// playwright-core, and the page's state as its canvas shows it.
 import fs from 'node:fs';
 import http from 'node:http';
 import path from 'node:path';
@@ -8,8 +8,8 @@ import { chromium } from 'playwright-core';
 
 const kTypes = { '.html': 'text/html; charset=utf-8', '.js': 'text/javascript', '.wasm': 'application/wasm' };
 
-// Chromium as the tests run it: headless, software drawing, nothing fetched in the background.
-// playwright starts it with a fresh profile of its own and adds --no-sandbox.
+// Chromium as the tests and the benchmark run it: headless, software drawing, nothing fetched in
+// the background. playwright starts it with a fresh profile of its own and adds --no-sandbox.
 export const kChromiumFlags = [
   '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
   '--disable-component-update', '--disable-sync',
@@ -41,12 +41,11 @@ export async function serveFolder(folder) {
   return { server, origin: `http://127.0.0.1:${server.address().port}` };
 }
 
-// The Chromium to drive: HALVO_CHROMIUM, else chromium on PATH (the run script resolves it).
+// The Chromium to drive, as prepare.sh found it (HALVO_CHROMIUM, else chromium on PATH).
 export function chromiumPath() {
   const chosen = process.env.HALVO_CHROMIUM;
-  if (!chosen || !fs.existsSync(chosen))
-    throw new Error('no Chromium to drive: install the Debian package chromium, or set HALVO_CHROMIUM ' +
-                    'to a Chromium executable');
+  if (!chosen)
+    throw new Error('HALVO_CHROMIUM is not set: run through tests/web/run.sh or bench/web_perf.sh');
   return chosen;
 }
 
