@@ -19,24 +19,16 @@ for tool in Xvfb xdotool python3; do
 done
 [[ -x "$halvo" ]] || { echo "window_perf: no halvo executable in $build"; exit 1; }
 
+source "$(dirname "$0")/../scripts/xvfb.sh"
 work=$(mktemp -d)
-xvfb=""
 cleanup() {
-  [[ -n "$xvfb" ]] && kill "$xvfb" 2>/dev/null
+  stop_xvfb
   wait 2>/dev/null
   [[ -n "${WINDOW_PERF_KEEP:-}" ]] && cp -r "$work" "$WINDOW_PERF_KEEP"; rm -rf "$work"
 }
 trap cleanup EXIT
 
-Xvfb -displayfd 3 -screen 0 "${WINDOW_PERF_SCREEN:-2560x1600x24}" -nolisten tcp -noreset 3>"$work/display" 2>"$work/xvfb.log" &
-xvfb=$!
-for _ in $(seq 100); do
-  [[ -s "$work/display" ]] && break
-  sleep 0.05
-done
-[[ -s "$work/display" ]] || { echo "window_perf: Xvfb did not start"; cat "$work/xvfb.log"; exit 1; }
-export DISPLAY=":$(head -n1 "$work/display")"
-unset WAYLAND_DISPLAY SDL_VIDEODRIVER
+start_xvfb "$work" "${WINDOW_PERF_SCREEN:-2560x1600x24}" || { echo "window_perf: no X server"; exit 1; }
 
 for size in "${sizes[@]}"; do
 if ! [[ "$size" =~ ^[1-9][0-9]*x[1-9][0-9]*$ ]]; then
@@ -44,7 +36,7 @@ if ! [[ "$size" =~ ^[1-9][0-9]*x[1-9][0-9]*$ ]]; then
   exit 2
 fi
 rm -f "$work/trace.jsonl"
-HALVO="$halvo" SECONDS_OF_ANIMATION="$seconds" TRACE="$work/trace.jsonl" SIZE="$size" XVFB_PID="$xvfb" python3 - <<'EOF'
+HALVO="$halvo" SECONDS_OF_ANIMATION="$seconds" TRACE="$work/trace.jsonl" SIZE="$size" XVFB_PID="$xvfb_pid" python3 - <<'EOF'
 import json, os, statistics, subprocess, sys, threading, time
 
 halvo, span, trace = os.environ["HALVO"], float(os.environ["SECONDS_OF_ANIMATION"]), os.environ["TRACE"]

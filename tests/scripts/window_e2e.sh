@@ -20,34 +20,19 @@ if [[ ! -x "$halvo" ]]; then
   exit 1
 fi
 
+source "$(dirname "$0")/../../scripts/xvfb.sh"
 work=$(mktemp -d)
-xvfb=""
 run=""
 # Every step may fail (the process may be reaped already): the clean-up runs to its end.
 cleanup() {
   if [[ -n "$run" ]]; then kill "$run" 2>/dev/null || true; fi
-  if [[ -n "$xvfb" ]]; then kill "$xvfb" 2>/dev/null || true; fi
+  stop_xvfb
   wait 2>/dev/null || true
   rm -rf "$work"
 }
 trap cleanup EXIT
 
-# Xvfb picks a free display number itself and writes it to descriptor 3. -noreset: the server
-# would otherwise reset whenever halvo, its last client, ends, and the next xdotool could find
-# no display.
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$work/display" 2>"$work/xvfb.log" &
-xvfb=$!
-for _ in $(seq 100); do
-  [[ -s "$work/display" ]] && break
-  sleep 0.05
-done
-if [[ ! -s "$work/display" ]]; then
-  echo "FAIL: Xvfb did not start:"
-  cat "$work/xvfb.log"
-  exit 1
-fi
-export DISPLAY=":$(head -n1 "$work/display")"
-unset WAYLAND_DISPLAY SDL_VIDEODRIVER
+start_xvfb "$work" 1280x1024x24 || { echo "FAIL: no X server to test the window on"; exit 1; }
 
 # In a sanitizer build, the system libraries under SDL keep a few one-time allocations to the
 # end (D-Bus, Xlib); halvo's own leaks are still reported.
