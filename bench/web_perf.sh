@@ -4,6 +4,7 @@
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
+# shellcheck source=scripts/browser/prepare.sh
 source "$here/../scripts/browser/prepare.sh"
 web=${1:-build-web}
 [[ -f "$web/index.html" ]] || { echo "web_perf: no built page in $web: run make web"; exit 1; }

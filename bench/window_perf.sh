@@ -19,6 +19,7 @@ for tool in Xvfb xdotool python3; do
 done
 [[ -x "$halvo" ]] || { echo "window_perf: no halvo executable in $build"; exit 1; }
 
+# shellcheck source=scripts/xvfb.sh
 source "$(dirname "$0")/../scripts/xvfb.sh"
 work=$(mktemp -d)
 cleanup() {
@@ -28,7 +29,8 @@ cleanup() {
 }
 trap cleanup EXIT
 
-start_xvfb "$work" "${WINDOW_PERF_SCREEN:-2560x1600x24}" || { echo "window_perf: no X server"; exit 1; }
+start_xvfb "$work" "${WINDOW_PERF_SCREEN:-2560x1600x24}" ||
+  { echo "window_perf: no X server"; exit 1; }
 
 for size in "${sizes[@]}"; do
 if ! [[ "$size" =~ ^[1-9][0-9]*x[1-9][0-9]*$ ]]; then

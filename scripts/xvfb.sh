@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # A virtual X server for the window's tests and benchmarks; sourced by tests/scripts/window_e2e.sh
 # and bench/window_perf.sh, which call stop_xvfb from their own clean-up.
 
@@ -25,7 +26,8 @@ start_xvfb() {
     cat "$folder/xvfb.log"
     return 1
   fi
-  export DISPLAY=":$(head -n1 "$folder/display")"
+  DISPLAY=":$(head -n1 "$folder/display")"
+  export DISPLAY
   # The window frontend goes to this server, whatever the caller's desktop is.
   unset WAYLAND_DISPLAY SDL_VIDEODRIVER
 }

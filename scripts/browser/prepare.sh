@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # What the browser tests and the browser benchmark need before they drive the page; sourced by
 # tests/web/run.sh and bench/web_perf.sh. Chromium itself is the system's: nothing is downloaded
 # for it.

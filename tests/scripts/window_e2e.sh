@@ -20,6 +20,7 @@ if [[ ! -x "$halvo" ]]; then
   exit 1
 fi
 
+# shellcheck source=scripts/xvfb.sh
 source "$(dirname "$0")/../../scripts/xvfb.sh"
 work=$(mktemp -d)
 run=""

@@ -7,6 +7,7 @@ set -euo pipefail
 web=${1:?usage: run.sh WEB_DIR BUILD_DIR}
 build=${2:?usage: run.sh WEB_DIR BUILD_DIR}
 here=$(cd "$(dirname "$0")" && pwd)
+# shellcheck source=scripts/browser/prepare.sh
 source "$here/../../scripts/browser/prepare.sh"
 
 fail() {
