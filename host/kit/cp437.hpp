@@ -1,9 +1,11 @@
-// The machine's character set (code page 437) as Unicode, and UTF-8 for the terminal and traces.
+// The machine's character set (code page 437) as Unicode. Its text goes out as UTF-8 (the
+// terminal's cells, the traces, the text screen's lines), so the UTF-8 encoder comes with it.
 #pragma once
 
 #include <cstdint>
 #include <optional>
-#include <string>
+
+#include "host/kit/utf8.hpp"
 
 namespace host {
 
@@ -14,7 +16,5 @@ char32_t Cp437Glyph(uint8_t byte);
 char32_t Cp437ToUnicode(uint8_t byte);
 // The code page 437 byte that shows `character`, if any (printable ASCII maps to itself).
 std::optional<uint8_t> UnicodeToCp437(char32_t character);
-// Appends `character` to `out` as UTF-8.
-void AppendUtf8(std::string& out, char32_t character);
 
 }  // namespace host

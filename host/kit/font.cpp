@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "host/kit/cp437.hpp"
+#include "host/kit/utf8.hpp"
 
 namespace host {
 
@@ -37,25 +38,9 @@ void ReadPsf1Table(PsfFont& font, std::span<const uint8_t> table) {
   }
 }
 
-// Decodes one UTF-8 character at `at`, advancing it; malformed bytes decode as nothing.
-std::optional<char32_t> NextUtf8(std::span<const uint8_t> bytes, std::size_t& at) {
-  const uint8_t lead = bytes[at++];
-  int extra = 0;
-  char32_t value = 0;
-  if (lead < 0x80) return lead;
-  if ((lead & 0xE0) == 0xC0) extra = 1, value = lead & 0x1F;
-  else if ((lead & 0xF0) == 0xE0) extra = 2, value = lead & 0x0F;
-  else if ((lead & 0xF8) == 0xF0) extra = 3, value = lead & 0x07;
-  else return std::nullopt;
-  for (int i = 0; i < extra; ++i) {
-    if (at >= bytes.size() || (bytes[at] & 0xC0) != 0x80) return std::nullopt;
-    value = value << 6 | (bytes[at++] & 0x3F);
-  }
-  return value;
-}
-
 // Version 2 table: per glyph, UTF-8 characters up to 0xFF; 0xFE starts sequences, skipped.
 void ReadPsf2Table(PsfFont& font, std::span<const uint8_t> table) {
+  const std::string_view text(reinterpret_cast<const char*>(table.data()), table.size());
   std::size_t at = 0;
   for (int glyph = 0; glyph < font.glyphCount && at < table.size(); ++glyph) {
     bool inSequence = false;
@@ -70,8 +55,10 @@ void ReadPsf2Table(PsfFont& font, std::span<const uint8_t> table) {
         ++at;
         continue;
       }
-      const std::optional<char32_t> codePoint = NextUtf8(table, at);
-      if (codePoint && !inSequence) Map(font, *codePoint, glyph);
+      const Utf8Character character = DecodeUtf8(text.substr(at));  // malformed: skipped
+      at += character.length;
+      if (character.status == Utf8Character::Status::Complete && !inSequence)
+        Map(font, character.codePoint, glyph);
     }
   }
 }

@@ -1,11 +1,14 @@
 // The terminal's key and mouse sequences decoded into PC keystrokes: printable bytes as
-// themselves, the editing and function keys as a zero byte and their scan code.
+// themselves, the editing and function keys as the kit's PC keys, whose keystrokes (a zero byte
+// and their scan code) the kit gives.
 #include "host/terminal/input.hpp"
 
 #include <array>
 #include <cstdint>
 
 #include "host/kit/cp437.hpp"
+#include "host/kit/keyboard.hpp"
+#include "host/kit/utf8.hpp"
 
 namespace host::terminal {
 
@@ -14,21 +17,16 @@ namespace {
 constexpr char kEscape = '\x1b';
 constexpr std::size_t kLongestSequence = 32;  // anything longer is not a key or mouse report
 
-// PC scan codes of the keys that arrive as escape sequences.
-enum Scan : uint8_t {
-  kF1 = 59, kF2, kF3, kF4, kF5, kF6, kF7, kF8, kF9, kF10,
-  kHome = 71, kUp = 72, kPageUp = 73, kLeft = 75, kRight = 77, kEnd = 79, kDown = 80,
-  kPageDown = 81, kInsert = 82, kDelete = 83, kF11 = 133, kF12 = 134, kBackTab = 15,
-};
-
-// Scan codes of the letters a-z and the digits 1-9, 0 with Alt held (a zero byte first).
-constexpr std::array<uint8_t, 26> kAltLetters = {30, 48, 46, 32, 18, 33, 34, 35, 23, 36, 37, 38, 50,
-                                                 49, 24, 25, 16, 19, 31, 20, 22, 47, 17, 45, 21, 44};
-constexpr uint8_t kAltDigitOne = 120;  // Alt+1 .. Alt+9 are 120..128, Alt+0 is 129
-
-std::string Extended(uint8_t scan) { return std::string{'\0', static_cast<char>(scan)}; }
+constexpr KeyModifiers kNoModifiers{}, kShift{true, false, false}, kControl{false, true, false};
+constexpr KeyModifiers kAlt{false, false, true};
 
 DecodedInput Key(std::string bytes) { return {DecodedInput::Kind::Key, std::move(bytes), {}}; }
+
+// The keystroke of a PC key with `modifiers`: every key and modifiers the terminal's bytes name
+// give one.
+DecodedInput Keystroke(host::Key key, KeyModifiers modifiers) {
+  return Key(*PcKeystroke(key, modifiers));
+}
 
 enum class Status : uint8_t { Complete, Incomplete, Invalid };
 
@@ -65,50 +63,56 @@ int FirstParameter(std::string_view parameters) {
 }
 
 // Keys whose sequence ends in a letter: arrows, Home, End, F1-F4 (CSI or SS3 form).
-std::optional<uint8_t> LetterKey(char final) {
+std::optional<host::Key> LetterKey(char final) {
   switch (final) {
-    case 'A': return kUp;
-    case 'B': return kDown;
-    case 'C': return kRight;
-    case 'D': return kLeft;
-    case 'H': return kHome;
-    case 'F': return kEnd;
-    case 'P': return kF1;
-    case 'Q': return kF2;
-    case 'R': return kF3;
-    case 'S': return kF4;
+    case 'A': return host::Key::Up;
+    case 'B': return host::Key::Down;
+    case 'C': return host::Key::Right;
+    case 'D': return host::Key::Left;
+    case 'H': return host::Key::Home;
+    case 'F': return host::Key::End;
+    case 'P': return host::Key::F1;
+    case 'Q': return host::Key::F2;
+    case 'R': return host::Key::F3;
+    case 'S': return host::Key::F4;
     default: return std::nullopt;
   }
 }
 
 // Keys of the form CSI number ~.
-std::optional<uint8_t> TildeKey(int number) {
+std::optional<host::Key> TildeKey(int number) {
   switch (number) {
-    case 1: case 7: return kHome;
-    case 2: return kInsert;
-    case 3: return kDelete;
-    case 4: case 8: return kEnd;
-    case 5: return kPageUp;
-    case 6: return kPageDown;
-    case 11: return kF1;
-    case 12: return kF2;
-    case 13: return kF3;
-    case 14: return kF4;
-    case 15: return kF5;
-    case 17: return kF6;
-    case 18: return kF7;
-    case 19: return kF8;
-    case 20: return kF9;
-    case 21: return kF10;
-    case 23: return kF11;
-    case 24: return kF12;
+    case 1: case 7: return host::Key::Home;
+    case 2: return host::Key::Insert;
+    case 3: return host::Key::Delete;
+    case 4: case 8: return host::Key::End;
+    case 5: return host::Key::PageUp;
+    case 6: return host::Key::PageDown;
+    case 11: return host::Key::F1;
+    case 12: return host::Key::F2;
+    case 13: return host::Key::F3;
+    case 14: return host::Key::F4;
+    case 15: return host::Key::F5;
+    case 17: return host::Key::F6;
+    case 18: return host::Key::F7;
+    case 19: return host::Key::F8;
+    case 20: return host::Key::F9;
+    case 21: return host::Key::F10;
+    case 23: return host::Key::F11;
+    case 24: return host::Key::F12;
     default: return std::nullopt;
   }
 }
 
-Parsed Known(std::size_t length, std::optional<uint8_t> scan) {
+// The Linux console's F1-F5: ESC [ [ A..E.
+constexpr std::array<host::Key, 5> kConsoleFunctionKeys = {
+    host::Key::F1, host::Key::F2, host::Key::F3, host::Key::F4, host::Key::F5};
+
+// A sequence of `length` bytes that is `key` with `modifiers`, or no key at all.
+Parsed Known(std::size_t length, std::optional<host::Key> key,
+             KeyModifiers modifiers = kNoModifiers) {
   Parsed parsed{Status::Complete, length, std::nullopt};
-  if (scan) parsed.input = Key(Extended(*scan));
+  if (key) parsed.input = Keystroke(*key, modifiers);
   return parsed;
 }
 
@@ -148,7 +152,8 @@ Parsed ControlSequence(std::string_view bytes) {
   }
   if (bytes[2] == '[') {  // Linux console: ESC [ [ A..E are F1..F5
     if (bytes.size() < 4) return Incomplete();
-    if (bytes[3] >= 'A' && bytes[3] <= 'E') return Known(4, static_cast<uint8_t>(kF1 + (bytes[3] - 'A')));
+    if (bytes[3] >= 'A' && bytes[3] <= 'E')
+      return Known(4, kConsoleFunctionKeys[static_cast<std::size_t>(bytes[3] - 'A')]);
     return {};
   }
   for (std::size_t i = 2; i < bytes.size(); ++i) {
@@ -159,7 +164,7 @@ Parsed ControlSequence(std::string_view bytes) {
     const std::string_view parameters = bytes.substr(2, i - 2);
     const char final = static_cast<char>(c);
     if (final == '~') return Known(i + 1, TildeKey(FirstParameter(parameters)));
-    if (final == 'Z') return Known(i + 1, kBackTab);
+    if (final == 'Z') return Known(i + 1, host::Key::Tab, kShift);  // Shift+Tab
     return Known(i + 1, LetterKey(final));  // others (focus reports, answers) mean no key
   }
   return Incomplete();
@@ -168,18 +173,16 @@ Parsed ControlSequence(std::string_view bytes) {
 // ESC O x: the application-mode cursor keys, F1-F4 and the keypad's Enter.
 Parsed ShiftThree(std::string_view bytes) {
   if (bytes.size() < 3) return Incomplete();
-  if (bytes[2] == 'M') return {Status::Complete, 3, Key("\r")};
+  if (bytes[2] == 'M') return Known(3, host::Key::Enter);  // the keypad's Enter
   const auto c = static_cast<uint8_t>(bytes[2]);
   if (c < 0x40 || c > 0x7E) return {};
   return Known(3, LetterKey(bytes[2]));
 }
 
-// Escape followed by a character: Alt held with that key.
+// Escape followed by a letter or digit: Alt held with that key.
 Parsed AltKey(char c) {
-  if (c >= 'a' && c <= 'z') return Known(2, kAltLetters[static_cast<std::size_t>(c - 'a')]);
-  if (c >= 'A' && c <= 'Z') return Known(2, kAltLetters[static_cast<std::size_t>(c - 'A')]);
-  if (c >= '1' && c <= '9') return Known(2, static_cast<uint8_t>(kAltDigitOne + (c - '1')));
-  if (c == '0') return Known(2, static_cast<uint8_t>(kAltDigitOne + 9));
+  if (const std::optional<host::Key> key = KeyOfCharacter(static_cast<unsigned char>(c)))
+    return Known(2, key, kAlt);
   return {};  // Escape, then the character on its own
 }
 
@@ -193,31 +196,15 @@ Parsed EscapeSequence(std::string_view bytes) {
   return {};
 }
 
-// A UTF-8 character typed on the keyboard, as the code page 437 byte that shows it.
-Parsed Utf8Character(std::string_view bytes) {
-  const auto lead = static_cast<uint8_t>(bytes[0]);
-  std::size_t length = 0;
-  char32_t value = 0;
-  if ((lead & 0xE0) == 0xC0) {
-    length = 2;
-    value = lead & 0x1FU;
-  } else if ((lead & 0xF0) == 0xE0) {
-    length = 3;
-    value = lead & 0x0FU;
-  } else if ((lead & 0xF8) == 0xF0) {
-    length = 4;
-    value = lead & 0x07U;
-  } else {
-    return {};
-  }
-  for (std::size_t i = 1; i < length; ++i) {
-    if (i >= bytes.size()) return Incomplete();
-    const auto c = static_cast<uint8_t>(bytes[i]);
-    if ((c & 0xC0) != 0x80) return {};
-    value = (value << 6) | (c & 0x3FU);
-  }
-  Parsed parsed{Status::Complete, length, std::nullopt};
-  if (const auto byte = UnicodeToCp437(value)) parsed.input = Key(std::string(1, static_cast<char>(*byte)));
+// A UTF-8 character typed on the keyboard, as the code page 437 byte that shows it; the rest of
+// a character may come with the next read.
+Parsed TypedCharacter(std::string_view bytes) {
+  const Utf8Character character = DecodeUtf8(bytes);
+  if (character.status == Utf8Character::Status::Incomplete) return Incomplete();
+  if (character.status == Utf8Character::Status::Invalid) return {};
+  Parsed parsed{Status::Complete, character.length, std::nullopt};
+  if (const auto byte = UnicodeToCp437(character.codePoint))
+    parsed.input = Key(std::string(1, static_cast<char>(*byte)));
   return parsed;
 }
 
@@ -226,8 +213,8 @@ DecodedInput PlainByte(uint8_t byte) {
   switch (byte) {
     case 3: return {DecodedInput::Kind::Interrupt, {}, {}};  // Ctrl+C
     case 26: return {DecodedInput::Kind::Suspend, {}, {}};   // Ctrl+Z
-    case 0: return Key(Extended(3));                        // Ctrl+Space gives the NUL key
-    case 0x7F: return Key("\b");                            // Backspace
+    case 0: return Keystroke(host::Key::Digit2, kControl);  // Ctrl+Space: the PC's NUL key
+    case 0x7F: return Keystroke(host::Key::Backspace, kNoModifiers);  // as terminals send it
     default: return Key(std::string(1, static_cast<char>(byte)));
   }
 }
@@ -261,7 +248,7 @@ void InputDecoder::Decode(bool complete, std::vector<DecodedInput>& out) {
     if (byte == static_cast<uint8_t>(kEscape)) {
       parsed = EscapeSequence(rest);
     } else if (byte >= 0x80) {
-      parsed = Utf8Character(rest);
+      parsed = TypedCharacter(rest);
     } else {
       out.push_back(PlainByte(byte));
       ++i;
