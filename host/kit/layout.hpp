@@ -1,6 +1,7 @@
 // Where the picture goes on a frontend's surface and how big its parts are: the 4:3 frame (or whole-number
 // multiples), the text screen's character cells and pointer motion in the driver's units (the
-// blink clock is in host/kit/clock.hpp). Pure functions, free of SDL, so they are checked without a display.
+// blink clock is in host/kit/clock.hpp). Pure functions, free of SDL, so they are checked
+// without a display.
 #pragma once
 
 #include <cstdint>

@@ -240,7 +240,8 @@ class TerminalHost : public screen::Host {
       const double now = Now();
       double until = deadline;
       if (const auto escape = decoder_.Deadline()) until = std::min(until, startOfDay_ + *escape);
-      if (presented_ && terminal::Blinks(picture_)) until = std::min(until, startOfDay_ + NextBlinkChange(Elapsed()));
+      if (presented_ && terminal::Blinks(picture_))
+        until = std::min(until, startOfDay_ + NextBlinkChange(Elapsed()));
       if (now >= until) return;
       const int milliseconds = static_cast<int>(std::ceil((until - now) * 1000.0));
       if (hungUp_) {  // nothing to wait for on a lost terminal

@@ -1,6 +1,7 @@
 // The browser frontend: the machine's display in the page's canvas, its keyboard and mouse from the
-// page's events, the time of day from the kit's clock (the browser's, through emscripten). The program waits in emscripten_sleep,
-// which hands the browser its turn until the next tick, the next blink change or input.
+// page's events, the time of day from the kit's clock (the browser's, through emscripten). The
+// program waits in emscripten_sleep, which hands the browser its turn until the next tick, the
+// next blink change or input.
 #include <emscripten.h>
 
 #include <algorithm>

@@ -108,7 +108,8 @@ expect_exit() {
   local left
   left=$(ls -A "$work/traces")
   if [[ "$trace" == none ]]; then
-    [[ -z "$left" ]] || fail "after $what the trace's folder holds '${left//$'\n'/ }', wanted nothing"
+    [[ -z "$left" ]] ||
+      fail "after $what the trace's folder holds '${left//$'\n'/ }', wanted nothing"
     echo "ok: $what ends the process with status $want, no temporary left"
     return
   fi
@@ -490,7 +491,8 @@ done
 start_halvo
 wait_for_animation
 ignored=$(awk '/^SigIgn:/ {print $2}' "/proc/$run/status")
-(( (0x$ignored >> ($(kill -l QUIT) - 1)) & 1 )) || fail "SIGQUIT is not ignored in halvo (SigIgn $ignored): its shell did not leave it so, or halvo took it over"
+(( (0x$ignored >> ($(kill -l QUIT) - 1)) & 1 )) ||
+  fail "SIGQUIT is not ignored in halvo (SigIgn $ignored): its shell did not leave it so, or halvo took it over"
 kill -QUIT "$run"
 sleep 0.5
 kill -0 "$run" 2>/dev/null || fail "SIGQUIT, ignored by the shell that started halvo, ended the run"

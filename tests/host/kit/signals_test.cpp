@@ -99,7 +99,8 @@ TEST(EndingSignals, AreExactlyThoseWhoseDefaultEndsTheProcess) {
 TEST(EndingSignals, OnlyTheRequestsToStopEndARunInOrder) {
   for (int signal : host::EndingSignalNumbers()) {
     const bool request = signal == SIGINT || signal == SIGTERM || signal == SIGHUP;
-    EXPECT_EQ(host::EndOf(signal), request ? SignalEnd::Stop : SignalEnd::Fatal) << strsignal(signal);
+    EXPECT_EQ(host::EndOf(signal), request ? SignalEnd::Stop : SignalEnd::Fatal)
+        << strsignal(signal);
   }
 }
 
