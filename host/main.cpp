@@ -8,7 +8,9 @@
 #include <vector>
 
 #include "host/frontends.hpp"
+#include "host/kit/advice.hpp"
 #include "host/kit/settings.hpp"
+#include "host/kit/signals.hpp"
 #include "host/kit/trace.hpp"
 #include "host/window_icon.hpp"
 
@@ -58,23 +60,19 @@ int Show(const host::Settings& settings, const host::TraceFunction& trace) {
     } else if (isatty(STDOUT_FILENO) != 0 && isatty(STDIN_FILENO) != 0) {
       frontend = host::Frontend::Terminal;
     } else {
-      std::cerr << "halvo: no display to show the picture on (" << reason << ").\n"
-                << "Set DISPLAY to an X display, run halvo in a terminal, or render the run to "
-                   "files with halvo-capture --png FILE.\n";
+      std::cerr << "halvo: " << host::NowhereToShow(reason) << "\n";
       return 1;
     }
   }
   if (frontend == host::Frontend::Window) {
     if (reason = host::WindowUnavailableReason(); !reason.empty()) {
-      std::cerr << "halvo: cannot open a window: " << reason
-                << ".\nSet DISPLAY to a reachable X display, or use --frontend terminal.\n";
+      std::cerr << "halvo: " << host::CannotOpenWindow(reason) << "\n";
       return 1;
     }
     return host::RunInWindow(settings.machine, settings.window, trace);
   }
   if (isatty(STDOUT_FILENO) == 0 || isatty(STDIN_FILENO) == 0) {
-    std::cerr << "halvo: the terminal frontend needs a terminal on standard input and output; "
-                 "run halvo in a terminal, or ask for --frontend window.\n";
+    std::cerr << "halvo: " << host::kNoTerminalMessage << ".\n";
     return 1;
   }
   return host::RunInTerminal(settings.machine, trace);
@@ -99,8 +97,8 @@ int Run(const host::Settings& settings) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  // A signal that ends halvo removes the trace's temporary first (the frontends add their own
-  // handlers for the signals they handle themselves).
+  // A signal that ends halvo removes the trace's temporary first (a frontend's run puts its own
+  // handlers in place for as long as it runs).
   host::RemoveUnfinishedFilesOnSignals();
   host::Settings settings;
   const std::vector<std::string> args(argv + 1, argv + argc);

@@ -12,14 +12,12 @@
 #include <unordered_map>
 #include <vector>
 
+#include "host/kit/advice.hpp"  // kMissingFontAdvice, said when a font file is missing
 #include "screen/adapters.hpp"
 
 namespace host {
 
 inline constexpr std::string_view kConsoleFontDirectory = "/usr/share/consolefonts";
-inline constexpr std::string_view kMissingFontAdvice =
-    "Halvo needs the console fonts of the Debian package console-setup-linux: install it with "
-    "apt-get install console-setup-linux";
 
 // A PSF font as stored: `glyphCount` bitmaps of `height` rows, each row `RowBytes()` bytes with
 // the leftmost pixel in the high bit, and the code points each glyph stands for.

@@ -1,4 +1,4 @@
-// A picture's geometry: 4:3 frame or whole-number scaling, character cells, motion scaling, blinking.
+// A picture's geometry: 4:3 frame or whole-number scaling, character cells, motion scaling.
 #include "host/kit/layout.hpp"
 
 #include <algorithm>
@@ -67,14 +67,6 @@ Motion VirtualMotion(int dx, int dy, const Rect& picture, int virtualWidth, int 
   if (picture.width <= 0 || picture.height <= 0) return {};
   return {static_cast<double>(dx) * virtualWidth / picture.width,
           static_cast<double>(dy) * virtualHeight / picture.height};
-}
-
-bool BlinkVisible(double seconds) {
-  return static_cast<int64_t>(std::floor(seconds / kBlinkHalfPeriod)) % 2 == 0;
-}
-
-double NextBlinkChange(double seconds) {
-  return (std::floor(seconds / kBlinkHalfPeriod) + 1) * kBlinkHalfPeriod;
 }
 
 }  // namespace host

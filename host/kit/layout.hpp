@@ -1,6 +1,7 @@
 // Where the picture goes on a frontend's surface and how big its parts are: the 4:3 frame (or whole-number
-// multiples), the text screen's character cells, pointer motion in the driver's units
-// and the blink clock. Pure functions, free of SDL, so they are checked without a display.
+// multiples), the text screen's character cells and pointer motion in the driver's units (the
+// blink clock is in host/kit/clock.hpp). Pure functions, free of SDL, so they are checked
+// without a display.
 #pragma once
 
 #include <cstdint>
@@ -43,13 +44,5 @@ struct Motion {
 // Pointer motion of (dx, dy) window pixels in the mouse driver's virtual pixels: the displayed
 // picture `picture` spans the whole virtual range.
 Motion VirtualMotion(int dx, int dy, const Rect& picture, int virtualWidth, int virtualHeight);
-
-// Blinking text, the text cursor and blinking monochrome values alternate every
-// kBlinkHalfPeriod seconds (about 2 Hz).
-inline constexpr double kBlinkHalfPeriod = 0.25;
-// Whether blinking things are in their visible phase at `seconds` after the window opened.
-bool BlinkVisible(double seconds);
-// The time after `seconds` at which the blink phase changes next.
-double NextBlinkChange(double seconds);
 
 }  // namespace host

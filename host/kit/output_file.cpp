@@ -40,15 +40,6 @@ void NoteFinished(const std::string& temporary) {
     if (temporary == slot) slot[0] = '\0';
 }
 
-void RemoveThenEnd(int signal) {
-  RemoveUnfinishedFiles();
-  struct sigaction fallback {};
-  fallback.sa_handler = SIG_DFL;
-  sigemptyset(&fallback.sa_mask);
-  sigaction(signal, &fallback, nullptr);
-  raise(signal);
-}
-
 constexpr int kMaxLinks = 40;  // as many symbolic links as the kernel follows in one path
 constexpr std::size_t kTemporaryExtra = 8;  // "." before the name, ".XXXXXX" after it
 
@@ -250,20 +241,6 @@ std::string FileErrorCause(int error) {
 void RemoveUnfinishedFiles() noexcept {
   for (char* slot : unfinished)
     if (slot[0] != '\0') unlink(slot);
-}
-
-void RemoveUnfinishedFilesOnSignals() {
-  const auto install = [](int signal, int flags) {
-    struct sigaction current {};
-    if (sigaction(signal, nullptr, &current) != 0 || current.sa_handler == SIG_IGN) return;
-    struct sigaction action {};
-    action.sa_handler = RemoveThenEnd;
-    action.sa_flags = flags;
-    sigemptyset(&action.sa_mask);
-    sigaction(signal, &action, nullptr);
-  };
-  for (int signal : kEndingSignals) install(signal, 0);
-  for (int signal : kCrashSignals) install(signal, SA_RESETHAND | SA_NODEFER);
 }
 
 FileIdentity IdentityOf(const std::string& path) {

@@ -5,8 +5,6 @@
 
 #include <sys/types.h>
 
-#include <array>
-#include <csignal>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -14,22 +12,9 @@
 namespace host {
 
 // Removes the temporaries of every OutputFile still being written. Safe inside a signal handler:
-// a process that ends on a signal calls it so that no half-written file is left behind.
+// a process that ends on a signal calls it so that no half-written file is left behind (the
+// handlers are in host/kit/signals.hpp).
 void RemoveUnfinishedFiles() noexcept;
-
-// The signals whose default action ends the process without the program's say: a run that may
-// be stopped by one of them removes its temporaries first.
-inline constexpr std::array kEndingSignals{SIGHUP,  SIGINT,  SIGQUIT,   SIGTERM, SIGUSR1,
-                                           SIGUSR2, SIGPIPE, SIGALRM,   SIGXCPU, SIGXFSZ,
-                                           SIGPROF, SIGVTALRM};
-// The signals of a crash (the program's own fault, or an abort).
-inline constexpr std::array kCrashSignals{SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGSYS};
-
-// For each ending and crash signal that is not ignored, a handler that removes the unfinished
-// temporaries and then lets the signal end the process as it would have (same status, core
-// dumps as before). A signal the parent chose to ignore (nohup's SIGHUP, a SIGPIPE set to
-// SIG_IGN) stays ignored.
-void RemoveUnfinishedFilesOnSignals();
 
 // The cause of a failed file operation as a user reads it ("no space left on the device").
 std::string FileErrorCause(int error);

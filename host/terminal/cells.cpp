@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "host/kit/cp437.hpp"
+#include "host/kit/screen_text.hpp"
 
 namespace host::terminal {
 
@@ -46,8 +47,6 @@ void AppendColour(std::string& out, bool foreground, Colour colour, ColourDepth 
     AppendNumber(out, Nearest256(colour));
   }
 }
-
-bool IsBlank(uint8_t character) { return character == ' ' || character == 0 || character == 255; }
 
 // The colour an attribute shows in the current phase of blinking.
 Colour AttributeColour(const DisplayCopy& picture, uint8_t attribute, bool blinkOff) {
@@ -97,7 +96,7 @@ void LayOutGraphics(const DisplayCopy& picture, Layout& layout) {
   for (int r = 0; r < picture.textRows; ++r) {
     for (int c = 0; c < picture.textColumns; ++c) {
       const std::size_t from = static_cast<std::size_t>(r * picture.textColumns + c);
-      if (from >= picture.text.size() || IsBlank(picture.text[from].character)) continue;
+      if (from >= picture.text.size() || IsBlankCell(picture.text[from].character)) continue;
       const screen::TextCell& cell = picture.text[from];
       const int row = area.row + r * area.rows / picture.textRows;
       const int column = area.column + c * area.columns / picture.textColumns;
@@ -266,29 +265,6 @@ std::string BuildUpdate(const std::vector<Cell>& next, std::vector<Cell>& writte
     if (cursorColumn >= columns) cursorRow = -1;  // without autowrap the cursor stays put
     written[i] = cell;
   }
-  return out;
-}
-
-std::string TextScreenLines(const DisplayCopy& picture) {
-  std::string out;
-  if (picture.mode != 0) return out;
-  std::size_t keep = 0;
-  for (int r = 0; r < picture.textRows; ++r) {
-    std::string line;
-    std::size_t used = 0;
-    for (int c = 0; c < picture.textColumns; ++c) {
-      const auto index = static_cast<std::size_t>(r * picture.textColumns + c);
-      if (index >= picture.text.size()) break;
-      const uint8_t character = picture.text[index].character;
-      AppendUtf8(line, Cp437Glyph(character));
-      if (!IsBlank(character)) used = line.size();
-    }
-    line.resize(used);
-    out += line;
-    out += '\n';
-    if (used > 0) keep = out.size();
-  }
-  out.resize(keep);
   return out;
 }
 

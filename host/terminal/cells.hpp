@@ -83,10 +83,6 @@ inline constexpr Cell kUnknownCell{U'\0', {}, {}};
 // of another size counts as unknown: every cell is written.
 std::string BuildUpdate(const std::vector<Cell>& next, std::vector<Cell>& written, int columns,
                         ColourDepth depth);
-// The text screen of a text-mode picture as UTF-8 lines, blanks at the ends of lines and the rows
-// after the last non-blank one dropped: what stays on the screen when a program returns to the
-// system. Empty for graphics modes and blank screens.
-std::string TextScreenLines(const DisplayCopy& picture);
 // Shows the cursor at the layout's cursor cell (text mode) or hides it.
 std::string CursorCommand(const Layout& layout);
 

@@ -1,7 +1,7 @@
 // The terminal frontend: raw-mode input, the display drawn with escape sequences on the
 // alternate screen, and the terminal put back as it was on every way out (the end, a failure,
-// Ctrl+C, a termination request, a crash) and while the run is stopped (Ctrl+Z, SIGTSTP), then
-// taken again and drawn anew when it continues.
+// Ctrl+C, every signal that ends the process) and while the run is stopped (Ctrl+Z, SIGTSTP),
+// then taken again and drawn anew when it continues.
 #include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
@@ -21,6 +21,10 @@
 
 #include "driver/halvo.hpp"
 #include "host/frontends.hpp"
+#include "host/kit/advice.hpp"
+#include "host/kit/clock.hpp"
+#include "host/kit/screen_text.hpp"
+#include "host/kit/signals.hpp"
 #include "host/kit/trace.hpp"
 #include "host/terminal/cells.hpp"
 #include "host/terminal/input.hpp"
@@ -37,7 +41,6 @@ using terminal::ColourDepth;
 termios savedMode;
 termios rawMode;
 volatile sig_atomic_t terminalTaken = 0;  // raw mode and our screen modes are on
-volatile sig_atomic_t stopSignal = 0;     // SIGINT, SIGTERM or SIGHUP arrived
 volatile sig_atomic_t resized = 0;        // SIGWINCH arrived
 volatile sig_atomic_t continued = 0;      // the run went on after a stop: the screen is unknown
 
@@ -49,7 +52,6 @@ constexpr std::string_view kGiveBackTerminal =
     "\x1b[?1006l\x1b[?1003l\x1b[?1000l\x1b[0m\x1b[?7h\x1b[?25h\x1b[?1049l";
 
 constexpr int kStatusInterrupted = 130;  // 128 + SIGINT, what Ctrl+C ends with
-constexpr double kBlinkHalfPeriod = 0.25;  // blinking colours change about twice a second
 
 // Writes all of `bytes` to `fd`, waiting while the terminal is busy; gives up on a lost terminal.
 // Async-signal-safe.
@@ -90,15 +92,6 @@ void GiveBackTerminal() {
   errno = savedErrno;
 }
 
-void OnStopSignal(int signal) {
-  if (stopSignal != 0) {  // asked twice: the program is not getting there, leave now
-    GiveBackTerminal();
-    RemoveUnfinishedFiles();
-    _exit(128 + signal);
-  }
-  stopSignal = signal;
-}
-
 void OnResize(int) { resized = 1; }
 
 void OnContinue(int) { continued = 1; }
@@ -126,26 +119,16 @@ void OnSuspend(int) {
   errno = savedErrno;
 }
 
-// A signal whose default action ends the process at once (a crash, SIGQUIT, SIGUSR1, SIGUSR2):
-// the terminal and the files are put right first, then the default action follows.
-void OnFatalSignal(int signal) {
-  GiveBackTerminal();
-  RemoveUnfinishedFiles();
-  raise(signal);  // the handler was reset on entry: the default action follows
-}
-
-constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP};
-constexpr int kFatalSignals[] = {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL, SIGQUIT, SIGUSR1, SIGUSR2};
-
-// The handlers of the run, and the ones before it put back when it ends.
+// The handlers of the run, and the ones before it put back when it ends: the kit's for every
+// signal that ends the process, each giving the terminal back first (a stop request ends the run
+// at its next polling point, where the session gives it back), and the terminal's own for a
+// resize, a stop and the continuation.
 class SignalHandlers {
  public:
   SignalHandlers() {
-    for (int signal : kStopSignals) Install(signal, OnStopSignal, 0);
     Install(SIGWINCH, OnResize, SA_RESTART);
     Install(SIGTSTP, OnSuspend, 0);
     Install(SIGCONT, OnContinue, 0);
-    for (int signal : kFatalSignals) Install(signal, OnFatalSignal, SA_RESETHAND | SA_NODEFER);
   }
   ~SignalHandlers() {
     for (const Saved& saved : saved_) sigaction(saved.signal, &saved.action, nullptr);
@@ -166,6 +149,7 @@ class SignalHandlers {
     Saved saved{signal, {}};
     if (sigaction(signal, &action, &saved.action) == 0) saved_.push_back(saved);
   }
+  RunSignals ending_{{.giveBack = GiveBackTerminal}};
   std::vector<Saved> saved_;
 };
 
@@ -206,15 +190,6 @@ class SuspendHeld {
   sigset_t suspend_;
 };
 
-// Seconds since local midnight now, from the wall clock.
-double LocalTimeOfDay() {
-  timespec now{};
-  clock_gettime(CLOCK_REALTIME, &now);
-  tm local{};
-  localtime_r(&now.tv_sec, &local);
-  return local.tm_hour * 3600.0 + local.tm_min * 60.0 + local.tm_sec + static_cast<double>(now.tv_nsec) * 1e-9;
-}
-
 class TerminalHost : public screen::Host {
  public:
   TerminalHost(const TraceFunction& trace, ColourDepth depth)
@@ -225,9 +200,9 @@ class TerminalHost : public screen::Host {
   double Now() override { return startOfDay_ + Elapsed(); }
 
   void PollInput(std::vector<screen::InputEvent>& events) override {
-    if (stopSignal != 0 && !stopSent_) {
+    if (StopRequest() != 0 && !stopSent_) {
       stopSent_ = true;
-      Stop(128 + stopSignal, events);
+      Stop(128 + StopRequest(), events);
     }
     if (hungUp_ && !hangUpSent_) {
       hangUpSent_ = true;
@@ -261,11 +236,12 @@ class TerminalHost : public screen::Host {
 
   void WaitUntil(double deadline) override {
     for (;;) {
-      if ((stopSignal != 0 && !stopSent_) || resized != 0 || continued != 0) return;
+      if ((StopRequest() != 0 && !stopSent_) || resized != 0 || continued != 0) return;
       const double now = Now();
       double until = deadline;
       if (const auto escape = decoder_.Deadline()) until = std::min(until, startOfDay_ + *escape);
-      if (presented_ && terminal::Blinks(picture_)) until = std::min(until, startOfDay_ + NextBlinkChange());
+      if (presented_ && terminal::Blinks(picture_))
+        until = std::min(until, startOfDay_ + NextBlinkChange(Elapsed()));
       if (now >= until) return;
       const int milliseconds = static_cast<int>(std::ceil((until - now) * 1000.0));
       if (hungUp_) {  // nothing to wait for on a lost terminal
@@ -293,16 +269,14 @@ class TerminalHost : public screen::Host {
   int stopStatus() const { return stopStatus_; }
 
   // The text screen the run ended on, up to its last non-blank row (nothing in graphics modes).
-  std::string FinalText() const { return presented_ ? terminal::TextScreenLines(picture_) : std::string(); }
+  std::string FinalText() const { return presented_ ? TextScreenLines(picture_) : std::string(); }
 
  private:
   double Elapsed() const {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
   }
 
-  // Elapsed() at which the blinking phase next changes.
-  double NextBlinkChange() const { return (std::floor(Elapsed() / kBlinkHalfPeriod) + 1) * kBlinkHalfPeriod; }
-  bool BlinkOff() const { return static_cast<int64_t>(std::floor(Elapsed() / kBlinkHalfPeriod)) % 2 == 1; }
+  bool BlinkOff() const { return !BlinkVisible(Elapsed()); }
 
   void Stop(int status, std::vector<screen::InputEvent>& events) {
     if (stopStatus_ == 0) stopStatus_ = status;
@@ -411,13 +385,10 @@ ColourDepth DepthOfTerminal() {
 int RunInTerminal(const screen::MachineConfig& config, const TraceFunction& trace) {
   termios original{};
   if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO) || tcgetattr(STDIN_FILENO, &original) != 0) {
-    std::fputs(
-        "halvo: the terminal frontend needs a terminal on standard input and output.\n"
-        "Run halvo from a terminal without redirecting it, or set DISPLAY for a window.\n",
-        stderr);
+    std::fprintf(stderr, "halvo: %.*s.\n", static_cast<int>(kNoTerminalMessage.size()),
+                 kNoTerminalMessage.data());
     return 1;
   }
-  stopSignal = 0;
   resized = 0;
   continued = 0;
   screen::RunResult result;

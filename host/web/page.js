@@ -150,11 +150,6 @@ var HalvoPage = (function () {
 
   return {
     // Seconds since local midnight, with the fraction of the current second.
-    timeOfDay: function () {
-      var now = new Date();
-      return now.getHours() * 3600 + now.getMinutes() * 60 + now.getSeconds() +
-             now.getMilliseconds() / 1000;
-    },
     start: function (buffer, size) {
       keyBuffer = buffer;
       keyBufferSize = size;

@@ -1,6 +1,7 @@
 // The browser frontend: the machine's display in the page's canvas, its keyboard and mouse from the
-// page's events, the time of day from the browser clock. The program waits in emscripten_sleep,
-// which hands the browser its turn until the next tick, the next blink change or input.
+// page's events, the time of day from the kit's clock (the browser's, through emscripten). The
+// program waits in emscripten_sleep, which hands the browser its turn until the next tick, the
+// next blink change or input.
 #include <emscripten.h>
 
 #include <algorithm>
@@ -15,11 +16,11 @@
 #include "host/web/address.hpp"
 #include "host/web/embedded_fonts.hpp"
 #include "host/web/keys.hpp"
+#include "host/kit/clock.hpp"
 #include "host/kit/composer.hpp"
 #include "host/kit/layout.hpp"
 
 // The page side (page.js): what the program reads from the page and hands to it.
-EM_JS(double, PageTimeOfDay, (), { return HalvoPage.timeOfDay(); });
 EM_JS(int, PageQuery, (char* buffer, int size), {
   stringToUTF8(location.search, buffer, size);
   return lengthBytesUTF8(location.search);
@@ -63,7 +64,7 @@ std::optional<ConsoleFonts> EmbeddedConsoleFonts(std::string& error) {
 class WebHost final : public screen::Host {
  public:
   explicit WebHost(const ConsoleFonts& fonts)
-      : frame_(fonts), startOfDay_(PageTimeOfDay()), start_(NowSeconds()) {}
+      : frame_(fonts), startOfDay_(LocalTimeOfDay()), start_(NowSeconds()) {}
 
   double Now() override { return startOfDay_ + Elapsed(); }
 

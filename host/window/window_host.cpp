@@ -22,8 +22,12 @@
 #include <thread>
 
 #include "driver/halvo.hpp"
+#include "host/kit/advice.hpp"
+#include "host/kit/clock.hpp"
 #include "host/kit/cp437.hpp"
 #include "host/frontends.hpp"
+#include "host/kit/screen_text.hpp"
+#include "host/kit/signals.hpp"
 #include "host/window/blit.hpp"
 #include "host/kit/composer.hpp"
 #include "host/window/keys.hpp"
@@ -48,16 +52,6 @@ constexpr std::chrono::milliseconds kBusyPumpInterval{10};
 // How long the title says where a screenshot went.
 constexpr double kNoticeSeconds = 2.0;
 
-// Seconds since local midnight now, with the fraction of the current second.
-double LocalSecondsSinceMidnight() {
-  const auto now = std::chrono::system_clock::now();
-  const std::time_t whole = std::chrono::system_clock::to_time_t(now);
-  std::tm local{};
-  localtime_r(&whole, &local);
-  const double fraction = std::chrono::duration<double>(now - std::chrono::system_clock::from_time_t(whole)).count();
-  return local.tm_hour * 3600.0 + local.tm_min * 60.0 + local.tm_sec + std::clamp(fraction, 0.0, 0.999999);
-}
-
 double WallSeconds() {
   return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
 }
@@ -81,39 +75,34 @@ std::string DisplayDrivers() {
   return drivers;
 }
 
-// The stop signal that arrived (SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2), for the
-// next polling point: the run then ends with 128 + its number, as it does in the terminal, and
-// the trace is kept whole. The handler also writes a byte to a pipe that the waits poll, so that
-// a signal arriving just before a wait still ends it at once.
-volatile sig_atomic_t stopSignal = 0;
+// The signals that end a run do here what they do in the terminal (host/kit/signals.hpp): a stop
+// request (SIGINT, SIGTERM, SIGHUP) ends the run at the next polling point with 128 + its
+// number and the trace kept whole; every other one removes the trace's temporary and ends the
+// process as the signal would. A stop request also writes a byte to a pipe that the waits poll,
+// so that one arriving just before a wait still ends it at once.
 int wakeRead = -1, wakeWrite = -1;
 
-void OnStopSignal(int signal) {
-  stopSignal = signal;
-  if (wakeWrite >= 0) {
-    const char byte = 1;
-    const ssize_t written = write(wakeWrite, &byte, 1);  // a full pipe already wakes the wait
-    (void)written;
-  }
+void WakeTheWait() {
+  if (wakeWrite < 0) return;
+  const char byte = 1;
+  const ssize_t written = write(wakeWrite, &byte, 1);  // a full pipe already wakes the wait
+  (void)written;
 }
 
-// Our own stop handlers in place of SDL's, which turn every signal into one quit event.
+// The kit's handlers of a run in place of SDL's, which turn every signal into one quit event,
+// with the pipe that wakes the wait.
 class StopSignals {
  public:
   StopSignals() {
-    stopSignal = 0;
     int ends[2];
     if (pipe2(ends, O_CLOEXEC | O_NONBLOCK) == 0) {
       wakeRead = ends[0];
       wakeWrite = ends[1];
     }
-    struct sigaction action {};
-    action.sa_handler = OnStopSignal;
-    sigemptyset(&action.sa_mask);
-    for (std::size_t i = 0; i < std::size(kSignals); ++i) sigaction(kSignals[i], &action, &saved_[i]);
+    handlers_.emplace(SignalHooks{.wake = WakeTheWait});
   }
   ~StopSignals() {
-    for (std::size_t i = 0; i < std::size(kSignals); ++i) sigaction(kSignals[i], &saved_[i], nullptr);
+    handlers_.reset();
     for (int* end : {&wakeRead, &wakeWrite}) {
       if (*end >= 0) close(*end);
       *end = -1;
@@ -123,8 +112,7 @@ class StopSignals {
   StopSignals& operator=(const StopSignals&) = delete;
 
  private:
-  static constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2};
-  struct sigaction saved_[std::size(kSignals)] = {};
+  std::optional<RunSignals> handlers_;  // installed once the pipe is there, gone before it closes
 };
 
 void SetHints() {
@@ -162,7 +150,7 @@ class WindowHost final : public screen::Host {
   WindowHost(SDL_Window* window, const ConsoleFonts& fonts, const WindowOptions& options, const TraceFunction& trace,
              bool perf)
       : window_(window), connection_(x11::Watch(window)), frame_(fonts), trace_(trace), perf_(perf),
-        startOfDay_(LocalSecondsSinceMidnight()), start_(Clock::now()), scaling_(options.scaling) {}
+        startOfDay_(LocalTimeOfDay()), start_(Clock::now()), scaling_(options.scaling) {}
   ~WindowHost() override {
     x11::Unwatch();
     SDL_FreeSurface(shadow_);
@@ -235,7 +223,7 @@ class WindowHost final : public screen::Host {
       connectionReadable_ = false;
     }
     FollowPointer();
-    if (stopSignal != 0) Stop(128 + stopSignal, "a stop signal");
+    if (StopRequest() != 0) Stop(128 + StopRequest(), "a stop signal");
     if (x11::WindowGone()) Stop(0, x11::WhyGone());
   }
 
@@ -641,21 +629,6 @@ class WindowHost final : public screen::Host {
   uint64_t draws_ = 0;
 };
 
-// The non-blank rows of the machine's text screen as UTF-8 lines, trailing blanks dropped.
-std::string TextScreenLines() {
-  std::vector<std::string> lines;
-  for (const std::string& row : screen::TextRows()) {
-    std::string line;
-    for (char byte : row) AppendUtf8(line, Cp437Glyph(static_cast<uint8_t>(byte)));
-    line.erase(line.find_last_not_of(' ') + 1);
-    lines.push_back(std::move(line));
-  }
-  while (!lines.empty() && lines.back().empty()) lines.pop_back();
-  std::string text;
-  for (const std::string& line : lines) text += line + "\n";
-  return text;
-}
-
 struct WindowDeleter {
   void operator()(SDL_Window* window) const { SDL_DestroyWindow(window); }
 };
@@ -698,10 +671,7 @@ std::string WindowUnavailableReason() {
 namespace {
 // Why no window opened after the display answered, and the two ways on (as the frontend's
 // choice says them).
-void ReportNoWindow() {
-  std::cerr << "halvo: cannot open a window: " << SDL_GetError()
-            << ".\nSet DISPLAY to a reachable X display, or use --frontend terminal.\n";
-}
+void ReportNoWindow() { std::cerr << "halvo: " << CannotOpenWindow(SDL_GetError()) << "\n"; }
 }  // namespace
 
 int RunInWindow(const screen::MachineConfig& config, const WindowOptions& options,
@@ -756,7 +726,7 @@ int RunInWindow(const screen::MachineConfig& config, const WindowOptions& option
   }
   // What the window showed last went with it: the text the run left on the screen (unless the
   // window was closed on purpose) stays on standard output, the failure report on standard error.
-  if (!closed) std::cout << window::TextScreenLines() << std::flush;
+  if (!closed) std::cout << TextScreenLines(CopyDisplay(screen::Snapshot(), 0)) << std::flush;
   if (!result.report.empty()) std::cerr << result.report << "\n";
   return result.status;
 }

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # The terminal frontend end to end, in detached tmux panes on a private tmux server: the picture
-# appears as 24-bit coloured half blocks, its colours move, a key, a mouse move, Ctrl+C, SIGTERM,
-# a crash signal, SIGQUIT, SIGUSR1 and SIGUSR2 end the run with 0, 0, 130, 143, 139, 131, 138 and
-# 140, and each time the pane's terminal is left as it was found (same stty settings, normal
-# screen, mouse reporting off, cursor shown) with no temporary of the trace left behind. A run
+# appears as 24-bit coloured half blocks, its colours move, a key, a mouse move and Ctrl+C end the
+# run with 0, 0 and 130, every kind of signal that ends a process (a request to stop: SIGTERM,
+# SIGHUP; a crash; SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGPIPE) with 128 + its number, and each
+# time the pane's terminal is left as it was found (same stty settings, normal screen, mouse
+# reporting off, cursor shown) with no temporary of the trace left behind. A run
 # stopped by SIGTSTP or Ctrl+Z gives the terminal back while stopped; brought back with `fg` it
 # draws the picture anew, goes on and ends on a key with 0.
 # Usage: terminal_e2e.sh BUILD_DIR
@@ -158,29 +159,19 @@ start_run interrupt
 expect_picture interrupt && tm send-keys -t interrupt C-c
 expect_end interrupt 130
 
-# A termination request does the same with 143.
-start_run terminate
-expect_picture terminate && kill -TERM "$(cat "$work/terminate/pid")"
-expect_end terminate 143
-
-# A crash restores the terminal before the default action of the signal ends the process
-# (the shell reports death by SIGSEGV as 128 + 11); SIGQUIT and SIGUSR1 do the same.
-start_run crash
-expect_picture crash && kill -SEGV "$(cat "$work/crash/pid")"
-expect_end crash 139
-expect_trace crash none
-start_run quit
-expect_picture quit && kill -QUIT "$(cat "$work/quit/pid")"
-expect_end quit 131
-expect_trace quit none
-start_run user1
-expect_picture user1 && kill -USR1 "$(cat "$work/user1/pid")"
-expect_end user1 138
-expect_trace user1 none
-start_run user2
-expect_picture user2 && kill -USR2 "$(cat "$work/user2/pid")"
-expect_end user2 140
-expect_trace user2 none
+# Every kind of ending signal, and what the trace's folder holds after it. A request to stop
+# (SIGTERM, SIGHUP) ends the run at its next polling point with 128 + the signal's number, the
+# trace whole. Every other one restores the terminal and removes the trace's temporary before the
+# signal's default action ends the process (the shell reports death by signal n as 128 + n): a
+# crash (SIGSEGV), SIGQUIT, SIGUSR1, SIGUSR2, a timer (SIGALRM), a broken pipe (SIGPIPE).
+for case in TERM:whole HUP:whole SEGV:none QUIT:none USR1:none USR2:none ALRM:none PIPE:none; do
+  signal=${case%%:*}
+  name=sig${signal,,}
+  start_run "$name"
+  expect_picture "$name" && kill -"$signal" "$(cat "$work/$name/pid")"
+  expect_end "$name" $((128 + $(kill -l "$signal")))
+  expect_trace "$name" "${case#*:}"
+done
 
 process_state() { awk '{print $3}' "/proc/$(cat "$1/pid")/stat" 2>/dev/null; }
 

@@ -75,9 +75,11 @@ wait_for_animation() {
   fail "the animation did not start within 10 seconds (graphics draws: $(grep -cE 'mode [1-9]' "$work/stderr" || true))"
 }
 
-# Waits up to a second for halvo to end and checks its exit status (0 unless given).
+# Waits up to a second for halvo to end and checks its exit status (0 unless given) and the
+# trace: whole (unless given none: the run was ended by a signal's default action, which leaves
+# no trace and no temporary).
 expect_exit() {
-  local what=$1 want=${2:-0}
+  local what=$1 want=${2:-0} trace=${3:-whole}
   for _ in $(seq 20); do
     kill -0 "$run" 2>/dev/null || break
     sleep 0.05
@@ -89,9 +91,15 @@ expect_exit() {
   wait "$run" || status=$?
   run=""
   (( status == want )) || fail "halvo ended with status $status after $what, wanted $want"
-  # The trace is whole and alone in its folder: no temporary left beside it.
   local left
   left=$(ls -A "$work/traces")
+  if [[ "$trace" == none ]]; then
+    [[ -z "$left" ]] ||
+      fail "after $what the trace's folder holds '${left//$'\n'/ }', wanted nothing"
+    echo "ok: $what ends the process with status $want, no temporary left"
+    return
+  fi
+  # The trace is whole and alone in its folder: no temporary left beside it.
   [[ "$left" == "trace.jsonl" ]] || fail "after $what the trace's folder holds '${left//$'\n'/ }', wanted trace.jsonl alone"
   grep -q '"event":"exit"' "$work/traces/trace.jsonl" || fail "after $what the trace has no exit event"
   echo "ok: $what ends the run with status $want, the trace kept whole"
@@ -453,12 +461,28 @@ for how in windowclose windowkill; do
   expect_exit "xdotool $how"
 done
 
-# 8. A stop signal ends the run with 128 + its number, as in the terminal.
-for signal in TERM QUIT USR1 USR2; do
+# 8. The signals that end a run do what they do in the terminal: a request to stop (SIGTERM,
+# SIGHUP) ends the run with 128 + its number and the trace whole; SIGUSR1 and SIGUSR2 remove the
+# trace's temporary and end the process as the signal would (the shell reports 128 + n too).
+for signal in TERM HUP USR1 USR2; do
   start_halvo
   wait_for_animation
   kill -"$signal" "$run"
-  expect_exit "SIG$signal" $((128 + $(kill -l "$signal")))
+  case $signal in
+    TERM | HUP) expect_exit "SIG$signal" $((128 + $(kill -l "$signal"))) ;;
+    *) expect_exit "SIG$signal" $((128 + $(kill -l "$signal"))) none ;;
+  esac
 done
+# SIGQUIT, which this shell leaves ignored for a job it starts in the background, stays ignored.
+start_halvo
+wait_for_animation
+ignored=$(awk '/^SigIgn:/ {print $2}' "/proc/$run/status")
+(( (0x$ignored >> ($(kill -l QUIT) - 1)) & 1 )) ||
+  fail "SIGQUIT is not ignored in halvo (SigIgn $ignored): its shell did not leave it so, or halvo took it over"
+kill -QUIT "$run"
+sleep 0.5
+kill -0 "$run" 2>/dev/null || fail "SIGQUIT, ignored by the shell that started halvo, ended the run"
+kill -TERM "$run"
+expect_exit "SIGTERM after an ignored SIGQUIT" 143
 
 echo "window end-to-end: all checks passed"

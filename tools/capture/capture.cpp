@@ -3,8 +3,6 @@
 // written whole at the end.
 #include "tools/capture/capture.hpp"
 
-#include <time.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -14,6 +12,7 @@
 
 #include "driver/halvo.hpp"
 #include "host/headless/headless.hpp"
+#include "host/kit/clock.hpp"
 #include "host/kit/display_copy.hpp"
 #include "host/kit/output_file.hpp"
 #include "host/kit/trace.hpp"
@@ -30,17 +29,6 @@ constexpr std::string_view kPrefix = "halvo-capture: ";
 constexpr double kLimitAfterLastEvent = 60;  // emulated seconds a run may go on after its input
 constexpr int kUsageStatus = 2;
 constexpr int kLimitStatus = 124;
-
-// The host's time of day in seconds since midnight, with its fraction.
-double TimeOfDayNow() {
-  timespec now{};
-  clock_gettime(CLOCK_REALTIME, &now);
-  tm local{};
-  localtime_r(&now.tv_sec, &local);
-  const double seconds = local.tm_hour * 3600.0 + local.tm_min * 60.0 + local.tm_sec +
-                         static_cast<double>(now.tv_nsec) / 1e9;
-  return std::min(seconds, 86399.99);
-}
 
 // The input the run gets: the script, or the one key at --seconds.
 std::optional<std::string> InputEvents(const CaptureOptions& options,
@@ -168,7 +156,7 @@ int RunCapture(const std::vector<std::string>& args, std::ostream& out, std::ost
 
   double lastEvent = 0;
   for (const host::ScriptedEvent& event : events) lastEvent = std::max(lastEvent, event.at);
-  host::HeadlessHost machineHost(options.startTime ? *options.startTime : TimeOfDayNow());
+  host::HeadlessHost machineHost(options.startTime ? *options.startTime : host::LocalTimeOfDay());
   for (host::ScriptedEvent& event : events) machineHost.At(event.at, std::move(event.event));
   const double limit = options.limit ? *options.limit : lastEvent + kLimitAfterLastEvent;
   machineHost.StopAfter(limit, kLimitStatus);

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "host/kit/output_file.hpp"
+#include "host/kit/signals.hpp"
 #include "tools/capture/capture.hpp"
 #include "tools/capture/options.hpp"
 

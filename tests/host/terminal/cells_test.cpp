@@ -341,22 +341,6 @@ TEST(TerminalCells, SmallTerminalShowsTheTextRowsUpToTheCursor) {
   EXPECT_EQ(CursorCommand(LayOut(picture, 60, 20)), "\x1b[?25l");
 }
 
-TEST(TerminalCells, FinalTextScreenBecomesTrimmedLines) {
-  DisplayCopy picture;
-  picture.mode = 0;
-  picture.textColumns = 80;
-  picture.textRows = 25;
-  picture.text.assign(80 * 25, screen::TextCell{});
-  EXPECT_EQ(TextScreenLines(picture), "");  // a blank screen leaves nothing
-  const std::string message = "Sorry.";
-  for (std::size_t i = 0; i < message.size(); ++i)
-    picture.text[80 * 2 + i].character = static_cast<uint8_t>(message[i]);
-  picture.text[80 * 3 + 1].character = 0x82;  // é
-  EXPECT_EQ(TextScreenLines(picture), "\n\nSorry.\n \xc3\xa9\n");
-  picture.mode = 12;
-  EXPECT_EQ(TextScreenLines(picture), "");
-}
-
 TEST(TerminalCells, TextOverGraphicsIsDrawnAsCharacters) {
   DisplayCopy picture = SmallPicture();
   picture.textColumns = 4;

@@ -1,5 +1,5 @@
 // The window's geometry: every mode fills a 4:3 frame, integer scaling when a multiple fits,
-// letterboxing otherwise; character cells per adapter; motion in the driver's units; blinking.
+// letterboxing otherwise; character cells per adapter; motion in the driver's units.
 #include "host/kit/layout.hpp"
 #include "host/window/layout.hpp"
 
@@ -150,16 +150,6 @@ TEST(FirstWindowSize, IsTheLargest4To3WithinThreeQuartersOfTheDesktop) {
   EXPECT_EQ(host::window::FirstWindowSize(1024, 768), (FrameSize{768, 576}));
   EXPECT_EQ(host::window::FirstWindowSize(800, 600), (FrameSize{640, 480}));  // never below 640 x 480
   EXPECT_EQ(host::window::FirstWindowSize(600, 400), (FrameSize{640, 480}));
-}
-
-TEST(Blink, AlternatesAboutTwiceASecond) {
-  EXPECT_TRUE(host::BlinkVisible(0.0));
-  EXPECT_TRUE(host::BlinkVisible(0.24));
-  EXPECT_FALSE(host::BlinkVisible(0.26));
-  EXPECT_TRUE(host::BlinkVisible(0.51));
-  EXPECT_DOUBLE_EQ(host::NextBlinkChange(0.1), 0.25);
-  EXPECT_DOUBLE_EQ(host::NextBlinkChange(0.25), 0.5);
-  EXPECT_DOUBLE_EQ(host::NextBlinkChange(1.9), 2.0);
 }
 
 }  // namespace

@@ -1,0 +1,31 @@
+// What halvo tells a user who cannot see the picture, each piece written once: the frontends and
+// the executable's choice of frontend say the same thing the same way.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace host {
+
+// A window was asked for, or chosen, and cannot open.
+inline constexpr std::string_view kNoWindowAdvice =
+    "Set DISPLAY to a reachable X display, or use --frontend terminal";
+// Neither a display nor a terminal is there to show the picture on.
+inline constexpr std::string_view kNowhereToShowAdvice =
+    "Set DISPLAY to an X display, run halvo in a terminal, or render the run to files with "
+    "halvo-capture --png FILE";
+// The terminal frontend was asked for without a terminal on both ends.
+inline constexpr std::string_view kNoTerminalMessage =
+    "the terminal frontend needs a terminal on standard input and output; run halvo in a "
+    "terminal without redirecting it, or ask for --frontend window";
+// The console fonts the text screen is drawn with are not installed.
+inline constexpr std::string_view kMissingFontAdvice =
+    "Halvo needs the console fonts of the Debian package console-setup-linux: install it with "
+    "apt-get install console-setup-linux";
+
+// "cannot open a window: `reason`." and the advice on the next line, without a final line end.
+std::string CannotOpenWindow(std::string_view reason);
+// "no display to show the picture on (`reason`)." and the advice on the next line.
+std::string NowhereToShow(std::string_view reason);
+
+}  // namespace host
