@@ -15,8 +15,8 @@ namespace host {
 
 // What an ending signal does to a run.
 enum class SignalEnd : uint8_t {
-  // A request to stop (Ctrl+C from outside, a termination request, a hang-up): the run ends at
-  // its next polling point with status 128 + the signal's number, its outputs whole. A second
+  // A request to stop (Ctrl+C from outside, a termination request, a hang-up, a quit request,
+  // the two user signals): the run ends at its next polling point with status 128 + the signal's number, its outputs whole. A second
   // one, while the first waits to be seen, leaves at once with that status.
   Stop,
   // Any other signal whose default action ends the process (a timer, a broken pipe, a limit, a
@@ -35,8 +35,8 @@ struct EndingSignal {
 // follow this table.
 inline constexpr std::array kEndingSignals{
     EndingSignal{SIGINT, SignalEnd::Stop},     EndingSignal{SIGTERM, SignalEnd::Stop},
-    EndingSignal{SIGHUP, SignalEnd::Stop},     EndingSignal{SIGQUIT, SignalEnd::Fatal},
-    EndingSignal{SIGUSR1, SignalEnd::Fatal},   EndingSignal{SIGUSR2, SignalEnd::Fatal},
+    EndingSignal{SIGHUP, SignalEnd::Stop},     EndingSignal{SIGQUIT, SignalEnd::Stop},
+    EndingSignal{SIGUSR1, SignalEnd::Stop},    EndingSignal{SIGUSR2, SignalEnd::Stop},
     EndingSignal{SIGALRM, SignalEnd::Fatal},   EndingSignal{SIGPIPE, SignalEnd::Fatal},
     EndingSignal{SIGXCPU, SignalEnd::Fatal},   EndingSignal{SIGXFSZ, SignalEnd::Fatal},
     EndingSignal{SIGPROF, SignalEnd::Fatal},   EndingSignal{SIGVTALRM, SignalEnd::Fatal},

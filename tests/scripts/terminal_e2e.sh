@@ -160,11 +160,11 @@ expect_picture interrupt && tm send-keys -t interrupt C-c
 expect_end interrupt 130
 
 # Every kind of ending signal, and what the trace's folder holds after it. A request to stop
-# (SIGTERM, SIGHUP) ends the run at its next polling point with 128 + the signal's number, the
-# trace whole. Every other one restores the terminal and removes the trace's temporary before the
-# signal's default action ends the process (the shell reports death by signal n as 128 + n): a
-# crash (SIGSEGV), SIGQUIT, SIGUSR1, SIGUSR2, a timer (SIGALRM), a broken pipe (SIGPIPE).
-for case in TERM:whole HUP:whole SEGV:none QUIT:none USR1:none USR2:none ALRM:none PIPE:none; do
+# (SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2) ends the run at its next polling point with 128 +
+# the signal's number, the trace whole. Every other one restores the terminal and removes the
+# trace's temporary before the signal's default action ends the process (the shell reports death
+# by signal n as 128 + n): a crash (SIGSEGV), a timer (SIGALRM), a broken pipe (SIGPIPE).
+for case in TERM:whole HUP:whole QUIT:whole USR1:whole USR2:whole SEGV:none ALRM:none PIPE:none; do
   signal=${case%%:*}
   name=sig${signal,,}
   start_run "$name"

@@ -462,15 +462,16 @@ for how in windowclose windowkill; do
 done
 
 # 8. The signals that end a run do what they do in the terminal: a request to stop (SIGTERM,
-# SIGHUP) ends the run with 128 + its number and the trace whole; SIGUSR1 and SIGUSR2 remove the
-# trace's temporary and end the process as the signal would (the shell reports 128 + n too).
-for signal in TERM HUP USR1 USR2; do
+# SIGHUP, SIGUSR1, SIGUSR2) ends the run with 128 + its number and the trace whole; a timer
+# (SIGALRM) removes the trace's temporary and ends the process as the signal would (the shell
+# reports 128 + n too).
+for signal in TERM HUP USR1 USR2 ALRM; do
   start_halvo
   wait_for_animation
   kill -"$signal" "$run"
   case $signal in
-    TERM | HUP) expect_exit "SIG$signal" $((128 + $(kill -l "$signal"))) ;;
-    *) expect_exit "SIG$signal" $((128 + $(kill -l "$signal"))) none ;;
+    ALRM) expect_exit "SIG$signal" $((128 + $(kill -l "$signal"))) none ;;
+    *) expect_exit "SIG$signal" $((128 + $(kill -l "$signal"))) ;;
   esac
 done
 # SIGQUIT, which this shell leaves ignored for a job it starts in the background, stays ignored.

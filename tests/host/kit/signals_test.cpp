@@ -98,7 +98,8 @@ TEST(EndingSignals, AreExactlyThoseWhoseDefaultEndsTheProcess) {
 
 TEST(EndingSignals, OnlyTheRequestsToStopEndARunInOrder) {
   for (int signal : host::EndingSignalNumbers()) {
-    const bool request = signal == SIGINT || signal == SIGTERM || signal == SIGHUP;
+    const bool request = signal == SIGINT || signal == SIGTERM || signal == SIGHUP ||
+                         signal == SIGQUIT || signal == SIGUSR1 || signal == SIGUSR2;
     EXPECT_EQ(host::EndOf(signal), request ? SignalEnd::Stop : SignalEnd::Fatal)
         << strsignal(signal);
   }
@@ -126,7 +127,7 @@ TEST_P(FatalSignal, GivesBackRemovesTheTemporaryAndEndsAsTheSignalWould) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryKind, FatalSignal,
-                         testing::Values(SIGALRM, SIGPIPE, SIGQUIT, SIGUSR1, SIGXCPU, SIGXFSZ,
+                         testing::Values(SIGALRM, SIGPIPE, SIGXCPU, SIGXFSZ,
                                          SIGPROF, SIGVTALRM, SIGTRAP, SIGSYS, SIGSEGV, SIGABRT,
                                          SIGRTMIN));
 
