@@ -1,7 +1,8 @@
 // The window frontend: the machine's display in a resizable SDL window, its keyboard and mouse
-// from the window's events, and the time of day from the host's clocks. The program waits by
-// sleeping in poll() on the X connection until the next tick, the next blink change, input or a
-// stop signal.
+// from the window's events, and the time of day from the host's clocks. Here the window opens
+// and the loop runs; the pieces the loop wires together (events.hpp, pointer.hpp, drawing.hpp,
+// title.hpp, screenshot_key.hpp, timing.hpp) are beside it. The program waits by sleeping in
+// poll() on the X connection until the next tick, the next blink change, input or a stop signal.
 #include <SDL.h>
 #include <fcntl.h>
 #include <poll.h>
@@ -12,7 +13,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <iostream>
 #include <memory>
@@ -139,9 +139,9 @@ void SetHints() {
   SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
 }
 
-// Scaling happens here on the CPU, so on X11 the window surface goes through shared memory
-// without SDL's probe for OpenGL (a hidden window and context, slow to start). Wayland has no
-// such surface of its own and keeps SDL's choice.
+// The picture is scaled on the CPU (drawing.hpp), so on X11 the window surface goes through
+// shared memory without SDL's probe for OpenGL (a hidden window and context, slow to start).
+// Wayland has no such surface of its own and keeps SDL's choice.
 void ChooseWindowSurface() {
   const char* driver = SDL_GetCurrentVideoDriver();
   if (driver != nullptr && std::string_view(driver) == "x11") SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
@@ -426,7 +426,8 @@ struct WindowDeleter {
   void operator()(SDL_Window* window) const { SDL_DestroyWindow(window); }
 };
 
-// The window's first size: whole multiples of 640 x 480 that fit the screen it opens on.
+// The window's first size on the screen it opens on (FirstWindowSize), 640 x 480 when that
+// screen's usable area is unknown.
 FrameSize FirstSize() {
   SDL_Rect usable{0, 0, 0, 0};
   if (SDL_GetDisplayUsableBounds(0, &usable) != 0 || usable.w <= 0 || usable.h <= 0) return {640, 480};
