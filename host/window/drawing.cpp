@@ -18,9 +18,10 @@ double MicrosecondsSince(Clock::time_point began) {
 
 }  // namespace
 
-Rect Bounds(const std::vector<Rect>& areas, const Rect& place) {
+Rect Bounds(const std::vector<Rect>& areas) {
   if (areas.empty()) return {};
-  int left = place.x + place.width, top = place.y + place.height, right = place.x, bottom = place.y;
+  int left = areas[0].x, top = areas[0].y;
+  int right = left + areas[0].width, bottom = top + areas[0].height;
   for (const Rect& area : areas) {
     left = std::min(left, area.x);
     top = std::min(top, area.y);
@@ -85,7 +86,7 @@ std::optional<DrawReport> Drawing::Draw(Composer& picture) {
   coloursDrawn_ = picture.coloursVersion();
   return DrawReport{.began = began,
                     .place = place,
-                    .written = Bounds(areas_, place),
+                    .written = Bounds(areas_),
                     .areas = rects_.size(),
                     .convertedMicros = converted,
                     .mode = picture.mode(),

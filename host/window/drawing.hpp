@@ -31,9 +31,8 @@ struct DrawReport {
   uint64_t coloursVersion = 0, indicesVersion = 0;  // the composer's, as drawn
 };
 
-// The smallest rectangle around `areas`, empty when there are none (`place` only seeds the
-// search).
-Rect Bounds(const std::vector<Rect>& areas, const Rect& place);
+// The smallest rectangle around `areas`, empty when there are none.
+Rect Bounds(const std::vector<Rect>& areas);
 
 class Drawing {
  public:

@@ -15,11 +15,9 @@ using host::window::Drawing;
 using host::window::DrawReport;
 
 TEST(Bounds, EnclosesTheAreasAndIsEmptyWithoutThem) {
-  const Rect place{80, 0, 640, 480};
-  EXPECT_EQ(Bounds({}, place), Rect{});
-  EXPECT_EQ(Bounds({{100, 20, 10, 10}}, place), (Rect{100, 20, 10, 10}));
-  EXPECT_EQ(Bounds({{100, 20, 10, 10}, {300, 5, 20, 100}, {90, 50, 5, 5}}, place),
-            (Rect{90, 5, 230, 100}));
+  EXPECT_EQ(Bounds({}), Rect{});
+  EXPECT_EQ(Bounds({{100, 20, 10, 10}}), (Rect{100, 20, 10, 10}));
+  EXPECT_EQ(Bounds({{100, 20, 10, 10}, {300, 5, 20, 100}, {90, 50, 5, 5}}), (Rect{90, 5, 230, 100}));
 }
 
 const host::ConsoleFonts& TheFonts() {
