@@ -106,28 +106,6 @@ AxisMap MakeAxisMap(int sourceSize, int size) {
     if (weight >= kWeightOne) source = static_cast<int>(left + 1);
     else if (weight > 0) map.next[static_cast<std::size_t>(x)] = static_cast<uint16_t>(weight);
   }
-  map.first.assign(static_cast<std::size_t>(sourceSize), size);
-  map.last.assign(static_cast<std::size_t>(sourceSize), -1);
-  for (int x = 0; x < size; ++x) {
-    const auto i = static_cast<std::size_t>(x);
-    const int sources[2] = {map.source[i], map.next[i] != 0 ? map.source[i] + 1 : map.source[i]};
-    for (int source : sources) {
-      auto s2 = static_cast<std::size_t>(source);
-      map.first[s2] = std::min(map.first[s2], x);
-      map.last[s2] = std::max(map.last[s2], x);
-    }
-  }
-  // Shrinking skips some source pixels: theirs are the outputs after (first) and before (last)
-  // them, so that a run of source pixels still finds the outputs it reaches.
-  for (int x = sourceSize - 2; x >= 0; --x) {
-    auto i = static_cast<std::size_t>(x);
-    if (map.last[i] < 0) map.first[i] = map.first[i + 1];
-  }
-  int before = -1;
-  for (std::size_t i = 0; i < map.last.size(); ++i) {
-    if (map.last[i] < 0) map.last[i] = before;
-    before = map.last[i];
-  }
   return map;
 }
 

@@ -19,9 +19,6 @@ namespace host::window {
 struct AxisMap {
   std::vector<int> source;       // per output pixel: the source pixel it starts in
   std::vector<uint16_t> next;    // per output pixel: the weight (0-256) of source + 1 in it
-  // Per source pixel: the output pixels it reaches (inclusive). Shrinking skips some source
-  // pixels; theirs are the first output after them and the last before them (last < first).
-  std::vector<int> first, last;
   bool whole = false;            // a whole-number factor: every output pixel is pure
 };
 

@@ -1,4 +1,5 @@
-// X error handling and the X connection's descriptor for the window frontend.
+// The window's hold on its X connection: error handling, the connection's descriptor, the
+// window's destruction, its title, its unmapping and its size as the X server has it.
 #include "host/window/x11.hpp"
 
 // Ours first: Xlib's headers define macros (None, Bool, Status) that clash with names in them.

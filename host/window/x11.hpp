@@ -1,7 +1,9 @@
 // The window's hold on its X connection: error handlers under which a window that vanishes
 // (closed while a message to it is under way, destroyed from outside, its client killed) ends
 // the run as a close does instead of Xlib ending the process, and the connection's descriptor,
-// so that waits sleep in poll() and no wake-up message is ever sent to the window.
+// so that waits sleep in poll() and no wake-up message is ever sent to the window. Beside them,
+// what SDL does not do well enough on X: the title in UTF-8, unmapping without waiting, the
+// window's real size and whether Xlib holds events already read.
 #pragma once
 
 #include <SDL.h>

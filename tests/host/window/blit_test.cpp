@@ -22,25 +22,49 @@ struct AxisCase {
 
 class AxisMapTest : public testing::TestWithParam<AxisCase> {};
 
+// Per source pixel, the first and last output pixels (inclusive) that read it: as their start
+// pixel, or as the next one they blend in. A source pixel no output reads has last < first.
+struct Reach {
+  std::vector<int> first, last;
+};
+Reach ReachOf(const AxisMap& map, int sourceSize) {
+  Reach reach{std::vector<int>(static_cast<std::size_t>(sourceSize), static_cast<int>(map.source.size())),
+              std::vector<int>(static_cast<std::size_t>(sourceSize), -1)};
+  for (std::size_t x = 0; x < map.source.size(); ++x) {
+    for (const int source : {map.source[x], map.next[x] != 0 ? map.source[x] + 1 : map.source[x]}) {
+      const auto s = static_cast<std::size_t>(source);
+      reach.first[s] = std::min(reach.first[s], static_cast<int>(x));
+      reach.last[s] = std::max(reach.last[s], static_cast<int>(x));
+    }
+  }
+  return reach;
+}
+
 TEST_P(AxisMapTest, GivesEveryPixelAnEvenBlockBlendedOnlyAtItsEdges) {
   const AxisCase c = GetParam();
   const AxisMap map = host::window::MakeAxisMap(c.source, c.size);
   ASSERT_EQ(map.source.size(), static_cast<std::size_t>(c.size));
+  ASSERT_EQ(map.next.size(), static_cast<std::size_t>(c.size));
+  // Every output pixel reads source pixels that exist.
+  for (int x = 0; x < c.size; ++x) {
+    const auto i = static_cast<std::size_t>(x);
+    ASSERT_GE(map.source[i], 0);
+    ASSERT_LT(map.source[i] + (map.next[i] > 0 ? 1 : 0), c.source);
+  }
+  const Reach reach = ReachOf(map, c.source);
   // How much of the output each source pixel covers (in 256ths) and how many output pixels it
   // mostly fills.
   std::vector<int> cover(static_cast<std::size_t>(c.source), 0), mostly(static_cast<std::size_t>(c.source), 0);
   for (int x = 0; x < c.size; ++x) {
     const auto i = static_cast<std::size_t>(x);
     const int source = map.source[i], weight = map.next[i];
-    ASSERT_GE(source, 0);
-    ASSERT_LT(source + (weight > 0 ? 1 : 0), c.source);
     cover[static_cast<std::size_t>(source)] += 256 - weight;
     if (weight > 0) cover[static_cast<std::size_t>(source + 1)] += weight;
     ++mostly[static_cast<std::size_t>(weight > 128 ? source + 1 : source)];
     if (weight > 0) {
       // A blended pixel is the last of its block and the first of the next.
-      EXPECT_EQ(map.last[static_cast<std::size_t>(source)], x);
-      EXPECT_EQ(map.first[static_cast<std::size_t>(source + 1)], x);
+      EXPECT_EQ(reach.last[static_cast<std::size_t>(source)], x);
+      EXPECT_EQ(reach.first[static_cast<std::size_t>(source + 1)], x);
     }
     if (x > 0) {
       EXPECT_GE(source, map.source[i - 1]) << "out of order at " << x;
@@ -50,7 +74,8 @@ TEST_P(AxisMapTest, GivesEveryPixelAnEvenBlockBlendedOnlyAtItsEdges) {
   for (int s = 0; s < c.source; ++s) {
     // Each source pixel covers its share of the output, within rounding at its two edges.
     EXPECT_NEAR(cover[static_cast<std::size_t>(s)], block, 2.0) << "source pixel " << s;
-    EXPECT_LE(map.first[static_cast<std::size_t>(s)], map.last[static_cast<std::size_t>(s)]);
+    // and is read by some output pixel: nothing is dropped.
+    EXPECT_LE(reach.first[static_cast<std::size_t>(s)], reach.last[static_cast<std::size_t>(s)]);
   }
   const auto [fewest, most] = std::minmax_element(mostly.begin(), mostly.end());
   EXPECT_LE(*most - *fewest, 1) << "blocks of uneven width";
