@@ -45,8 +45,8 @@ FrameSize ComposeText(const screen::Display& display, const ConsoleFonts& fonts,
         const bool cursorLine =
             cursorHere && y >= CursorTop(cell.height) && y <= CursorBottom(cell.height);
         for (int x = 0; x < cell.width; ++x) {
-          const bool dot = cursorLine || (glyphShown && font.Pixel(text.character, x, y, cell.width));
-          out[x] = dot ? foreground : background;
+          const bool dot = glyphShown && font.Pixel(text.character, x, y, cell.width);
+          out[x] = cursorLine || dot ? foreground : background;
         }
       }
     }
@@ -84,8 +84,8 @@ Colour8 EightBitColour(screen::Rgb colour) {
   return {screen::EightBit(colour.r), screen::EightBit(colour.g), screen::EightBit(colour.b)};
 }
 
-FrameSize ComposeIndices(const screen::Display& display, const ConsoleFonts& fonts, BlinkShown shown,
-                         std::vector<uint8_t>& indices) {
+FrameSize ComposeIndices(const screen::Display& display, const ConsoleFonts& fonts,
+                         BlinkShown shown, std::vector<uint8_t>& indices) {
   return display.mode == 0 ? ComposeText(display, fonts, shown, indices)
                            : ComposeGraphics(display, fonts, indices);
 }
@@ -141,7 +141,7 @@ void Composer::Refresh() {
   }
   if (coloursDirty_) {
     const std::array<screen::Rgb, 256>& colours = dacColours();
-    std::ranges::transform(colours, shown_.begin(), EightBitColour);
+    std::transform(colours.begin(), colours.end(), shown_.begin(), EightBitColour);
     coloursDirty_ = false;
     ++coloursVersion_;
   }

@@ -34,8 +34,8 @@ inline constexpr BlinkShown kStill{true, false};
 // Composes what `display` shows into `indices` (row by row, resized to fit) and returns its size:
 // a text screen in its adapter's cells through `fonts`, its 16 text colours as indices; a
 // graphics page as its attributes, the dots of the characters printed on it in their attribute.
-FrameSize ComposeIndices(const screen::Display& display, const ConsoleFonts& fonts, BlinkShown shown,
-                         std::vector<uint8_t>& indices);
+FrameSize ComposeIndices(const screen::Display& display, const ConsoleFonts& fonts,
+                         BlinkShown shown, std::vector<uint8_t>& indices);
 
 // The composition a frontend keeps up to date: it takes each presented display, copying what
 // changed, and recomposes the indices or the colours only when what they show changed.

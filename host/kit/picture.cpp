@@ -13,6 +13,12 @@ namespace {
 
 constexpr int kTextColours = 16;
 
+// The colours a picture of `display` holds however few its pixels use: all the mode shows.
+int ColoursShown(const screen::Display& display) {
+  if (display.mode == 0) return kTextColours;
+  return screen::ModeExists(display.mode) ? screen::AttributesOf(display.mode, display.adapter) : 1;
+}
+
 }  // namespace
 
 void DisplayAspect(int width, int height, uint32_t& perUnitX, uint32_t& perUnitY) {
@@ -45,10 +51,8 @@ Picture IndexedPicture(int width, int height, std::vector<uint8_t> indices,
 Picture PictureOfDisplay(const screen::Display& display, const ConsoleFonts& fonts) {
   std::vector<uint8_t> indices;
   const FrameSize size = ComposeIndices(display, fonts, kStill, indices);
-  const int leastColours = display.mode == 0                    ? kTextColours
-                           : screen::ModeExists(display.mode) ? screen::AttributesOf(display.mode, display.adapter)
-                                                                : 1;
-  return IndexedPicture(size.width, size.height, std::move(indices), display.colours, leastColours);
+  return IndexedPicture(size.width, size.height, std::move(indices), display.colours,
+                        ColoursShown(display));
 }
 
 Picture ScaledForDisplay(const Picture& picture, int scale) {

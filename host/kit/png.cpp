@@ -69,7 +69,8 @@ bool WritePng(const Picture& picture, std::FILE* file, std::string& error) {
   }
   std::vector<png_color> palette;
   for (const screen::Rgb& colour : picture.palette)
-    palette.push_back(png_color{screen::EightBit(colour.r), screen::EightBit(colour.g), screen::EightBit(colour.b)});
+    palette.push_back(
+        png_color{screen::EightBit(colour.r), screen::EightBit(colour.g), screen::EightBit(colour.b)});
   std::vector<png_bytep> rows;
   std::vector<uint8_t> pixels = picture.pixels;  // libpng wants writable rows
   for (int y = 0; y < picture.height; ++y)

@@ -72,9 +72,8 @@ std::optional<std::string> SaveScreenshot(const ScreenshotPicture& picture, cons
     error = "cannot make the pictures folder " + folder + ": " + std::strerror(errno);
     return std::nullopt;
   }
-  const host::Picture png =
-      host::IndexedPicture(picture.width, picture.height, {picture.indices.begin(), picture.indices.end()},
-                           picture.palette);
+  const host::Picture png = host::IndexedPicture(
+      picture.width, picture.height, {picture.indices.begin(), picture.indices.end()}, picture.palette);
   for (int attempt = 1; attempt <= 100; ++attempt) {
     const std::string path = folder + "/" + ScreenshotName(localTime, attempt);
     // O_EXCL: an existing file, or one that appears meanwhile, is never written over.

@@ -43,7 +43,8 @@ INSTANTIATE_TEST_SUITE_P(
                       GridCase{Adapter::Ega, 7, 8, 40, 25}, GridCase{Adapter::Ega, 8, 8, 80, 25},
                       GridCase{Adapter::Ega, 9, 14, 80, 25},
                       GridCase{Adapter::EgaMono, 10, 14, 80, 25},
-                      GridCase{Adapter::Vga, 11, 16, 80, 30}, GridCase{Adapter::Vga, 12, 16, 80, 30},
+                      GridCase{Adapter::Vga, 11, 16, 80, 30},
+                      GridCase{Adapter::Vga, 12, 16, 80, 30},
                       GridCase{Adapter::Mcga, 13, 8, 40, 25}));
 
 TEST(TextScanLines, FillTheTallScreensScanLines) {

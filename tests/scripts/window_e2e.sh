@@ -3,7 +3,8 @@
 # its palette moves; a key, a pointer move into another cell and closing the window each end the
 # run with exit status 0 within a second, and SIGTERM with 143; every mode fills its 4:3 frame
 # with pixels of even size, and whole multiples with black bars on request; the title says when
-# the program waits for a key; Alt+Enter lays out for the size the window gets.
+# the program waits for a key; Alt+Enter lays out for the size the window gets; the window, its
+# screenshot and halvo-capture's PNG show each colour alike.
 # Usage: window_e2e.sh BUILD_DIR
 set -euo pipefail
 

@@ -241,7 +241,8 @@ int RunCapture(const std::vector<std::string>& args, std::ostream& out, std::ost
       if (output.gif) {
         if (!output.gif->anyShown()) output.gif->Show(last, lastAt);
       } else {
-        const host::Picture scaled = output.scale > 0 ? host::ScaledForDisplay(last, output.scale) : last;
+        const host::Picture scaled =
+            output.scale > 0 ? host::ScaledForDisplay(last, output.scale) : last;
         written = WritePicture(output.file, scaled, err) && written;
       }
     }
