@@ -11,13 +11,6 @@ namespace {
 
 constexpr int kMostTextPages = 8;
 
-// Rows of a character cell in a graphics mode, by the mode's height.
-constexpr int CharacterHeight(int height) {
-  if (height >= 480) return 16;
-  if (height >= 348) return 14;
-  return 8;
-}
-
 bool ModeAccepted(int mode, int page) {
   if (!ModeExists(mode)) return false;
   const Adapter adapter = TheMachine().config.adapter;
@@ -78,8 +71,9 @@ void SetScreenMode(int16_t mode, int16_t activePage) {
     pages.resize(static_cast<std::size_t>(PagesOf(mode, adapter)));
     for (std::vector<uint8_t>& page : pages) page.assign(static_cast<std::size_t>(info.width * info.height), 0);
     video.pen = {static_cast<float>(info.width / 2), static_cast<float>(info.height / 2)};
-    ClearGrid(static_cast<int16_t>(info.width / 8),
-              static_cast<int16_t>(info.height / CharacterHeight(info.height)));
+    const CharacterCell cell = GraphicsCellOf(mode);
+    ClearGrid(static_cast<int16_t>(info.width / cell.width),
+              static_cast<int16_t>(info.height / cell.height));
     text.foreground = static_cast<uint8_t>(video.attributes - 1);
   }
   video.pages = std::move(pages);

@@ -1,27 +1,44 @@
-// The picture the window shows, kept as colour indices and a 256-entry colour table: graphics
-// pixels with the text printed over them, or the text screen drawn from the console fonts with
-// its blinking and its cursor. Free of SDL: the window scales and converts it.
+// The picture of a display as colour indices and a 256-entry colour table: graphics pixels with
+// the printed characters over them, or the text screen drawn from the console fonts with its
+// blinking and its cursor. One composition for every frontend and every picture file; free of
+// SDL, so that a frontend scales and converts it as its surface needs.
 #pragma once
 
 #include <array>
 #include <cstdint>
-#include <optional>
 #include <span>
 #include <vector>
 
+#include "host/kit/display_copy.hpp"
 #include "host/kit/font.hpp"
+#include "host/kit/layout.hpp"
 #include "screen/host.hpp"
 
 namespace host {
 
-
-// 8-bit colour components of a display colour (6-bit DAC values scaled as v * 255 / 63).
+// 8-bit colour components of a display colour (each 6-bit value through screen::EightBit).
 struct Colour8 {
   uint8_t r = 0, g = 0, b = 0;
   friend bool operator==(const Colour8&, const Colour8&) = default;
 };
-Colour8 ScaleColour(screen::Rgb colour);
+Colour8 EightBitColour(screen::Rgb colour);
 
+// What of the things that blink a composition draws.
+struct BlinkShown {
+  bool text = true;    // blinking text in its visible phase
+  bool cursor = true;  // the text cursor's underline
+};
+// A still picture: blinking text shown, and no cursor (it marks where typing goes, not the page).
+inline constexpr BlinkShown kStill{true, false};
+
+// Composes what `display` shows into `indices` (row by row, resized to fit) and returns its size:
+// a text screen in its adapter's cells through `fonts`, its 16 text colours as indices; a
+// graphics page as its attributes, the dots of the characters printed on it in their attribute.
+FrameSize ComposeIndices(const screen::Display& display, const ConsoleFonts& fonts,
+                         BlinkShown shown, std::vector<uint8_t>& indices);
+
+// The composition a frontend keeps up to date: it takes each presented display, copying what
+// changed, and recomposes the indices or the colours only when what they show changed.
 class Composer {
  public:
   explicit Composer(const ConsoleFonts& fonts) : fonts_(&fonts) {}
@@ -44,31 +61,19 @@ class Composer {
   // Counters that move when Refresh changed the indices or the colours.
   uint64_t indicesVersion() const { return indicesVersion_; }
   uint64_t coloursVersion() const { return coloursVersion_; }
-  int16_t mode() const { return mode_; }
+  int16_t mode() const { return held_.mode; }
   screen::Adapter adapter() const { return adapter_; }
   // The 6-bit colour of each index as now shown (the blink phase applied), for screenshots.
   const std::array<screen::Rgb, 256>& dacColours() const {
-    return mode_ == 10 && !blinkVisible_ ? blinkColours_ : colours_;
+    return held_.mode == 10 && !blinkVisible_ ? held_.blinkColours : held_.colours;
   }
-  int16_t virtualWidth() const { return virtualWidth_; }
-  int16_t virtualHeight() const { return virtualHeight_; }
+  int16_t virtualWidth() const { return held_.virtualWidth; }
+  int16_t virtualHeight() const { return held_.virtualHeight; }
 
  private:
-  void ComposeText();
-  void ComposeGraphics();
-  void ComputeColours();
-
   const ConsoleFonts* fonts_;
   screen::Adapter adapter_ = screen::Adapter::Vga;
-  int16_t mode_ = 0;
-  int16_t pixelWidth_ = 0, pixelHeight_ = 0;
-  std::vector<uint8_t> pixels_;
-  std::array<screen::Rgb, 256> colours_{}, blinkColours_{};
-  int16_t textColumns_ = 80, textRows_ = 25;
-  std::vector<screen::TextCell> text_;
-  bool textShown_ = false;  // any character to print over the graphics
-  int16_t cursorRow_ = 1, cursorColumn_ = 1;
-  int16_t virtualWidth_ = 640, virtualHeight_ = 200;
+  DisplayCopy held_;
   bool blinkVisible_ = true;
   bool indicesDirty_ = true, coloursDirty_ = true;
 

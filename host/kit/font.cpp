@@ -209,26 +209,4 @@ const TextFont& ConsoleFonts::OfHeight(int height) const {
   return rows8;
 }
 
-CellSize TextCellSize(screen::Adapter adapter, int rows) {
-  using screen::Adapter;
-  if (rows == 50) return {9, 8};
-  if (rows == 43) return {8, 8};
-  switch (adapter) {
-    case Adapter::Vga:
-      return {9, 16};
-    case Adapter::Mcga:
-      return {8, 16};
-    case Adapter::Ega:
-    case Adapter::Ega64:
-      return {8, 14};
-    case Adapter::Cga:
-      return {8, 8};
-    case Adapter::EgaMono:
-    case Adapter::Hercules:
-    case Adapter::Mda:
-      return {9, 14};
-  }
-  return {9, 16};
-}
-
 }  // namespace host

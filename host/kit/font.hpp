@@ -65,14 +65,6 @@ std::string ConsoleFontPath(int height, std::string_view directory = kConsoleFon
 std::optional<TextFont> LoadTextFont(int height, std::string& error,
                                      std::string_view directory = kConsoleFontDirectory);
 
-struct CellSize {
-  int width = 8, height = 16;
-  friend bool operator==(const CellSize&, const CellSize&) = default;
-};
-
-// The character cell of the text screen on an adapter with `rows` text rows, as it draws it.
-CellSize TextCellSize(screen::Adapter adapter, int rows);
-
 // The machine's character set in the three cell heights its screens use.
 struct ConsoleFonts {
   TextFont rows8, rows14, rows16;

@@ -29,7 +29,8 @@ ColorMapObject* ColourTable(const std::vector<screen::Rgb>& palette) {
   while (size < static_cast<int>(palette.size())) size *= 2;
   std::vector<GifColorType> colours(static_cast<std::size_t>(size), GifColorType{0, 0, 0});
   for (std::size_t i = 0; i < palette.size(); ++i)
-    colours[i] = GifColorType{EightBit(palette[i].r), EightBit(palette[i].g), EightBit(palette[i].b)};
+    colours[i] = GifColorType{screen::EightBit(palette[i].r), screen::EightBit(palette[i].g),
+                              screen::EightBit(palette[i].b)};
   return GifMakeMapObject(size, colours.data());
 }
 

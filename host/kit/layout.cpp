@@ -1,4 +1,4 @@
-// A picture's geometry: 4:3 frame or whole-number scaling, character cells, motion scaling.
+// A picture's geometry: 4:3 frame or whole-number scaling, the text screen's size, motion scaling.
 #include "host/kit/layout.hpp"
 
 #include <algorithm>
@@ -49,18 +49,7 @@ Rect PictureRect(int sourceWidth, int sourceHeight, int windowWidth, int windowH
 }
 
 FrameSize TextFrameSize(screen::Adapter adapter, int columns, int rows) {
-  const CellSize cell = TextCellSize(adapter, rows);
-  int height = rows * cell.height;
-  if (rows == 43) height = 350;
-  return {columns * cell.width, height};
-}
-
-int GraphicsCellHeight(int height, int textRows) {
-  if (textRows <= 0) return 8;
-  const int cell = height / textRows;
-  if (cell >= 16) return 16;
-  if (cell >= 14) return 14;
-  return 8;
+  return {columns * screen::TextCellOf(adapter, rows).width, screen::TextScanLinesOf(adapter, rows)};
 }
 
 Motion VirtualMotion(int dx, int dy, const Rect& picture, int virtualWidth, int virtualHeight) {

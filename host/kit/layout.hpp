@@ -1,12 +1,10 @@
-// Where the picture goes on a frontend's surface and how big its parts are: the 4:3 frame (or whole-number
-// multiples), the text screen's character cells and pointer motion in the driver's units (the
-// blink clock is in host/kit/clock.hpp). Pure functions, free of SDL, so they are checked
-// without a display.
+// Where the picture goes on a frontend's surface and how big its parts are: the 4:3 frame (or
+// whole-number multiples), the text screen's size and pointer motion in the driver's units (the
+// blink clock is in host/kit/clock.hpp). Pure functions, free of SDL, checked without a display.
 #pragma once
 
 #include <cstdint>
 
-#include "host/kit/font.hpp"
 #include "host/kit/options.hpp"
 #include "screen/adapters.hpp"
 
@@ -30,12 +28,9 @@ struct FrameSize {
   friend bool operator==(const FrameSize&, const FrameSize&) = default;
 };
 
-// The pixels the text screen spans: its cells, filled out to the adapter's scan lines (43 rows of
-// 8 leave 6 of EGA's 350 lines blank).
+// The pixels the text screen spans: its columns of the adapter's cells across, its scan lines
+// down (screen::TextCellOf, screen::TextScanLinesOf).
 FrameSize TextFrameSize(screen::Adapter adapter, int columns, int rows);
-
-// The rows of a character cell printed in a graphics mode `height` pixels high.
-int GraphicsCellHeight(int height, int textRows);
 
 struct Motion {
   double dx = 0, dy = 0;

@@ -1,11 +1,9 @@
-// Pictures of the emulated display as indexed images (attributes and the palette behind them),
-// their enlargement to square pixels at 4:3, and PNG output.
+// Pictures of the emulated display as indexed images (attributes and the palette behind them)
+// for the picture files, and their enlargement to square pixels at 4:3.
 #pragma once
 
 #include <cstdint>
-#include <cstdio>
-#include <optional>
-#include <string>
+#include <span>
 #include <vector>
 
 #include "host/kit/font.hpp"
@@ -25,17 +23,18 @@ struct Picture {
 // Pixels per unit along x and y that make a `width` x `height` picture show 4:3.
 void DisplayAspect(int width, int height, uint32_t& perUnitX, uint32_t& perUnitY);
 
-// What `display` shows: a graphics screen as its attributes and palette (characters on it drawn
-// over in their attribute), a text screen drawn with the console font in its 16 text colours.
+// `width` x `height` `indices` as a picture showing 4:3, its palette the first of `colours`:
+// as many as the highest index needs, and at least `leastColours`.
+Picture IndexedPicture(int width, int height, std::vector<uint8_t> indices,
+                       std::span<const screen::Rgb> colours, int leastColours = 1);
+
+// What `display` shows as a still (the composer's picture with blinking text in its visible
+// phase and no cursor): a graphics screen as its attributes and palette, at least as many as
+// the mode shows, with the characters on it drawn over in their attribute; a text screen drawn
+// with the console font in its 16 text colours.
 Picture PictureOfDisplay(const screen::Display& display, const ConsoleFonts& fonts);
 
 // `picture` `scale` times as wide, and as tall as 4:3 needs, with square pixels.
 Picture ScaledForDisplay(const Picture& picture, int scale);
-
-// The colour component a 6-bit DAC value shows at 8 bits.
-using screen::EightBit;
-
-// Writes `picture` as an indexed PNG with its palette and a pHYs chunk to `file`.
-bool WritePng(const Picture& picture, std::FILE* file, std::string& error);
 
 }  // namespace host

@@ -213,23 +213,10 @@ class TerminalHost : public screen::Host {
   }
 
   void Present(const screen::Display& display) override {
-    host::DisplayCopy& picture = picture_;
     const bool newPixels = display.modeChanged || display.pixelsChanged || !presented_;
     const bool newText = display.modeChanged || display.textChanged || !presented_ ||
-                         display.cursorRow != picture.cursorRow || display.cursorColumn != picture.cursorColumn;
-    picture.mode = display.mode;
-    picture.width = display.width;
-    picture.height = display.height;
-    if (newPixels) picture.pixels.assign(display.pixels.begin(), display.pixels.end());
-    picture.colours = display.colours;
-    picture.blinkColours = display.blinkColours;
-    picture.textColumns = display.textColumns;
-    picture.textRows = display.textRows;
-    if (newText) picture.text.assign(display.text.begin(), display.text.end());
-    picture.cursorRow = display.cursorRow;
-    picture.cursorColumn = display.cursorColumn;
-    picture.virtualWidth = display.virtualWidth;
-    picture.virtualHeight = display.virtualHeight;
+                         display.cursorRow != picture_.cursorRow || display.cursorColumn != picture_.cursorColumn;
+    host::UpdateCopy(picture_, display, Elapsed());
     presented_ = true;
     Draw(newPixels || newText);
   }

@@ -5,14 +5,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <fstream>
 
-#include "host/kit/picture.hpp"
+#include "host/kit/png.hpp"
 
 namespace host::window {
 
@@ -73,13 +72,8 @@ std::optional<std::string> SaveScreenshot(const ScreenshotPicture& picture, cons
     error = "cannot make the pictures folder " + folder + ": " + std::strerror(errno);
     return std::nullopt;
   }
-  host::Picture png;
-  png.width = picture.width;
-  png.height = picture.height;
-  png.pixels.assign(picture.indices.begin(), picture.indices.end());
-  const uint8_t highest = png.pixels.empty() ? 0 : *std::max_element(png.pixels.begin(), png.pixels.end());
-  png.palette.assign(picture.palette.begin(), picture.palette.begin() + highest + 1);
-  host::DisplayAspect(png.width, png.height, png.pixelsPerUnitX, png.pixelsPerUnitY);
+  const host::Picture png = host::IndexedPicture(
+      picture.width, picture.height, {picture.indices.begin(), picture.indices.end()}, picture.palette);
   for (int attempt = 1; attempt <= 100; ++attempt) {
     const std::string path = folder + "/" + ScreenshotName(localTime, attempt);
     // O_EXCL: an existing file, or one that appears meanwhile, is never written over.

@@ -3,7 +3,8 @@
 # its palette moves; a key, a pointer move into another cell and closing the window each end the
 # run with exit status 0 within a second, and SIGTERM with 143; every mode fills its 4:3 frame
 # with pixels of even size, and whole multiples with black bars on request; the title says when
-# the program waits for a key; Alt+Enter lays out for the size the window gets.
+# the program waits for a key; Alt+Enter lays out for the size the window gets; the window, its
+# screenshot and halvo-capture's PNG show each colour alike.
 # Usage: window_e2e.sh BUILD_DIR
 set -euo pipefail
 
@@ -229,6 +230,51 @@ place_of_last_draw() {
   grep -E '^halvo-perf: draw .* place ' "$work/stderr" | tail -n1 | sed -E 's/.* place ([0-9]+ [0-9]+ [0-9]+ [0-9]+) source ([0-9]+ [0-9]+).*/\1 \2/'
 }
 
+# Python for the checks below: fail, and read_png for an indexed PNG of 1, 2, 4 or 8 bits a pixel:
+# its size, its rows of indices and its palette of (red, green, blue) bytes.
+png_reader='
+import struct, sys, zlib
+
+def fail(message):
+    print(message)
+    sys.exit(1)
+
+def read_png(png):
+    data = open(png, "rb").read()
+    at, idat, width, palette = 8, b"", 0, []
+    while at < len(data):
+        length, kind = struct.unpack(">I4s", data[at:at + 8])
+        body = data[at + 8:at + 8 + length]
+        if kind == b"IHDR":
+            width, height, depth, colour_type = struct.unpack(">IIBB", body[:10])
+        elif kind == b"PLTE":
+            palette = [tuple(body[i:i + 3]) for i in range(0, len(body), 3)]
+        elif kind == b"IDAT":
+            idat += body
+        at += 12 + length
+    if colour_type != 3:
+        fail(f"{png} is not an indexed PNG (colour type {colour_type})")
+    raw, stride = zlib.decompress(idat), (width * depth + 7) // 8
+    rows, previous, at = [], bytearray(stride), 0
+    for _ in range(height):
+        kind, line = raw[at], bytearray(raw[at + 1:at + 1 + stride])
+        at += 1 + stride
+        for i in range(stride):
+            a = line[i - 1] if i > 0 else 0
+            b, c = previous[i], previous[i - 1] if i > 0 else 0
+            if kind == 1: line[i] = (line[i] + a) & 255
+            elif kind == 2: line[i] = (line[i] + b) & 255
+            elif kind == 3: line[i] = (line[i] + (a + b) // 2) & 255
+            elif kind == 4:
+                p = a + b - c
+                pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
+                line[i] = (line[i] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 255
+        per, mask = 8 // depth, (1 << depth) - 1
+        rows.append([(line[x // per] >> (8 - depth * (x % per + 1))) & mask for x in range(width)])
+        previous = line
+    return width, height, rows, palette
+'
+
 # Checks the window's pixels (an XWD dump of the screen) against its picture (an indexed PNG)
 # scaled into PLACE, black around it. Every output pixel covers a stretch of the source on each
 # axis; where that lies in one source pixel it must show exactly that pixel's attribute's colour
@@ -236,46 +282,10 @@ place_of_last_draw() {
 # blend of the two by area, within rounding. A dropped, doubled or shifted row or column, or
 # a block one pixel too wide or too narrow, shows another attribute's colour where one is due.
 # With "integer", no pixel may blend. Prints what it found; exits 1 on the first fault.
-evenness='
-import struct, sys, zlib
+evenness="$png_reader"'
 xwd, png, mode = sys.argv[1], sys.argv[2], sys.argv[3]
 wx, wy, ww, wh, px, py, pw, ph = map(int, sys.argv[4:12])
-
-def fail(message):
-    print(message)
-    sys.exit(1)
-
-# The picture: an indexed PNG of 1, 2, 4 or 8 bits a pixel.
-data = open(png, "rb").read()
-at, idat, width = 8, b"", 0
-while at < len(data):
-    length, kind = struct.unpack(">I4s", data[at:at + 8])
-    body = data[at + 8:at + 8 + length]
-    if kind == b"IHDR":
-        width, height, depth, colour_type = struct.unpack(">IIBB", body[:10])
-    elif kind == b"IDAT":
-        idat += body
-    at += 12 + length
-if colour_type != 3:
-    fail(f"the screenshot is not an indexed PNG (colour type {colour_type})")
-raw, stride = zlib.decompress(idat), (width * depth + 7) // 8
-rows, previous, at = [], bytearray(stride), 0
-for _ in range(height):
-    kind, line = raw[at], bytearray(raw[at + 1:at + 1 + stride])
-    at += 1 + stride
-    for i in range(stride):
-        a = line[i - 1] if i > 0 else 0
-        b, c = previous[i], previous[i - 1] if i > 0 else 0
-        if kind == 1: line[i] = (line[i] + a) & 255
-        elif kind == 2: line[i] = (line[i] + b) & 255
-        elif kind == 3: line[i] = (line[i] + (a + b) // 2) & 255
-        elif kind == 4:
-            p = a + b - c
-            pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
-            line[i] = (line[i] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 255
-    per, mask = 8 // depth, (1 << depth) - 1
-    rows.append([(line[x // per] >> (8 - depth * (x % per + 1))) & mask for x in range(width)])
-    previous = line
+width, height, rows, _ = read_png(png)
 
 # The screen.
 data = open(xwd, "rb").read()
@@ -485,5 +495,102 @@ sleep 0.5
 kill -0 "$run" 2>/dev/null || fail "SIGQUIT, ignored by the shell that started halvo, ended the run"
 kill -TERM "$run"
 expect_exit "SIGTERM after an ignored SIGQUIT" 143
+
+# 9. The colours shown are the colours saved: the window's pixels (mode 12, one window pixel a
+# picture pixel), its Ctrl+F5 screenshot and halvo-capture's PNG each turn every 6-bit DAC level
+# into the same 8-bit value. The palette moves on between the screenshot and the screen grab,
+# and halvo-capture's run is another one, so each is matched against the palettes its run's
+# trace went through: the one palette that explains all its colours (one 6-bit level, one 8-bit
+# value) says what it made of each level. The window's pixels must also follow the screenshot's
+# attributes, one colour each.
+colours_match="$png_reader"'
+import json
+xwd, shot, window_trace, capture, capture_trace = sys.argv[1:6]
+wx, wy, px, py = map(int, sys.argv[6:10])
+
+# Every palette a run showed in graphics modes, as attribute -> DAC value (red + 256 green +
+# 65536 blue), after each change its trace records.
+def palettes(trace):
+    found, palette = [], {}
+    for line in open(trace):
+        event = json.loads(line)
+        if event["event"] == "mode" and event["ok"]:
+            palette = {} if event["mode"] != 0 else None
+        elif event["event"] == "palette" and palette is not None:
+            palette[event["attribute"]] = event["colour"]
+            found.append(dict(palette))
+    return found
+
+# The 8-bit value of each 6-bit level that `colour_of` (attribute -> 8-bit colour) shows, from
+# the one palette of `candidates` that explains every attribute it sets.
+def levels(what, colour_of, candidates):
+    maps = []
+    for palette in candidates:
+        used = [a for a in palette if a in colour_of]
+        if len(used) < 8:
+            continue
+        level, fits = {}, True
+        for a in used:
+            dac = palette[a]
+            for six, eight in zip((dac & 63, dac >> 8 & 63, dac >> 16 & 63), colour_of[a]):
+                fits = fits and level.setdefault(six, eight) == eight
+        if fits and level not in maps:
+            maps.append(level)
+    if len(maps) != 1:
+        fail(f"{len(maps)} of the palettes its run went through explain the colours of {what}, wanted one")
+    return maps[0]
+
+width, height, rows, palette = read_png(shot)
+shot_colours = {a: palette[a] for row in rows for a in row}
+
+data = open(xwd, "rb").read()
+f = struct.unpack(">25I", data[:100])
+header, order, bits, line_bytes, ncolours, masks = f[0], f[7], f[11], f[12], f[19], f[14:17]
+step, pixels = bits // 8, data[header + 12 * ncolours:]
+def component(value, mask):
+    return (value & mask) // (mask & -mask)
+window_colours = {}
+for y in range(height):
+    for x in range(width):
+        at = (wy + py + y) * line_bytes + (wx + px + x) * step
+        value = int.from_bytes(pixels[at:at + step], "little" if order == 0 else "big")
+        colour = tuple(component(value, mask) for mask in masks)
+        if window_colours.setdefault(rows[y][x], colour) != colour:
+            fail(f"window pixel {x},{y} shows {colour}, attribute {rows[y][x]} shows "
+                 f"{window_colours[rows[y][x]]} elsewhere: the window does not show the screenshot")
+
+_, _, capture_rows, capture_palette = read_png(capture)
+capture_colours = {a: capture_palette[a] for row in capture_rows for a in row}
+shown = {"the window": levels("the window", window_colours, palettes(window_trace)),
+         "the screenshot": levels("the screenshot", shot_colours, palettes(window_trace)),
+         "halvo-capture": levels("halvo-capture", capture_colours, palettes(capture_trace))}
+window = shown["the window"]
+for name, level in shown.items():
+    for six, eight in sorted(level.items()):
+        if window.get(six, eight) != eight:
+            fail(f"{name} shows DAC level {six} as {eight}, the window as {window[six]}")
+common = set.intersection(*(set(level) for level in shown.values()))
+if len(common) < 6:
+    fail(f"only the DAC levels {sorted(common)} are in all three pictures, wanted the six of mode 12")
+print(", ".join(f"{six} as {window[six]}" for six in sorted(common)) +
+      f" in {len(window_colours)} attributes on the screen")
+'
+HALVO_SCALING=integer start_halvo
+wait_for_animation
+xdotool windowmove "$window" 0 0
+xdotool windowsize "$window" 1100 900
+sleep 0.5
+read -r wx wy _ _ <<<"$(window_area)"
+read -r px py pw ph sw sh <<<"$(place_of_last_draw)"
+[[ "$pw $ph $sw $sh" == "640 480 640 480" ]] || fail "vga in a 1100x900 window shows ${sw}x${sh} in ${pw}x${ph}, wanted mode 12 at one window pixel a picture pixel"
+shot=$(save_picture)
+xwd -root -silent >"$work/match.xwd"
+kill -TERM "$run"
+expect_exit "SIGTERM" 143
+"$build/halvo-capture" --adapter vga --start-time 43200 --seconds 2 --png "$work/capture.png" \
+  --trace "$work/capture.jsonl" 2>"$work/capture.err" || fail "halvo-capture failed: $(cat "$work/capture.err")"
+found=$(python3 -c "$colours_match" "$work/match.xwd" "$shot" "$work/traces/trace.jsonl" "$work/capture.png" \
+  "$work/capture.jsonl" "$wx" "$wy" "$px" "$py") || fail "the window's colours against its screenshot and halvo-capture's PNG: $found"
+echo "ok: the window, its screenshot and halvo-capture's PNG show each DAC level alike: $found"
 
 echo "window end-to-end: all checks passed"

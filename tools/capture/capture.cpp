@@ -7,19 +7,22 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <deque>
 #include <exception>
 #include <optional>
+#include <utility>
 
 #include "driver/halvo.hpp"
 #include "host/headless/headless.hpp"
 #include "host/kit/clock.hpp"
 #include "host/kit/display_copy.hpp"
+#include "host/kit/gif.hpp"
 #include "host/kit/output_file.hpp"
+#include "host/kit/picture.hpp"
+#include "host/kit/png.hpp"
 #include "host/kit/trace.hpp"
 #include "screen/machine.hpp"
-#include "host/kit/gif.hpp"
 #include "tools/capture/options.hpp"
-#include "host/kit/picture.hpp"
 
 namespace tools {
 
@@ -40,31 +43,47 @@ std::optional<std::string> InputEvents(const CaptureOptions& options,
   return ReadEventScript(options.inputPath, events);
 }
 
+// A picture file: the last picture as a PNG, or the animation as a GIF, each at its scale.
+struct PictureOutput {
+  enum class Kind : uint8_t { Png, Gif };
+
+  PictureOutput(Kind what, int times, const std::string& path)
+      : kind(what), scale(times), file(path) {}
+
+  Kind kind;
+  int scale;  // 0: the pictures as they are; N: N times as wide, with square pixels at 4:3
+  host::OutputFile file;
+  std::optional<host::GifRecorder> gif;  // a GIF's recorder, from the run's start
+};
+
 // The output files: checked before the run, opened as it starts (a temporary for a file, the
 // device itself for a device), and completed whole at its end.
 struct Outputs {
-  std::optional<host::OutputFile> png, scaledPng, gif, scaledGif;
+  std::deque<PictureOutput> pictures;  // in the order they are checked, opened and written
   std::optional<host::TraceWriter> trace;
 
   template <typename Step>
   std::optional<std::string> Each(const Step& step) {
     std::string error;
-    for (auto* file : {&png, &scaledPng, &gif, &scaledGif})
-      if (*file && !step(**file, error)) return error;
+    for (PictureOutput& picture : pictures)
+      if (!step(picture.file, error)) return error;
     if (trace && !step(*trace, error)) return error;
     return std::nullopt;
+  }
+  bool Animated() const {
+    return std::ranges::any_of(pictures,
+                               [](const PictureOutput& output) { return output.gif.has_value(); });
   }
 };
 
 void NameOutputs(const CaptureOptions& options, Outputs& outputs) {
-  const auto name = [](std::optional<host::OutputFile>& file, const std::string& path) {
-    if (!path.empty()) file.emplace(path);
-  };
-  name(outputs.png, options.pngPath);
-  name(outputs.gif, options.gifPath);
-  if (options.scale > 0) {
-    if (!options.pngPath.empty()) name(outputs.scaledPng, ScaledPath(options.pngPath, options.scale));
-    if (!options.gifPath.empty()) name(outputs.scaledGif, ScaledPath(options.gifPath, options.scale));
+  using Kind = PictureOutput::Kind;
+  for (const auto& [kind, path] : {std::pair{Kind::Png, options.pngPath},
+                                   std::pair{Kind::Gif, options.gifPath}}) {
+    if (path.empty()) continue;
+    outputs.pictures.emplace_back(kind, 0, path);
+    if (options.scale > 0)
+      outputs.pictures.emplace_back(kind, options.scale, ScaledPath(path, options.scale));
   }
   if (!options.tracePath.empty()) outputs.trace.emplace(options.tracePath);
 }
@@ -168,21 +187,21 @@ int RunCapture(const std::vector<std::string>& args, std::ostream& out, std::ost
     err << kPrefix << *error << "\n";
     return kUsageStatus;
   }
-  std::optional<host::GifRecorder> gif, scaledGif;
-  if (outputs.gif) gif.emplace(outputs.gif->stream());
-  if (outputs.scaledGif) scaledGif.emplace(outputs.scaledGif->stream(), options.scale);
+  for (PictureOutput& output : outputs.pictures)
+    if (output.kind == PictureOutput::Kind::Gif) output.gif.emplace(output.file.stream(), output.scale);
+  const bool animated = outputs.Animated();
   Shown shown;
   machineHost.onPresent = [&](const screen::Display& display, double at) {
     if (!wantPictures) return;
     shown.Note(display, at);
-    if (!gif && !scaledGif) return;
+    if (!animated) return;
     if (display.mode != 0) {
       const host::Picture picture = host::PictureOfDisplay(display, fonts);
-      if (gif) gif->Show(picture, at);
-      if (scaledGif) scaledGif->Show(picture, at);
+      for (PictureOutput& output : outputs.pictures)
+        if (output.gif) output.gif->Show(picture, at);
     } else {
-      if (gif) gif->Hide(at);
-      if (scaledGif) scaledGif->Hide(at);
+      for (PictureOutput& output : outputs.pictures)
+        if (output.gif) output.gif->Hide(at);
     }
   };
   if (outputs.trace) machineHost.onTrace = [&](const screen::TraceEvent& event) { outputs.trace->Write(event); };
@@ -197,21 +216,27 @@ int RunCapture(const std::vector<std::string>& args, std::ostream& out, std::ost
   const double end = machineHost.elapsed();
 
   bool written = true;
-  const bool gifEmpty = (gif && !gif->anyShown()) || (scaledGif && !scaledGif->anyShown());
-  if (outputs.png || gifEmpty) {
+  const bool lastNeeded = std::ranges::any_of(outputs.pictures, [](const PictureOutput& output) {
+    return !output.gif || !output.gif->anyShown();
+  });
+  if (lastNeeded) {
     const std::optional<host::DisplayCopy>& lastFrame = shown.lastGraphics ? shown.lastGraphics : shown.lastText;
     const host::Picture last = host::PictureOfDisplay(
         lastFrame ? host::DisplayOf(*lastFrame, options.machine.adapter) : screen::Snapshot(), fonts);
-    if (outputs.png) written = WritePicture(*outputs.png, last, err) && written;
-    if (outputs.scaledPng)
-      written = WritePicture(*outputs.scaledPng, host::ScaledForDisplay(last, options.scale), err) && written;
     // A run that never left the text screen has its text screen as the one frame.
     const double lastAt = shown.lastGraphics ? 0 : shown.lastTextAt;
-    if (gif && !gif->anyShown()) gif->Show(last, lastAt);
-    if (scaledGif && !scaledGif->anyShown()) scaledGif->Show(last, lastAt);
+    for (PictureOutput& output : outputs.pictures) {
+      if (output.gif) {
+        if (!output.gif->anyShown()) output.gif->Show(last, lastAt);
+      } else {
+        const host::Picture scaled =
+            output.scale > 0 ? host::ScaledForDisplay(last, output.scale) : last;
+        written = WritePicture(output.file, scaled, err) && written;
+      }
+    }
   }
-  if (gif) written = FinishGif(*gif, *outputs.gif, end, err) && written;
-  if (scaledGif) written = FinishGif(*scaledGif, *outputs.scaledGif, end, err) && written;
+  for (PictureOutput& output : outputs.pictures)
+    if (output.gif) written = FinishGif(*output.gif, output.file, end, err) && written;
   if (outputs.trace) {
     std::string error;
     if (!outputs.trace->Close(error)) {

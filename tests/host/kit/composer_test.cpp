@@ -70,8 +70,8 @@ TEST(TextScreen, DrawsCellsInTheirColoursThroughTheFont) {
     ninthOfLine += frame.indices()[static_cast<std::size_t>((16 + y) * 720 + 3 * 9 + 8)] == 15;
   }
   EXPECT_GT(ninthOfLine, 0);
-  // Colours are the display's, scaled from 6 to 8 bits.
-  EXPECT_EQ(frame.colours()[14], (host::Colour8{56, 113, 255}));
+  // Colours are the display's, scaled from 6 to 8 bits to the nearest (14 is 56.67: 57).
+  EXPECT_EQ(frame.colours()[14], (host::Colour8{57, 113, 255}));
   EXPECT_EQ(frame.colours()[1], (host::Colour8{4, 8, 255}));
 }
 

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <span>
 
+#include "host/kit/composer.hpp"
 #include "host/kit/gif.hpp"
 #include "host/kit/picture.hpp"
 
@@ -102,6 +104,60 @@ TEST(Picture, CharactersOnAGraphicsScreenAreDrawnOverThePicture) {
   EXPECT_EQ(at(100, 100), 5);
 }
 
+// A still is the composer's picture in the visible blink phase, without the cursor.
+TEST(Picture, IsTheComposersPictureWithoutTheCursor) {
+  TextScreen text(screen::Adapter::Ega, 80, 25);
+  text.cells[0] = screen::TextCell{'A', 16 + 14, 1};  // blinking: shown in a still
+  text.cells[81] = screen::TextCell{'B', 7, 0};
+  text.display.cursorRow = 2;
+  text.display.cursorColumn = 2;
+  const host::Picture picture = host::PictureOfDisplay(text.display, Fonts());
+  host::Composer composer(Fonts());
+  composer.Take(text.display);
+  composer.Refresh();
+  ASSERT_EQ(picture.width, composer.width());
+  ASSERT_EQ(picture.height, composer.height());
+  const std::span<const uint8_t> shown = composer.indices();
+  // Only the cursor's underline differs (the two scan lines near the foot of the 8 x 14 cell at
+  // row 2, column 2): the window shows it, a still does not.
+  int differing = 0, outsideTheCursor = 0;
+  for (int y = 0; y < picture.height; ++y)
+    for (int x = 0; x < picture.width; ++x) {
+      const auto i = static_cast<std::size_t>(y * picture.width + x);
+      if (picture.pixels[i] == shown[i]) continue;
+      ++differing;
+      outsideTheCursor += !(x >= 8 && x < 16 && y >= 14 + 11 && y <= 14 + 12 && shown[i] == 7);
+    }
+  EXPECT_GT(differing, 0);
+  EXPECT_EQ(outsideTheCursor, 0);
+}
+
+TEST(Picture, BlankCharactersOnGraphicsLeaveThePicture) {
+  std::vector<uint8_t> pixels(640 * 480, 2);
+  std::vector<screen::TextCell> cells(80 * 30, screen::TextCell{' ', 15, 0});
+  cells[0] = screen::TextCell{0, 15, 0};
+  cells[1] = screen::TextCell{0xFF, 15, 0};
+  cells[2] = screen::TextCell{'Z', 15, 0};
+  screen::Display display;
+  display.mode = 12;
+  display.width = 640;
+  display.height = 480;
+  display.pixels = pixels;
+  display.textColumns = 80;
+  display.textRows = 30;
+  display.text = cells;
+  const host::Picture picture = host::PictureOfDisplay(display, Fonts());
+  ASSERT_EQ(picture.palette.size(), 16U) << "at least the mode's attributes";
+  int letter = 0, elsewhere = 0;
+  for (int y = 0; y < 480; ++y)
+    for (int x = 0; x < 640; ++x) {
+      const bool dot = picture.pixels[static_cast<std::size_t>(y * 640 + x)] == 15;
+      (x >= 16 && x < 24 && y < 16 ? letter : elsewhere) += dot;
+    }
+  EXPECT_GT(letter, 10) << "the Z, in the third 8 x 16 cell";
+  EXPECT_EQ(elsewhere, 0) << "0, 0xFF and spaces print nothing";
+}
+
 TEST(Picture, TheAspectMakesEveryModeShowFourToThree) {
   struct Case {
     int width, height;
@@ -121,12 +177,12 @@ TEST(Picture, TheAspectMakesEveryModeShowFourToThree) {
 }
 
 TEST(Picture, SixBitColoursScaleToEightBits) {
-  EXPECT_EQ(host::EightBit(0), 0);
-  EXPECT_EQ(host::EightBit(21), 85);
-  EXPECT_EQ(host::EightBit(42), 170);
-  EXPECT_EQ(host::EightBit(63), 255);
-  EXPECT_EQ(host::EightBit(5), 20);  // 20.24
-  EXPECT_EQ(host::EightBit(50), 202);  // 202.38
+  EXPECT_EQ(screen::EightBit(0), 0);
+  EXPECT_EQ(screen::EightBit(21), 85);
+  EXPECT_EQ(screen::EightBit(42), 170);
+  EXPECT_EQ(screen::EightBit(63), 255);
+  EXPECT_EQ(screen::EightBit(5), 20);  // 20.24
+  EXPECT_EQ(screen::EightBit(50), 202);  // 202.38
 }
 
 }  // namespace

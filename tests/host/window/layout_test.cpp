@@ -80,7 +80,7 @@ INSTANTIATE_TEST_SUITE_P(
 struct CellCase {
   Adapter adapter;
   int columns, rows;
-  host::CellSize cell;
+  screen::CharacterCell cell;
   host::FrameSize frame;
 };
 
@@ -88,7 +88,7 @@ class TextCellTest : public testing::TestWithParam<CellCase> {};
 
 TEST_P(TextCellTest, GivesTheAdaptersCellsAndScanLines) {
   const CellCase& c = GetParam();
-  EXPECT_EQ(host::TextCellSize(c.adapter, c.rows), c.cell);
+  EXPECT_EQ(screen::TextCellOf(c.adapter, c.rows), c.cell);
   EXPECT_EQ(host::TextFrameSize(c.adapter, c.columns, c.rows), c.frame);
 }
 
@@ -106,14 +106,6 @@ INSTANTIATE_TEST_SUITE_P(
                     CellCase{Adapter::EgaMono, 80, 43, {8, 8}, {640, 350}},
                     CellCase{Adapter::Hercules, 80, 25, {9, 14}, {720, 350}},
                     CellCase{Adapter::Mda, 80, 25, {9, 14}, {720, 350}}));
-
-TEST(GraphicsCells, FollowTheModesRows) {
-  EXPECT_EQ(host::GraphicsCellHeight(480, 30), 16);
-  EXPECT_EQ(host::GraphicsCellHeight(350, 25), 14);
-  EXPECT_EQ(host::GraphicsCellHeight(348, 24), 14);
-  EXPECT_EQ(host::GraphicsCellHeight(200, 25), 8);
-  EXPECT_EQ(host::GraphicsCellHeight(200, 0), 8);
-}
 
 struct MotionCase {
   int dx, dy;
