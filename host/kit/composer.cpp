@@ -80,10 +80,6 @@ FrameSize ComposeGraphics(const screen::Display& display, const ConsoleFonts& fo
 
 }  // namespace
 
-Colour8 EightBitColour(screen::Rgb colour) {
-  return {screen::EightBit(colour.r), screen::EightBit(colour.g), screen::EightBit(colour.b)};
-}
-
 FrameSize ComposeIndices(const screen::Display& display, const ConsoleFonts& fonts,
                          BlinkShown shown, std::vector<uint8_t>& indices) {
   return display.mode == 0 ? ComposeText(display, fonts, shown, indices)

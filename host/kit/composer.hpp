@@ -9,19 +9,13 @@
 #include <span>
 #include <vector>
 
+#include "host/kit/colour.hpp"
 #include "host/kit/display_copy.hpp"
 #include "host/kit/font.hpp"
 #include "host/kit/layout.hpp"
 #include "screen/host.hpp"
 
 namespace host {
-
-// 8-bit colour components of a display colour (each 6-bit value through screen::EightBit).
-struct Colour8 {
-  uint8_t r = 0, g = 0, b = 0;
-  friend bool operator==(const Colour8&, const Colour8&) = default;
-};
-Colour8 EightBitColour(screen::Rgb colour);
 
 // What of the things that blink a composition draws.
 struct BlinkShown {

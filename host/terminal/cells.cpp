@@ -50,7 +50,7 @@ void AppendColour(std::string& out, bool foreground, Colour colour, ColourDepth 
 
 // The colour an attribute shows in the current phase of blinking.
 Colour AttributeColour(const DisplayCopy& picture, uint8_t attribute, bool blinkOff) {
-  return TerminalColour(blinkOff ? picture.blinkColours[attribute] : picture.colours[attribute]);
+  return EightBitColour(blinkOff ? picture.blinkColours[attribute] : picture.colours[attribute]);
 }
 
 void LayOutText(const DisplayCopy& picture, Layout& layout) {
@@ -109,10 +109,6 @@ void LayOutGraphics(const DisplayCopy& picture, Layout& layout) {
 }
 
 }  // namespace
-
-Colour TerminalColour(screen::Rgb colour) {
-  return {screen::EightBit(colour.r), screen::EightBit(colour.g), screen::EightBit(colour.b)};
-}
 
 int Nearest256(Colour colour) {
   const int r = CubeLevel(colour.r), g = CubeLevel(colour.g), b = CubeLevel(colour.b);

@@ -12,15 +12,13 @@
 
 #include "host/kit/display_copy.hpp"
 #include "host/terminal/pointer.hpp"
+#include "host/kit/colour.hpp"
 #include "screen/host.hpp"
 
 namespace host::terminal {
 
-// A colour as the terminal takes it: 0-255 per component.
-struct Colour {
-  uint8_t r = 0, g = 0, b = 0;
-  friend bool operator==(const Colour&, const Colour&) = default;
-};
+// A colour as the terminal takes it: 0-255 per component, the kit's conversion of the DAC's.
+using Colour = Colour8;
 
 enum class ColourDepth : uint8_t { TrueColour, Palette256 };
 
@@ -55,8 +53,6 @@ struct Layout {
   int cursorRow = 0, cursorColumn = 0;  // 0-based terminal cell of the cursor
 };
 
-// The machine's 6-bit colour in 8 bits per component (v·255/63, rounded).
-Colour TerminalColour(screen::Rgb colour);
 // The nearest colour of the 256-colour palette's cube and grey ramp (indices 16-255).
 int Nearest256(Colour colour);
 // The largest 4:3 picture a terminal of `columns` × `rows` holds (a cell is twice as tall as

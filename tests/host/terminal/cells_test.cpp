@@ -98,11 +98,11 @@ struct FakeTerminal {
 };
 
 TEST(TerminalCells, ColoursScaleSixBitsToEight) {
-  EXPECT_EQ(TerminalColour({0, 0, 0}), (Colour{0, 0, 0}));
-  EXPECT_EQ(TerminalColour({42, 21, 0}), (Colour{170, 85, 0}));
-  EXPECT_EQ(TerminalColour({21, 21, 63}), (Colour{85, 85, 255}));
-  EXPECT_EQ(TerminalColour({63, 63, 63}), (Colour{255, 255, 255}));
-  EXPECT_EQ(TerminalColour({31, 32, 1}), (Colour{125, 130, 4}));
+  EXPECT_EQ(host::EightBitColour({0, 0, 0}), (Colour{0, 0, 0}));
+  EXPECT_EQ(host::EightBitColour({42, 21, 0}), (Colour{170, 85, 0}));
+  EXPECT_EQ(host::EightBitColour({21, 21, 63}), (Colour{85, 85, 255}));
+  EXPECT_EQ(host::EightBitColour({63, 63, 63}), (Colour{255, 255, 255}));
+  EXPECT_EQ(host::EightBitColour({31, 32, 1}), (Colour{125, 130, 4}));
 }
 
 TEST(TerminalCells, MachineTextColoursAreTheRgbiValues) {
@@ -113,7 +113,7 @@ TEST(TerminalCells, MachineTextColoursAreTheRgbiValues) {
       {0, {0, 0, 0}},      {1, {0, 0, 170}},     {6, {170, 85, 0}},     {7, {170, 170, 170}},
       {8, {85, 85, 85}},   {9, {85, 85, 255}},   {14, {255, 255, 85}},  {15, {255, 255, 255}}};
   for (const auto& [colour, rgb] : expected)
-    EXPECT_EQ(TerminalColour(display.colours[static_cast<std::size_t>(colour)]), rgb) << colour;
+    EXPECT_EQ(host::EightBitColour(display.colours[static_cast<std::size_t>(colour)]), rgb) << colour;
 }
 
 TEST(TerminalCells, Nearest256PicksCubeOrGrey) {
@@ -247,8 +247,8 @@ TEST(TerminalCells, PaletteStepRewritesOnlyCellsOfTheChangedAttribute) {
   terminal.Apply(BuildUpdate(Colourise(layout, picture, false), written, 8, ColourDepth::TrueColour));
   EXPECT_EQ(terminal.Touched(), 24);  // the first update writes everything
   EXPECT_TRUE(terminal.sgrTrue);
-  EXPECT_EQ(terminal.At(0, 0), (Cell{kHalfBlock, TerminalColour({1, 1, 1}), TerminalColour({1, 1, 1})}));
-  EXPECT_EQ(terminal.At(1, 0), (Cell{kHalfBlock, TerminalColour({2, 2, 2}), TerminalColour({0, 0, 0})}));
+  EXPECT_EQ(terminal.At(0, 0), (Cell{kHalfBlock, host::EightBitColour({1, 1, 1}), host::EightBitColour({1, 1, 1})}));
+  EXPECT_EQ(terminal.At(1, 0), (Cell{kHalfBlock, host::EightBitColour({2, 2, 2}), host::EightBitColour({0, 0, 0})}));
 
   // Nothing changed: nothing to write.
   EXPECT_EQ(BuildUpdate(Colourise(layout, picture, false), written, 8, ColourDepth::TrueColour), "");
@@ -260,9 +260,9 @@ TEST(TerminalCells, PaletteStepRewritesOnlyCellsOfTheChangedAttribute) {
   const std::vector<std::pair<int, int>> changed = {{0, 2}, {0, 3}, {1, 0}, {1, 1}, {1, 2}, {1, 3}, {2, 7}};
   EXPECT_EQ(terminal.Touched(), static_cast<int>(changed.size()));
   for (const auto& [r, c] : changed) EXPECT_TRUE(terminal.touched[static_cast<std::size_t>(r * 8 + c)]) << r << "," << c;
-  EXPECT_EQ(terminal.At(2, 7), (Cell{kHalfBlock, TerminalColour({4, 4, 4}), Colour{255, 0, 0}}));
+  EXPECT_EQ(terminal.At(2, 7), (Cell{kHalfBlock, host::EightBitColour({4, 4, 4}), Colour{255, 0, 0}}));
   EXPECT_EQ(terminal.At(0, 2).foreground, (Colour{255, 0, 0}));
-  EXPECT_EQ(terminal.At(0, 4), (Cell{kHalfBlock, TerminalColour({3, 3, 3}), TerminalColour({3, 3, 3})}));
+  EXPECT_EQ(terminal.At(0, 4), (Cell{kHalfBlock, host::EightBitColour({3, 3, 3}), host::EightBitColour({3, 3, 3})}));
 
   // The terminal shows what a full redraw would.
   std::vector<Cell> unknown;
@@ -279,7 +279,7 @@ TEST(TerminalCells, PaletteFallbackUses256ColourIndices) {
   terminal.Apply(BuildUpdate(Colourise(layout, picture, false), written, 8, ColourDepth::Palette256));
   EXPECT_TRUE(terminal.sgr256);
   EXPECT_FALSE(terminal.sgrTrue);
-  EXPECT_EQ(terminal.At(2, 0).foreground.r, Nearest256(TerminalColour({4, 4, 4})));
+  EXPECT_EQ(terminal.At(2, 0).foreground.r, Nearest256(host::EightBitColour({4, 4, 4})));
 }
 
 TEST(TerminalCells, TextScreenShowsCharactersColoursAndCursor) {
@@ -352,7 +352,7 @@ TEST(TerminalCells, TextOverGraphicsIsDrawnAsCharacters) {
   EXPECT_EQ(source.kind, SourceCell::Kind::Text);
   EXPECT_EQ(source.character, U'A');
   const std::vector<Cell> cells = Colourise(layout, picture, false);
-  EXPECT_EQ(cells[1 * 8 + 4], (Cell{U'A', TerminalColour({3, 3, 3}), TerminalColour({0, 0, 0})}));
+  EXPECT_EQ(cells[1 * 8 + 4], (Cell{U'A', host::EightBitColour({3, 3, 3}), host::EightBitColour({0, 0, 0})}));
   EXPECT_EQ(cells[1 * 8 + 5].character, kHalfBlock);
   EXPECT_EQ(CursorCommand(layout), "\x1b[?25l");
 }
@@ -364,7 +364,7 @@ TEST(TerminalCells, BlinkingGraphicsColoursShowTheirOffPhase) {
   EXPECT_TRUE(Blinks(picture));
   const Layout layout = LayOut(picture, 8, 3);
   EXPECT_EQ(Colourise(layout, picture, true)[4].foreground, (Colour{0, 0, 0}));
-  EXPECT_EQ(Colourise(layout, picture, false)[4].foreground, TerminalColour({3, 3, 3}));
+  EXPECT_EQ(Colourise(layout, picture, false)[4].foreground, host::EightBitColour({3, 3, 3}));
 }
 
 }  // namespace
