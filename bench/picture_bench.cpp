@@ -41,8 +41,7 @@ void ComputeSurface() {
   for (int16_t k = 0; k < state::tileCount; ++k) state::tileOrder[k] = k;
   surface::ComputeTileGeometry(state::tiles, driver::ShowTileNumbers);
   surface::AssignTileColours(state::tiles);
-  surface::SortTilesByDepth(0, static_cast<int16_t>(state::tileCount - 1),
-                            driver::ShowTileNumbers);
+  surface::SortTilesByDepth(0, static_cast<int16_t>(state::tileCount - 1), driver::ShowTileNumbers);
 }
 
 void EnterPicture() {

@@ -13,9 +13,7 @@ namespace surface {
 namespace {
 
 // The sort key of position `position`: the depth of the tile standing there.
-float KeyAt(int16_t position) {
-  return state::tiles[state::tileOrder[position]].depth;
-}
+float KeyAt(int16_t position) { return state::tiles[state::tileOrder[position]].depth; }
 
 // Reports the range being worked on (upper position first), then swaps two positions.
 void ReportAndExchange(ProgressReport report, int16_t low, int16_t high, int16_t a, int16_t b) {

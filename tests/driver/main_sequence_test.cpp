@@ -73,7 +73,8 @@ int PaletteChangesInPicture(const host::HeadlessHost& host) {
   int changes = 0;
   bool inPicture = false;
   for (const TraceEvent& event : host.traces()) {
-    if (event.kind == TraceEvent::Kind::Mode && event.ok) inPicture = event.mode == state::profile.mode;
+    if (event.kind == TraceEvent::Kind::Mode && event.ok)
+      inPicture = event.mode == state::profile.mode;
     if (inPicture && event.kind == TraceEvent::Kind::Palette) ++changes;
   }
   return changes;

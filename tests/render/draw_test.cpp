@@ -213,8 +213,7 @@ TEST_F(TileDrawing, OnlyTheWholeThreeCharacterYesTurnsBordersOn) {
 TEST_F(TileDrawing, DrawAllTilesStoresTheSeedsAndChangesNothingElse) {
   Prepare(kMode12);
   std::vector<Tile> before(state::tiles.Data(), state::tiles.Data() + state::tileCount);
-  std::vector<int16_t> order(state::tileOrder.Data(),
-                             state::tileOrder.Data() + state::tileCount);
+  std::vector<int16_t> order(state::tileOrder.Data(), state::tileOrder.Data() + state::tileCount);
   render::DrawAllTiles(state::tiles, state::tileOrder);
   for (int k = 0; k < state::tileCount; ++k) {
     Tile expected = before[static_cast<std::size_t>(k)];

@@ -24,8 +24,7 @@ class DepthSort : public surface_test::SurfaceTest {
   void ExpectSortedPermutation() const {
     std::vector<int16_t> order = Order();
     for (std::size_t k = 1; k < order.size(); ++k)
-      EXPECT_LE(state::tiles[order[k - 1]].depth, state::tiles[order[k]].depth)
-          << "position " << k;
+      EXPECT_LE(state::tiles[order[k - 1]].depth, state::tiles[order[k]].depth) << "position " << k;
     std::sort(order.begin(), order.end());
     std::vector<int16_t> identity(order.size());
     std::iota(identity.begin(), identity.end(), int16_t{0});
@@ -143,8 +142,8 @@ TEST_F(DepthSort, SortsTheDefaultSurfaceBackToFront) {
   }
   // The farthest tile first, the nearest last: the ring's points pair up through its centre, so
   // the two extremes are opposite.
-  EXPECT_NEAR(state::tiles[state::tileOrder[111]].depth,
-              -state::tiles[state::tileOrder[0]].depth, 1e-5);
+  EXPECT_NEAR(state::tiles[state::tileOrder[111]].depth, -state::tiles[state::tileOrder[0]].depth,
+              1e-5);
   EXPECT_GT(state::tiles[state::tileOrder[111]].depth, 1.0F);
 }
 
