@@ -52,6 +52,8 @@ bool InBox(const Tile& tile, float x, float y) {
 }
 
 const std::vector<uint8_t>& Shown() { return screen::TheMachine().video.pages.front(); }
+// The shown page as it is now, kept while the drawing goes on changing the page itself.
+std::vector<uint8_t> ShownNow() { return Shown(); }
 
 class TileDrawing : public render_test::PictureTest {
  protected:
@@ -102,7 +104,7 @@ class TileDrawing : public render_test::PictureTest {
       }
       // The final outline is in 0 with borders on, else in the tile's colour: drawing it again
       // changes nothing.
-      const std::vector<uint8_t> before = Shown();
+      const std::vector<uint8_t> before = ShownNow();
       TestOutline(work, borders ? int16_t{0} : work.colour);
       EXPECT_TRUE(before == Shown());
     }
@@ -141,7 +143,7 @@ TEST_F(TileDrawing, ATileOnOnePixelIsOnlyFramed) {
   Prepare(kMode12);
   Tile big = TileWithCorners({{-3, 3}, {-3, -3}, {3, -3}, {3, 3}}, 5);
   render::DrawTile(big);
-  const std::vector<uint8_t> before = Shown();
+  const std::vector<uint8_t> before = ShownNow();
   Tile point = TileWithCorners({{1, 1}, {1, 1}, {1, 1}, {1, 1}}, 7);
   render::DrawTile(point);
   EXPECT_EQ(point.centreX, 1.0F);
@@ -223,6 +225,8 @@ TEST_F(TileDrawing, DrawAllTilesStoresTheSeedsAndChangesNothingElse) {
     EXPECT_EQ(after.centreY, expected.centreY) << "tile " << k;
     expected.centreX = after.centreX;
     expected.centreY = after.centreY;
+    // The 46 bytes the drawing copies out and back, floats bit for bit: the bytes are the claim.
+    // NOLINTNEXTLINE(bugprone-suspicious-memory-comparison)
     EXPECT_EQ(std::memcmp(&after, &expected, sizeof(Tile)), 0) << "tile " << k;
     EXPECT_EQ(state::tileOrder[k], order[static_cast<std::size_t>(k)]);
   }

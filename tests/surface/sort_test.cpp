@@ -16,9 +16,7 @@ using surface_test::reported;
 class DepthSort : public surface_test::SurfaceTest {
  protected:
   std::vector<int16_t> Order() const {
-    std::vector<int16_t> order;
-    for (int k = 0; k < state::tileCount; ++k) order.push_back(state::tileOrder[k]);
-    return order;
+    return {state::tileOrder.Data(), state::tileOrder.Data() + state::tileCount};
   }
 
   void ExpectSortedPermutation() const {
@@ -80,8 +78,8 @@ TEST_F(DepthSort, ReportsEveryExchangeAndSortsTheSmallerPartFirst) {
 }
 
 TEST_F(DepthSort, KeysWithTiesComeOutInOrderForManySeeds) {
-  std::vector<float> depths;
-  for (int k = 0; k < 60; ++k) depths.push_back(static_cast<float>((k * 7) % 5) - 2.0F);
+  std::vector<float> depths(60);
+  for (int k = 0; k < 60; ++k) depths[k] = static_cast<float>((k * 7) % 5) - 2.0F;
   for (double seed : {1.0, 2.5, 3600.0, 86399.9}) {
     SCOPED_TRACE(seed);
     state::tiles.Discard();
