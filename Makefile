@@ -1,5 +1,6 @@
 # Halvo: `make run` builds and shows the demonstration, `make test` builds and runs every test,
-# `make install PREFIX=P` installs it, `make deb` builds its Debian package.
+# `make install PREFIX=P` installs it, `make deb` builds its Debian package, `make lint` checks the
+# sources' layout and runs clang-tidy over them.
 BUILD ?= build
 SANITIZE_BUILD ?= build-sanitize
 RELEASE_BUILD ?= build-release
@@ -22,7 +23,7 @@ WEB_PORT ?= 8000
 PROGRAMS_ONLY = $(if $(wildcard $(BUILD)/CMakeCache.txt),,-DHALVO_TESTS=OFF -DHALVO_BENCH=OFF)
 
 .PHONY: run programs build test sanitize install deb bench gallery deps deps-run deps-package clean
-.PHONY: web web-serve web-test fuzz fuzz-build
+.PHONY: web web-serve web-test fuzz fuzz-build lint
 
 run: programs
 	./$(BUILD)/halvo $(ARGS)
@@ -55,6 +56,11 @@ fuzz-build: deps
 # Every fuzz target for FUZZ_SECONDS (default 60) each.
 fuzz: fuzz-build
 	bash tests/fuzz/run.sh $(FUZZ_BUILD) $(FUZZ_SECONDS) $(JOBS)
+
+# The layout check and clang-tidy over every source file, with the flags of the plain build and
+# of the fuzz build (the only one that compiles the fuzz targets). Not yet part of make test.
+lint: build fuzz-build
+	JOBS=$(JOBS) bash scripts/lint.sh $(BUILD) $(FUZZ_BUILD)
 
 sanitize: deps
 	cmake -S . -B $(SANITIZE_BUILD) $(CMAKE_FLAGS) -DHALVO_WERROR=ON -DHALVO_SANITIZE=ON -DHALVO_BENCH=OFF

@@ -13,7 +13,8 @@ target_compile_options(halvo_warnings INTERFACE
 # The emulated machine and the program on it, free of host calls: halvo_core, with the root as
 # its include folder and the version as HALVO_VERSION. Everything built on it takes its warnings.
 file(GLOB HALVO_CORE_SOURCES CONFIGURE_DEPENDS
-  ${HALVO_ROOT}/screen/*.cpp ${HALVO_ROOT}/driver/*.cpp ${HALVO_ROOT}/surface/*.cpp
+  ${HALVO_ROOT}/screen/*.cpp ${HALVO_ROOT}/state/*.cpp ${HALVO_ROOT}/driver/*.cpp
+  ${HALVO_ROOT}/surface/*.cpp
   ${HALVO_ROOT}/render/*.cpp ${HALVO_ROOT}/mouse/*.cpp)
 add_library(halvo_core STATIC ${HALVO_CORE_SOURCES})
 target_include_directories(halvo_core PUBLIC ${HALVO_ROOT})

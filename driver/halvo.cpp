@@ -4,13 +4,13 @@
 
 #include "driver/probe.hpp"
 #include "driver/settings.hpp"
-#include "driver/state.hpp"
 #include "driver/status.hpp"
 #include "driver/storage.hpp"
 #include "mouse/activity.hpp"
 #include "mouse/mouse.hpp"
 #include "render/render.hpp"
 #include "screen/services.hpp"
+#include "state/state.hpp"
 #include "surface/surface.hpp"
 
 namespace driver {
@@ -18,27 +18,27 @@ namespace driver {
 namespace {
 
 void SetDefaults() {
-  thickness = 3.0F;
-  borderFlag = "YES";
-  panels = 8;
-  sections = 14;
-  tiltDegrees = 60;
-  rotationDegrees = 165;
+  state::thickness = 3.0F;
+  state::borderFlag = "YES";
+  state::panels = 8;
+  state::sections = 14;
+  state::tiltDegrees = 60;
+  state::rotationDegrees = 165;
 }
 
 // True once the pass's key or mouse sample says the user wants to stop; the tests run in the
 // order row, column, left click, right click, after the key.
 bool AnimationEnds(const std::string& key) {
-  return !key.empty() || currentMouse.row != firstMouse.row ||
-         currentMouse.column != firstMouse.column ||
-         currentMouse.leftClick != firstMouse.leftClick ||
-         currentMouse.rightClick != firstMouse.rightClick;
+  return !key.empty() || state::currentMouse.row != state::firstMouse.row ||
+         state::currentMouse.column != state::firstMouse.column ||
+         state::currentMouse.leftClick != state::firstMouse.leftClick ||
+         state::currentMouse.rightClick != state::firstMouse.rightClick;
 }
 
 void Animate() {
   for (;;) {
-    mouse::SampleMouse(currentMouse);
-    render::WaitDelay(frameDelay);
+    mouse::SampleMouse(state::currentMouse);
+    render::WaitDelay(state::frameDelay);
     render::RotatePalette(1);
     const std::string key = screen::ReadKey();
     if (AnimationEnds(key)) return;
@@ -48,36 +48,36 @@ void Animate() {
 void Shutdown() {
   screen::SetScreenMode(0);
   screen::SetTextSize(80, -1);
-  screen::SetTextSize(80, startTextRows);
+  screen::SetTextSize(80, state::startTextRows);
   screen::EndProgram();
 }
 
 }  // namespace
 
 void MainSequence() {
-  mouse::SampleMouse(firstMouse);
+  mouse::SampleMouse(state::firstMouse);
   SetDefaults();
   ProbeDisplay();
-  profile.mode = probedMode;
+  state::profile.mode = state::probedMode;
   NormaliseSettings();
   AllocateTileStorage();
-  for (int16_t i = 0; i < tileCount; ++i) tileOrder[i] = i;
+  for (int16_t i = 0; i < state::tileCount; ++i) state::tileOrder[i] = i;
   ShowStatus("Calculating");
-  surface::ComputeTileGeometry(tiles);
-  surface::AssignTileColours(tiles);
+  surface::ComputeTileGeometry(state::tiles, surfaceProgress);
+  surface::AssignTileColours(state::tiles);
   ShowStatus("Sorting");
-  surface::SortTilesByDepth(0, static_cast<int16_t>(tileCount - 1));
-  screen::SetScreenMode(profile.mode);
+  surface::SortTilesByDepth(0, static_cast<int16_t>(state::tileCount - 1), surfaceProgress);
+  screen::SetScreenMode(state::profile.mode);
   render::PreparePalette();
-  const float corner = thickness + 1.0F;
+  const float corner = state::thickness + 1.0F;
   screen::SetWorldWindow(-corner, -corner, corner, corner);
-  render::DrawAllTiles(tiles, tileOrder);
+  render::DrawAllTiles(state::tiles, state::tileOrder);
   Animate();
   Shutdown();
 }
 
 screen::RunResult RunHalvo(const screen::MachineConfig& config, screen::Host& host) {
-  ResetSharedState();
+  state::ResetSharedState();
   render::ResetRotation();
   mouse::ResetMouseModule();
   return screen::RunOnMachine(config, host, MainSequence);

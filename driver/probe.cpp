@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <string_view>
 
-#include "driver/state.hpp"
 #include "screen/failure.hpp"
 #include "screen/services.hpp"
+#include "state/state.hpp"
 
 namespace driver {
 
@@ -38,20 +38,20 @@ constexpr std::string_view kModesWithoutSecondPage = "12789";
 
 // Rows 50, then 43; a screen the cursor cannot reach at row 43 counts as 25 rows.
 screen::Resume TextRowsFailed() {
-  if (startTextRows == 50) {
-    startTextRows = 43;
+  if (state::startTextRows == 50) {
+    state::startTextRows = 43;
     return screen::Resume::Repeat;
   }
-  startTextRows = 25;
+  state::startTextRows = 25;
   return screen::Resume::Next;
 }
 
 // The failed candidate gives way to the next; when the last one fails the program ends.
 screen::Resume ModeFailed() {
   for (std::size_t i = 0; i + 1 < kModeCandidates.size(); ++i) {
-    if (kModeCandidates[i].mode == probedMode) {
-      probedMode = kModeCandidates[i + 1].mode;
-      availableModes = kModeCandidates[i + 1].modes;
+    if (kModeCandidates[i].mode == state::probedMode) {
+      state::probedMode = kModeCandidates[i + 1].mode;
+      state::availableModes = kModeCandidates[i + 1].modes;
       return screen::Resume::Repeat;
     }
   }
@@ -62,8 +62,8 @@ screen::Resume ModeFailed() {
 
 // No second page of mode 8: the picture is drawn in mode 8 instead of 9.
 screen::Resume SecondPageFailed() {
-  probedMode = 8;
-  availableModes = kModesWithoutSecondPage;
+  state::probedMode = 8;
+  state::availableModes = kModesWithoutSecondPage;
   return screen::Resume::Next;
 }
 
@@ -72,14 +72,14 @@ screen::Resume SecondPageFailed() {
 void ProbeDisplay() {
   // Each guarded operation reads the shared values anew, so a handler's change takes effect
   // when it asks for the operation to be repeated.
-  startTextRows = 50;
-  screen::Guarded([] { screen::MoveCursor(startTextRows, 1); }, TextRowsFailed);
+  state::startTextRows = 50;
+  screen::Guarded([] { screen::MoveCursor(state::startTextRows, 1); }, TextRowsFailed);
 
-  probedMode = kModeCandidates.front().mode;
-  availableModes = kModeCandidates.front().modes;
-  screen::Guarded([] { screen::SetScreenMode(probedMode); }, ModeFailed);
+  state::probedMode = kModeCandidates.front().mode;
+  state::availableModes = kModeCandidates.front().modes;
+  screen::Guarded([] { screen::SetScreenMode(state::probedMode); }, ModeFailed);
 
-  if (probedMode == 9) {
+  if (state::probedMode == 9) {
     screen::Guarded([] { screen::SetScreenMode(8, 1); }, SecondPageFailed);
   }
 

@@ -4,7 +4,7 @@
 
 #include <array>
 
-#include "driver/state.hpp"
+#include "state/state.hpp"
 
 namespace driver {
 
@@ -42,15 +42,16 @@ constexpr std::array<ProfileEntry, 10> kProfiles{{
 void ApplyModeProfile(int16_t mode) {
   for (const ProfileEntry& entry : kProfiles) {
     if (entry.mode != mode) continue;
-    ModeProfile chosen{mode, entry.paletteSize, entry.colourCount};
-    if (entry.rule == ProbeRule::NoPaletteOnCgaClass && (probedMode == 1 || probedMode == 13))
+    const int16_t probed = state::probedMode;
+    state::ModeProfile chosen{mode, entry.paletteSize, entry.colourCount};
+    if (entry.rule == ProbeRule::NoPaletteOnCgaClass && (probed == 1 || probed == 13))
       chosen.paletteSize = 0;
-    if (entry.rule == ProbeRule::FourColoursOnEga64 && probedMode == 8) chosen.colourCount = 4;
-    profile = chosen;
+    if (entry.rule == ProbeRule::FourColoursOnEga64 && probed == 8) chosen.colourCount = 4;
+    state::profile = chosen;
     return;
   }
   // Only listed modes reach here; any other keeps its number and a palette that never changes.
-  profile = {mode, 0, 2};
+  state::profile = {mode, 0, 2};
 }
 
 }  // namespace driver

@@ -12,8 +12,8 @@
 #include <string>
 
 #include "driver/profiles.hpp"
-#include "driver/state.hpp"
 #include "screen/services.hpp"
+#include "state/state.hpp"
 
 namespace driver {
 
@@ -51,12 +51,12 @@ int16_t HexValue(char digit) {
 
 // The picture's mode: the given mode where availableModes lists it, else the last listed one.
 int16_t ListedMode(int16_t mode) {
-  if (availableModes.empty()) return mode;  // nothing to choose from: keep the mode
-  const std::size_t found = availableModes.find(HexDigits(mode));
+  if (state::availableModes.empty()) return mode;  // nothing to choose from: keep the mode
+  const std::size_t found = state::availableModes.find(HexDigits(mode));
   auto position = static_cast<int16_t>(found == std::string::npos ? 0 : found + 1);
-  const auto length = static_cast<int16_t>(availableModes.size());
+  const auto length = static_cast<int16_t>(state::availableModes.size());
   WrapSetting(position, 1, length);
-  return HexValue(availableModes[static_cast<std::size_t>(position - 1)]);
+  return HexValue(state::availableModes[static_cast<std::size_t>(position - 1)]);
 }
 
 // Seconds to wait between rotation steps in `mode`.
@@ -84,15 +84,15 @@ int16_t WrapSetting(int16_t& value, int16_t minimum, int16_t maximum) {
 }
 
 void NormaliseSettings() {
-  int16_t whole = WholeThickness(thickness);
-  thickness = static_cast<float>(WrapSetting(whole, 1, 9));
-  WrapSetting(panels, 6, 20);
-  WrapSetting(sections, 6, 20);
-  WrapSetting(tiltDegrees, 0, 345);
-  WrapSetting(rotationDegrees, 0, 345);
-  profile.mode = ListedMode(profile.mode);
-  ApplyModeProfile(profile.mode);
-  frameDelay = FrameDelayFor(profile.mode);
+  int16_t whole = WholeThickness(state::thickness);
+  state::thickness = static_cast<float>(WrapSetting(whole, 1, 9));
+  WrapSetting(state::panels, 6, 20);
+  WrapSetting(state::sections, 6, 20);
+  WrapSetting(state::tiltDegrees, 0, 345);
+  WrapSetting(state::rotationDegrees, 0, 345);
+  state::profile.mode = ListedMode(state::profile.mode);
+  ApplyModeProfile(state::profile.mode);
+  state::frameDelay = FrameDelayFor(state::profile.mode);
   screen::SeedRandom(screen::ClockSeconds());
 }
 

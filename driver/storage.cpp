@@ -5,9 +5,9 @@
 
 #include <cstdint>
 
-#include "driver/state.hpp"
 #include "screen/failure.hpp"
 #include "screen/services.hpp"
+#include "state/state.hpp"
 
 namespace driver {
 
@@ -21,17 +21,17 @@ screen::Resume TilesDidNotFit() {
   screen::MoveCursor(kMessageRow, 1);
   screen::PrintText("Out of memory", true);
   screen::PrintText("Reducing panels from");
-  screen::PrintNumber(panels);
+  screen::PrintNumber(state::panels);
   screen::PrintText("to");
-  screen::PrintNumber(static_cast<int16_t>(panels - 1), true);
+  screen::PrintNumber(static_cast<int16_t>(state::panels - 1), true);
   screen::PrintText("Reducing sections from");
-  screen::PrintNumber(sections);
+  screen::PrintNumber(state::sections);
   screen::PrintText("to");
-  screen::PrintNumber(static_cast<int16_t>(sections - 1));
+  screen::PrintNumber(static_cast<int16_t>(state::sections - 1));
   while (screen::ReadKey().empty()) {
   }
-  panels = static_cast<int16_t>(panels - 1);
-  sections = static_cast<int16_t>(sections - 1);
+  state::panels = static_cast<int16_t>(state::panels - 1);
+  state::sections = static_cast<int16_t>(state::sections - 1);
   return screen::Resume::Next;
 }
 
@@ -41,11 +41,11 @@ void AllocateTileStorage() {
   // No lower bound: once a count reaches 0 the unguarded tileOrder allocation has no entries to
   // hold and its failure ends the run.
   for (;;) {
-    const int16_t saved = panels;
-    tileCount = static_cast<int16_t>(panels * sections);
-    tileOrder.Dimension(tileCount - 1, "tileOrder");
-    screen::Guarded([] { tiles.Dimension(tileCount - 1, "tiles"); }, TilesDidNotFit);
-    if (panels == saved) return;
+    const int16_t saved = state::panels;
+    state::tileCount = static_cast<int16_t>(state::panels * state::sections);
+    state::tileOrder.Dimension(state::tileCount - 1, "tileOrder");
+    screen::Guarded([] { state::tiles.Dimension(state::tileCount - 1, "tiles"); }, TilesDidNotFit);
+    if (state::panels == saved) return;
   }
 }
 

@@ -4,9 +4,9 @@
 #include <cstring>
 #include <string_view>
 
-#include "driver/state.hpp"
 #include "render/render.hpp"
 #include "screen/services.hpp"
+#include "state/state.hpp"
 
 namespace render {
 
@@ -30,7 +30,7 @@ void DrawOutline(const surface::Tile& tile, int16_t attribute) {
 
 // borderFlag as the fixed three-character text it is (shorter values blank-padded).
 bool BordersOn() {
-  std::string_view flag = driver::borderFlag;
+  std::string_view flag = state::borderFlag;
   char fixed[kFlagLength] = {' ', ' ', ' '};
   for (std::size_t k = 0; k < kFlagLength && k < flag.size(); ++k) fixed[k] = flag[k];
   return std::string_view(fixed, kFlagLength) == "YES";
@@ -51,7 +51,7 @@ int16_t PixelRow(float worldY) {
 }  // namespace
 
 void DrawAllTiles(screen::Array<surface::Tile>& tiles, screen::Array<int16_t>& tileOrder) {
-  for (int32_t k = 0; k < driver::tileCount; ++k) {
+  for (int32_t k = 0; k < state::tileCount; ++k) {
     const int16_t t = tileOrder[k];
     surface::Tile work;
     std::memcpy(&work, &tiles[t], sizeof(surface::Tile));
@@ -61,7 +61,7 @@ void DrawAllTiles(screen::Array<surface::Tile>& tiles, screen::Array<int16_t>& t
 }
 
 void DrawTile(surface::Tile& tile) {
-  const int16_t colourCount = driver::profile.colourCount;
+  const int16_t colourCount = state::profile.colourCount;
   const int16_t colour = tile.colour;
   if (colourCount == 2) {  // wire frame: the outline in the tile's colour and nothing else
     DrawOutline(tile, colour);
@@ -81,7 +81,7 @@ void DrawTile(surface::Tile& tile) {
 }
 
 bool CheckFillSeed(surface::Tile& tile) {
-  const auto boundary = static_cast<int16_t>(driver::profile.colourCount - 1);
+  const auto boundary = static_cast<int16_t>(state::profile.colourCount - 1);
   const float centreX = SeedCoordinate(tile.cornerX[1], tile.cornerX[2], tile.cornerX[3]);
   const float centreY = SeedCoordinate(tile.cornerY[1], tile.cornerY[2], tile.cornerY[3]);
   tile.centreX = centreX;

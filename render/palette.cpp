@@ -2,8 +2,8 @@
 // animation walks through them, and the first palette taken from it.
 #include <cstdint>
 
-#include "driver/state.hpp"
 #include "render/render.hpp"
+#include "state/state.hpp"
 
 namespace render {
 
@@ -17,7 +17,7 @@ void AppendBitSums(const int32_t (&weights)[N], std::size_t& position) {
     int32_t value = 0;
     for (std::size_t bit = 0; bit < N; ++bit)
       if ((combination >> (N - 1 - bit)) & 1) value += weights[bit];
-    driver::rotationPalette[position++] = value;
+    state::rotationPalette[position++] = value;
   }
 }
 
@@ -28,13 +28,13 @@ void AppendDacLevels(std::size_t& position) {
   for (int32_t blue = 0; blue <= kTopLevel; blue += kLevelStep)
     for (int32_t green = 0; green <= kTopLevel; green += kLevelStep)
       for (int32_t red = 0; red <= kTopLevel; red += kLevelStep)
-        driver::rotationPalette[position++] = blue * 65536 + green * 256 + red;
+        state::rotationPalette[position++] = blue * 65536 + green * 256 + red;
 }
 
 }  // namespace
 
 void PreparePalette() {
-  const driver::ModeProfile& profile = driver::profile;
+  const state::ModeProfile& profile = state::profile;
   if (profile.paletteSize == 0) return;
   std::size_t position = 0;
   switch (profile.mode) {

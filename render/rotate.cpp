@@ -3,9 +3,9 @@
 #include <cmath>
 #include <cstdint>
 
-#include "driver/state.hpp"
 #include "render/render.hpp"
 #include "screen/services.hpp"
+#include "state/state.hpp"
 
 namespace render {
 
@@ -19,7 +19,7 @@ constexpr int16_t kStartAtZero = 0;
 
 // Section A: recolours attributes rotatedAttributes .. 1 from the list, one place further on.
 void RotateListColours(int16_t rotateCode) {
-  const driver::ModeProfile& profile = driver::profile;
+  const state::ModeProfile& profile = state::profile;
   if (rotateCode == kStartAtRandom) {
     const double product = static_cast<double>(screen::RandomFraction()) * profile.paletteSize;
     rotationOffset = static_cast<int16_t>(std::floor(product));
@@ -28,8 +28,8 @@ void RotateListColours(int16_t rotateCode) {
   } else {
     rotationOffset = static_cast<int16_t>(rotationOffset - 1);
   }
-  const int16_t lastEntry = driver::tileCount - 1 < profile.paletteSize
-                                ? static_cast<int16_t>(driver::tileCount - 1)
+  const int16_t lastEntry = state::tileCount - 1 < profile.paletteSize
+                                ? static_cast<int16_t>(state::tileCount - 1)
                                 : static_cast<int16_t>(profile.paletteSize - 1);
   if (rotationOffset < 0 || rotationOffset >= lastEntry) rotationOffset = lastEntry;
   // Without a tile there is no list entry to use (and index -1 does not exist).
@@ -42,7 +42,7 @@ void RotateListColours(int16_t rotateCode) {
   }
   int16_t entry = rotationOffset;
   for (int16_t attribute = rotatedAttributes; attribute >= 1; --attribute) {
-    screen::SetPaletteEntry(attribute, driver::rotationPalette[static_cast<std::size_t>(entry)]);
+    screen::SetPaletteEntry(attribute, state::rotationPalette[static_cast<std::size_t>(entry)]);
     entry = static_cast<int16_t>(entry - 1);
     if (entry < 0) entry = lastEntry;
   }
@@ -50,8 +50,8 @@ void RotateListColours(int16_t rotateCode) {
 
 // Section B: every tile redrawn as its outline in blinkPhase.
 void BlinkTiles() {
-  for (int32_t k = 0; k < driver::tileCount; ++k) driver::tiles[k].colour = blinkPhase;
-  DrawAllTiles(driver::tiles, driver::tileOrder);
+  for (int32_t k = 0; k < state::tileCount; ++k) state::tiles[k].colour = blinkPhase;
+  DrawAllTiles(state::tiles, state::tileOrder);
   blinkPhase = static_cast<int16_t>((blinkPhase + 1) % 2);
 }
 
@@ -64,10 +64,10 @@ void AlternateColourSet() {
 }  // namespace
 
 void RotatePalette(int16_t rotateCode) {
-  const driver::ModeProfile& profile = driver::profile;
+  const state::ModeProfile& profile = state::profile;
   if (profile.paletteSize != 0) RotateListColours(rotateCode);
   if (profile.colourCount == 2) BlinkTiles();
-  if (profile.mode == 1 && (driver::probedMode == 1 || driver::probedMode == 13))
+  if (profile.mode == 1 && (state::probedMode == 1 || state::probedMode == 13))
     AlternateColourSet();
 }
 

@@ -82,6 +82,7 @@ struct TraceEvent {
   int set = 0;                      // ColourSet
   int status = 0;                   // Exit
 
+  // An event of one kind with every other field at rest; the machine fills in the kind's fields.
   static TraceEvent Of(Kind eventKind) {
     TraceEvent event;
     event.kind = eventKind;

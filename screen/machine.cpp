@@ -192,12 +192,10 @@ RunResult RunOnMachine(const MachineConfig& config, Host& host, void (*program)(
     PresentIfChanged();
   } catch (const Failure&) {
   }
-  TraceEvent text;
-  text.kind = TraceEvent::Kind::Text;
+  TraceEvent text = TraceEvent::Of(TraceEvent::Kind::Text);
   text.rows = TextRows();
   EmitTrace(text);
-  TraceEvent exit;
-  exit.kind = TraceEvent::Kind::Exit;
+  TraceEvent exit = TraceEvent::Of(TraceEvent::Kind::Exit);
   exit.status = result.status;
   EmitTrace(exit);
   return result;

@@ -30,8 +30,7 @@ void ClearGrid(int16_t columns, int16_t rows) {
 }
 
 void TraceTextScreen() {
-  TraceEvent event;
-  event.kind = TraceEvent::Kind::Text;
+  TraceEvent event = TraceEvent::Of(TraceEvent::Kind::Text);
   event.rows = TextRows();
   EmitTrace(std::move(event));
 }
@@ -41,8 +40,7 @@ void TraceTextScreen() {
 void SetScreenMode(int16_t mode, int16_t activePage) {
   Machine& machine = TheMachine();
   const bool accepted = ModeAccepted(mode, activePage);
-  TraceEvent request;
-  request.kind = TraceEvent::Kind::Mode;
+  TraceEvent request = TraceEvent::Of(TraceEvent::Kind::Mode);
   request.mode = mode;
   request.page = activePage;
   request.ok = accepted;

@@ -215,8 +215,7 @@ void SetPaletteEntry(int16_t attribute, int32_t colour) {
   if (refused) Fail(kIllegalFunctionCall, "SetPaletteEntry");
   video.palette[static_cast<std::size_t>(attribute)] = colour;
   machine.paletteDirty = true;
-  TraceEvent event;
-  event.kind = TraceEvent::Kind::Palette;
+  TraceEvent event = TraceEvent::Of(TraceEvent::Kind::Palette);
   event.attribute = attribute;
   event.colour = colour;
   EmitTrace(std::move(event));
@@ -231,8 +230,7 @@ void SelectColourSet(int16_t set) {
   for (std::size_t a = 0; a < values.size(); ++a) video.palette[a + 1] = values[a];
   video.colourSet = static_cast<int16_t>(chosen);
   machine.paletteDirty = true;
-  TraceEvent event;
-  event.kind = TraceEvent::Kind::ColourSet;
+  TraceEvent event = TraceEvent::Of(TraceEvent::Kind::ColourSet);
   event.set = chosen;
   EmitTrace(std::move(event));
 }

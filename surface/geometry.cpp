@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include "driver/state.hpp"
+#include "state/state.hpp"
 #include "surface/surface.hpp"
 
 namespace surface {
@@ -29,7 +29,7 @@ struct GridPoint {
 // Projects the ring point at tube angle theta and ring angle phi. Every stored value is a single;
 // each formula is evaluated in double before it is stored.
 GridPoint Project(double theta, double phi, const View& view) {
-  const double radius = static_cast<double>(driver::thickness) + kTubeRadius * std::cos(theta);
+  const double radius = static_cast<double>(state::thickness) + kTubeRadius * std::cos(theta);
   const auto a = static_cast<float>(radius * std::cos(phi));
   const auto u = static_cast<float>(radius * std::sin(phi));
   const auto w = static_cast<float>(kTubeRadius * std::sin(theta));
@@ -46,8 +46,8 @@ GridPoint Project(double theta, double phi, const View& view) {
 
 // Index of tile (panel, section) with both indices taken round their ranges.
 int32_t TileIndex(int32_t panel, int32_t section) {
-  const int32_t panels = driver::panels;
-  const int32_t sections = driver::sections;
+  const int32_t panels = state::panels;
+  const int32_t sections = state::sections;
   const int32_t i = ((panel % panels) + panels) % panels;
   const int32_t j = ((section % sections) + sections) % sections;
   return i * sections + j;
@@ -76,34 +76,34 @@ float DegreesToRadians(int16_t degrees) {
   return static_cast<float>(static_cast<double>(twice) * kHalfTurnForDegrees / kDegreesPerTurn);
 }
 
-void ComputeTileGeometry(screen::Array<Tile>& tiles) {
-  const float tilt = DegreesToRadians(driver::tiltDegrees);
-  const float rotation = DegreesToRadians(driver::rotationDegrees);
+void ComputeTileGeometry(screen::Array<Tile>& tiles, ProgressReport report) {
+  const float tilt = DegreesToRadians(state::tiltDegrees);
+  const float rotation = DegreesToRadians(state::rotationDegrees);
   const auto single = [](double value) { return static_cast<float>(value); };
   const double tiltAngle = tilt;
   const double rotationAngle = rotation;
   const View view{single(std::cos(tiltAngle)), single(std::sin(tiltAngle)),
                   single(std::cos(rotationAngle)), single(std::sin(rotationAngle))};
-  const auto sectionStep = static_cast<float>(static_cast<double>(kFullTurn) / driver::sections);
-  const auto panelStep = static_cast<float>(static_cast<double>(kFullTurn) / driver::panels);
+  const auto sectionStep = static_cast<float>(static_cast<double>(kFullTurn) / state::sections);
+  const auto panelStep = static_cast<float>(static_cast<double>(kFullTurn) / state::panels);
   const auto angle = [](int32_t index, float step) {
     return static_cast<double>(index) * static_cast<double>(step);
   };
 
   // The outer rim's first point, then the rest of the first row; neither is reported.
   StorePoint(tiles, 0, 0, Project(0.0, 0.0, view));
-  for (int32_t j = 1; j < driver::sections; ++j)
+  for (int32_t j = 1; j < state::sections; ++j)
     StorePoint(tiles, 0, j, Project(0.0, angle(j, sectionStep), view));
 
-  for (int32_t i = 1; i < driver::panels; ++i) {
+  for (int32_t i = 1; i < state::panels; ++i) {
     const double theta = angle(i, panelStep);
     StorePoint(tiles, i, 0, Project(theta, 0.0, view));  // the first column, not reported
-    for (int32_t j = 1; j < driver::sections; ++j) {
-      progressReport(static_cast<int16_t>(j), static_cast<int16_t>(i));
+    for (int32_t j = 1; j < state::sections; ++j) {
+      report(static_cast<int16_t>(j), static_cast<int16_t>(i));
       StorePoint(tiles, i, j, Project(theta, angle(j, sectionStep), view));
     }
   }
-  progressReport(-1, -1);
+  report(-1, -1);
 }
 
 }  // namespace surface

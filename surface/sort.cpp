@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <utility>
 
-#include "driver/state.hpp"
 #include "screen/services.hpp"
+#include "state/state.hpp"
 #include "surface/surface.hpp"
 
 namespace surface {
@@ -13,29 +13,27 @@ namespace surface {
 namespace {
 
 // The sort key of position `position`: the depth of the tile standing there.
-float KeyAt(int16_t position) {
-  return driver::tiles[driver::tileOrder[position]].depth;
-}
+float KeyAt(int16_t position) { return state::tiles[state::tileOrder[position]].depth; }
 
-// Shows the range being worked on (upper position first), then swaps two positions.
-void ReportAndExchange(int16_t low, int16_t high, int16_t a, int16_t b) {
-  progressReport(high, low);
-  std::swap(driver::tileOrder[a], driver::tileOrder[b]);
+// Reports the range being worked on (upper position first), then swaps two positions.
+void ReportAndExchange(ProgressReport report, int16_t low, int16_t high, int16_t a, int16_t b) {
+  report(high, low);
+  std::swap(state::tileOrder[a], state::tileOrder[b]);
 }
 
 }  // namespace
 
-void SortTilesByDepth(int16_t low, int16_t high) {
+void SortTilesByDepth(int16_t low, int16_t high, ProgressReport report) {
   if (low >= high) return;
   if (high - low == 1) {
-    if (KeyAt(low) > KeyAt(high)) ReportAndExchange(low, high, low, high);
+    if (KeyAt(low) > KeyAt(high)) ReportAndExchange(report, low, high, low, high);
     return;
   }
 
   const double fraction = screen::RandomFraction();
   const auto pivot =
       static_cast<int16_t>(low + static_cast<int32_t>(std::floor(fraction * (high - low + 1))));
-  ReportAndExchange(low, high, high, pivot);
+  ReportAndExchange(report, low, high, high, pivot);
   const float key = KeyAt(high);
 
   // Each round rescans from both ends of the range until the cursors meet.
@@ -46,19 +44,19 @@ void SortTilesByDepth(int16_t low, int16_t high) {
     j = high;
     while (i < j && KeyAt(i) <= key) ++i;
     while (j > i && KeyAt(j) >= key) --j;
-    if (i < j) ReportAndExchange(low, high, i, j);
+    if (i < j) ReportAndExchange(report, low, high, i, j);
   } while (i < j);
-  ReportAndExchange(low, high, i, high);
+  ReportAndExchange(report, low, high, i, high);
 
   // The smaller part first; ties go to the right part first.
   const auto before = static_cast<int16_t>(i - 1);
   const auto after = static_cast<int16_t>(i + 1);
   if (i - low < high - i) {
-    SortTilesByDepth(low, before);
-    SortTilesByDepth(after, high);
+    SortTilesByDepth(low, before, report);
+    SortTilesByDepth(after, high, report);
   } else {
-    SortTilesByDepth(after, high);
-    SortTilesByDepth(low, before);
+    SortTilesByDepth(after, high, report);
+    SortTilesByDepth(low, before, report);
   }
 }
 

@@ -6,12 +6,12 @@
 #include <vector>
 
 #include "driver/halvo.hpp"
-#include "driver/state.hpp"
 #include "host/headless/headless.hpp"
 #include "mouse/mouse.hpp"
 #include "render/render.hpp"
 #include "screen/failure.hpp"
 #include "screen/machine.hpp"
+#include "state/state.hpp"
 #include "surface/surface.hpp"
 
 namespace {
@@ -38,7 +38,7 @@ void MainSequenceNotingItsEnd() {
 // RunHalvo with the program's end noted.
 screen::RunResult RunNotingTheEnd(const screen::MachineConfig& config, host::HeadlessHost& host) {
   leftBehind = {};
-  driver::ResetSharedState();
+  state::ResetSharedState();
   render::ResetRotation();
   mouse::ResetMouseModule();
   return screen::RunOnMachine(config, host, MainSequenceNotingItsEnd);
@@ -63,7 +63,7 @@ bool geometryReported = false;
 
 void NoteTheOrderTheSortStartsFrom(int16_t first, int16_t second) {
   if (geometryReported && orderBeforeTheSort.empty())
-    orderBeforeTheSort.assign(driver::tileOrder.Data(), driver::tileOrder.Data() + driver::tileCount);
+    orderBeforeTheSort.assign(state::tileOrder.Data(), state::tileOrder.Data() + state::tileCount);
   if (first == -1 && second == -1) geometryReported = true;
   driver::ShowTileNumbers(first, second);
 }
@@ -73,7 +73,8 @@ int PaletteChangesInPicture(const host::HeadlessHost& host) {
   int changes = 0;
   bool inPicture = false;
   for (const TraceEvent& event : host.traces()) {
-    if (event.kind == TraceEvent::Kind::Mode && event.ok) inPicture = event.mode == driver::profile.mode;
+    if (event.kind == TraceEvent::Kind::Mode && event.ok)
+      inPicture = event.mode == state::profile.mode;
     if (inPicture && event.kind == TraceEvent::Kind::Palette) ++changes;
   }
   return changes;
@@ -85,7 +86,7 @@ TEST(MainSequence, AKeyPendingBeforeTheStartEndsTheRunAfterExactlyOnePass) {
   const screen::RunResult result = driver::RunHalvo({}, host);
   EXPECT_EQ(result.status, 0);
   EXPECT_TRUE(result.report.empty());
-  EXPECT_EQ(driver::profile.mode, 12);
+  EXPECT_EQ(state::profile.mode, 12);
   // The set-up step and one rotation step each recolour attributes 14 down to 1.
   EXPECT_EQ(PaletteChangesInPicture(host), 2 * 14);
   EXPECT_LT(host.elapsed(), 3 * 65536.0 / 1193182.0);
@@ -113,7 +114,7 @@ TEST_P(Shutdown, RestoresEightyColumnsAndTheStartUpRows) {
   EXPECT_EQ(machine.video.mode, 0);
   EXPECT_EQ(machine.text.columns, 80);
   EXPECT_EQ(machine.text.rows, GetParam());
-  EXPECT_EQ(driver::startTextRows, GetParam());
+  EXPECT_EQ(state::startTextRows, GetParam());
   // Shutdown asks for 80 columns twice: rows unchanged, then the start-up rows.
   const auto& traces = host.traces();
   ASSERT_FALSE(traces.empty());
@@ -138,7 +139,7 @@ TEST(MainSequence, TheWorldWindowSpansThicknessPlusOneEachWay) {
   WindowWatch host(0);
   host.KeyAt(0.5, "x");
   EXPECT_EQ(driver::RunHalvo({}, host).status, 0);
-  EXPECT_EQ(driver::thickness, 3.0F);
+  EXPECT_EQ(state::thickness, 3.0F);
   // Throughout the animation: (-4, -4) to (4, 4).
   ASSERT_FALSE(host.windows.empty());
   for (const screen::WorldWindow& window : host.windows) {
@@ -153,11 +154,11 @@ TEST(MainSequence, TheWorldWindowSpansThicknessPlusOneEachWay) {
 TEST(MainSequence, TheSortStartsFromTheTileOrderZeroOneTwoAndSoOn) {
   orderBeforeTheSort.clear();
   geometryReported = false;
-  surface::progressReport = NoteTheOrderTheSortStartsFrom;
+  driver::surfaceProgress = NoteTheOrderTheSortStartsFrom;
   host::HeadlessHost host(0);
   host.KeyAt(0, "x");
   const int status = driver::RunHalvo({}, host).status;
-  surface::progressReport = driver::ShowTileNumbers;
+  driver::surfaceProgress = driver::ShowTileNumbers;
   EXPECT_EQ(status, 0);
   std::vector<int16_t> identity(112);
   std::iota(identity.begin(), identity.end(), int16_t{0});

@@ -9,11 +9,11 @@
 
 #include "driver/halvo.hpp"
 #include "driver/probe.hpp"
-#include "driver/state.hpp"
 #include "host/headless/headless.hpp"
 #include "screen/failure.hpp"
 #include "screen/machine.hpp"
 #include "screen/services.hpp"
+#include "state/state.hpp"
 
 namespace {
 
@@ -38,7 +38,7 @@ struct ProbeCase {
   std::string_view name;
   int16_t probedMode;
   std::string_view availableModes;
-  driver::ModeProfile profile;
+  state::ModeProfile profile;
   float frameDelay;
   std::vector<ModeRequest> probeRequests;  // up to and including the return to text mode
   std::vector<int16_t> startRows;          // the text screens this adapter can start from
@@ -120,12 +120,12 @@ TEST_P(ProbeOutcome, SettlesOnTheBestModeAndRestoresTheStartUpRows) {
 
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(result.report, "");
-    EXPECT_EQ(driver::probedMode, expected.probedMode);
-    EXPECT_EQ(driver::availableModes, expected.availableModes);
-    EXPECT_EQ(driver::profile.mode, expected.profile.mode);
-    EXPECT_EQ(driver::profile.paletteSize, expected.profile.paletteSize);
-    EXPECT_EQ(driver::profile.colourCount, expected.profile.colourCount);
-    EXPECT_EQ(driver::frameDelay, expected.frameDelay);
+    EXPECT_EQ(state::probedMode, expected.probedMode);
+    EXPECT_EQ(state::availableModes, expected.availableModes);
+    EXPECT_EQ(state::profile.mode, expected.profile.mode);
+    EXPECT_EQ(state::profile.paletteSize, expected.profile.paletteSize);
+    EXPECT_EQ(state::profile.colourCount, expected.profile.colourCount);
+    EXPECT_EQ(state::frameDelay, expected.frameDelay);
     EXPECT_EQ(LastGraphicsMode(host), expected.profile.mode);
     EXPECT_EQ(ProbeRequests(host), expected.probeRequests);
 
@@ -135,7 +135,7 @@ TEST_P(ProbeOutcome, SettlesOnTheBestModeAndRestoresTheStartUpRows) {
     if (!computed.empty()) {
       EXPECT_EQ(computed.front().size(), 80U);
     }
-    EXPECT_EQ(driver::startTextRows, rows);
+    EXPECT_EQ(state::startTextRows, rows);
     const screen::Machine& machine = screen::TheMachine();
     EXPECT_EQ(machine.video.mode, 0);
     EXPECT_EQ(machine.text.columns, 80);
@@ -181,8 +181,8 @@ TEST(DisplayProbe, WithoutAnyGraphicsModeSaysSoOnceAndEndsWithStatusZero) {
   for (std::size_t r = 1; r < rows.size(); ++r) EXPECT_EQ(rows[r], std::string(80, ' ')) << r;
   EXPECT_EQ(screen::TheMachine().text.cursorRow, 2);
   EXPECT_EQ(screen::TheMachine().text.cursorColumn, 1);
-  EXPECT_EQ(driver::tileCount, 0);
-  EXPECT_EQ(driver::tiles.Size(), 0);
+  EXPECT_EQ(state::tileCount, 0);
+  EXPECT_EQ(state::tiles.Size(), 0);
   EXPECT_EQ(LastGraphicsMode(host), -1);
   ASSERT_FALSE(host.frames().empty());
   const host::DisplayCopy& shown = host.frames().back();
@@ -197,7 +197,7 @@ TEST(DisplayProbe, TheFatalMessageGoesWhereverTheCursorStands) {
   screen::MachineConfig config;
   config.adapter = Adapter::Mda;
   screen::PowerOn(config, host);
-  driver::ResetSharedState();
+  state::ResetSharedState();
   screen::MoveCursor(5, 10);
 
   int status = -1;
@@ -221,9 +221,9 @@ TEST(DisplayProbe, LeavesTextModeEightyByTwentyFiveWithTheRowsItFound) {
   screen::MachineConfig config;
   config.textRows = 43;
   screen::PowerOn(config, host);
-  driver::ResetSharedState();
+  state::ResetSharedState();
   driver::ProbeDisplay();
-  EXPECT_EQ(driver::startTextRows, 43);
+  EXPECT_EQ(state::startTextRows, 43);
   const screen::Machine& machine = screen::TheMachine();
   EXPECT_EQ(machine.video.mode, 0);
   EXPECT_EQ(machine.video.activePage, 0);

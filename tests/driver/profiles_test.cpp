@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "driver/profiles.hpp"
-#include "driver/state.hpp"
+#include "state/state.hpp"
 
 namespace {
 
@@ -23,13 +23,13 @@ TEST(ModeProfiles, EveryPictureModeForEveryProbedMode) {
   for (const Row& row : kTable) {
     for (const int16_t probed : std::initializer_list<int16_t>{12, 13, 9, 8, 1, 10, 3}) {
       SCOPED_TRACE(testing::Message() << "mode " << row.mode << ", probed " << probed);
-      driver::probedMode = probed;
-      driver::profile = {99, 99, 99};
+      state::probedMode = probed;
+      state::profile = {99, 99, 99};
       driver::ApplyModeProfile(row.mode);
       const bool cgaClass = probed == 1 || probed == 13;
-      EXPECT_EQ(driver::profile.mode, row.mode);
-      EXPECT_EQ(driver::profile.paletteSize, cgaClass ? row.paletteSizeCga : row.paletteSize);
-      EXPECT_EQ(driver::profile.colourCount, probed == 8 ? row.colourCountEga64 : row.colourCount);
+      EXPECT_EQ(state::profile.mode, row.mode);
+      EXPECT_EQ(state::profile.paletteSize, cgaClass ? row.paletteSizeCga : row.paletteSize);
+      EXPECT_EQ(state::profile.colourCount, probed == 8 ? row.colourCountEga64 : row.colourCount);
     }
   }
 }

@@ -7,10 +7,10 @@
 
 #include "driver/profiles.hpp"
 #include "driver/settings.hpp"
-#include "driver/state.hpp"
 #include "host/headless/headless.hpp"
 #include "screen/machine.hpp"
 #include "screen/services.hpp"
+#include "state/state.hpp"
 
 namespace {
 
@@ -38,11 +38,11 @@ INSTANTIATE_TEST_SUITE_P(
 class SettingsCheck : public ::testing::Test {
  protected:
   void SetUp() override {
-    driver::ResetSharedState();
+    state::ResetSharedState();
     screen::PowerOn({}, host_);
-    driver::probedMode = 12;
-    driver::availableModes = "12789BCD";
-    driver::profile.mode = 12;
+    state::probedMode = 12;
+    state::availableModes = "12789BCD";
+    state::profile.mode = 12;
   }
 
   host::HeadlessHost host_{3600};
@@ -50,26 +50,26 @@ class SettingsCheck : public ::testing::Test {
 
 TEST_F(SettingsCheck, TheBuiltInSettingsComeOutUnchanged) {
   driver::NormaliseSettings();
-  EXPECT_EQ(driver::thickness, 3.0F);
-  EXPECT_EQ(driver::panels, 8);
-  EXPECT_EQ(driver::sections, 14);
-  EXPECT_EQ(driver::tiltDegrees, 60);
-  EXPECT_EQ(driver::rotationDegrees, 165);
-  EXPECT_EQ(driver::borderFlag, "YES");
-  EXPECT_EQ(driver::profile.mode, 12);
-  EXPECT_EQ(static_cast<double>(driver::frameDelay), 0.05000000074505806);
+  EXPECT_EQ(state::thickness, 3.0F);
+  EXPECT_EQ(state::panels, 8);
+  EXPECT_EQ(state::sections, 14);
+  EXPECT_EQ(state::tiltDegrees, 60);
+  EXPECT_EQ(state::rotationDegrees, 165);
+  EXPECT_EQ(state::borderFlag, "YES");
+  EXPECT_EQ(state::profile.mode, 12);
+  EXPECT_EQ(static_cast<double>(state::frameDelay), 0.05000000074505806);
 }
 
 TEST_F(SettingsCheck, EachSettingWrapsWithinItsOwnRange) {
-  driver::panels = 21;
-  driver::sections = 5;
-  driver::tiltDegrees = 346;
-  driver::rotationDegrees = -15;
+  state::panels = 21;
+  state::sections = 5;
+  state::tiltDegrees = 346;
+  state::rotationDegrees = -15;
   driver::NormaliseSettings();
-  EXPECT_EQ(driver::panels, 6);
-  EXPECT_EQ(driver::sections, 20);
-  EXPECT_EQ(driver::tiltDegrees, 0);
-  EXPECT_EQ(driver::rotationDegrees, 345);
+  EXPECT_EQ(state::panels, 6);
+  EXPECT_EQ(state::sections, 20);
+  EXPECT_EQ(state::tiltDegrees, 0);
+  EXPECT_EQ(state::rotationDegrees, 345);
 }
 
 struct ThicknessCase {
@@ -79,9 +79,9 @@ struct ThicknessCase {
 class Thickness : public SettingsCheck, public ::testing::WithParamInterface<ThicknessCase> {};
 
 TEST_P(Thickness, IsRoundedDownThenWrappedIntoOneToNine) {
-  driver::thickness = GetParam().given;
+  state::thickness = GetParam().given;
   driver::NormaliseSettings();
-  EXPECT_EQ(driver::thickness, GetParam().expected);
+  EXPECT_EQ(state::thickness, GetParam().expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, Thickness,
@@ -100,17 +100,17 @@ struct ModeCase {
 class PictureMode : public SettingsCheck, public ::testing::WithParamInterface<ModeCase> {};
 
 TEST_P(PictureMode, IsTheGivenModeWhenListedElseTheLastListedOne) {
-  driver::availableModes = GetParam().available;
-  driver::probedMode = GetParam().given;
-  driver::profile = {GetParam().given, -1, -1};
+  state::availableModes = GetParam().available;
+  state::probedMode = GetParam().given;
+  state::profile = {GetParam().given, -1, -1};
   driver::NormaliseSettings();
-  EXPECT_EQ(driver::profile.mode, GetParam().expected);
+  EXPECT_EQ(state::profile.mode, GetParam().expected);
   // The profile is that of the chosen mode.
-  const driver::ModeProfile chosen = driver::profile;
+  const state::ModeProfile chosen = state::profile;
   driver::ApplyModeProfile(GetParam().expected);
-  EXPECT_EQ(chosen.mode, driver::profile.mode);
-  EXPECT_EQ(chosen.paletteSize, driver::profile.paletteSize);
-  EXPECT_EQ(chosen.colourCount, driver::profile.colourCount);
+  EXPECT_EQ(chosen.mode, state::profile.mode);
+  EXPECT_EQ(chosen.paletteSize, state::profile.paletteSize);
+  EXPECT_EQ(chosen.colourCount, state::profile.colourCount);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -128,11 +128,11 @@ struct DelayCase {
 class FrameDelay : public SettingsCheck, public ::testing::WithParamInterface<DelayCase> {};
 
 TEST_P(FrameDelay, FollowsThePictureMode) {
-  driver::availableModes = "123789ABCD";
-  driver::profile.mode = GetParam().mode;
+  state::availableModes = "123789ABCD";
+  state::profile.mode = GetParam().mode;
   driver::NormaliseSettings();
-  EXPECT_EQ(driver::profile.mode, GetParam().mode);
-  EXPECT_EQ(driver::frameDelay, GetParam().delay);
+  EXPECT_EQ(state::profile.mode, GetParam().mode);
+  EXPECT_EQ(state::frameDelay, GetParam().delay);
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, FrameDelay,
@@ -143,18 +143,18 @@ INSTANTIATE_TEST_SUITE_P(Modes, FrameDelay,
                                            DelayCase{13, 0}));
 
 TEST_F(SettingsCheck, TheSlowPaceIsTheSinglePrecisionThreeTenths) {
-  driver::availableModes = "12";
-  driver::profile.mode = 1;
+  state::availableModes = "12";
+  state::profile.mode = 1;
   driver::NormaliseSettings();
-  EXPECT_EQ(static_cast<double>(driver::frameDelay), 0.30000001192092896);
+  EXPECT_EQ(static_cast<double>(state::frameDelay), 0.30000001192092896);
 }
 
 // The first random fraction after the check, on a machine started at `timeOfDay`.
 float FirstFractionAfterTheCheck(double timeOfDay) {
   host::HeadlessHost host(timeOfDay);
   screen::PowerOn({}, host);
-  driver::availableModes = "12789BCD";
-  driver::profile.mode = 12;
+  state::availableModes = "12789BCD";
+  state::profile.mode = 12;
   driver::NormaliseSettings();
   return screen::RandomFraction();
 }

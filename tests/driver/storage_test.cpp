@@ -8,11 +8,11 @@
 #include <vector>
 
 #include "driver/halvo.hpp"
-#include "driver/state.hpp"
 #include "driver/storage.hpp"
 #include "host/headless/headless.hpp"
 #include "screen/machine.hpp"
 #include "screen/services.hpp"
+#include "state/state.hpp"
 #include "surface/tile.hpp"
 
 namespace {
@@ -89,7 +89,7 @@ class TileStorage : public ::testing::Test {
     screen::MachineConfig config;
     config.memoryBytes = memoryBytes;
     screen::PowerOn(config, host_);
-    driver::ResetSharedState();
+    state::ResetSharedState();
   }
   static std::string Row(int row) { return screen::TextRows().at(static_cast<std::size_t>(row - 1)); }
 
@@ -99,11 +99,11 @@ class TileStorage : public ::testing::Test {
 TEST_F(TileStorage, WithEnoughMemoryBothArraysHoldEveryTileAndNothingIsShown) {
   PowerOn(screen::kDefaultMemory);
   driver::AllocateTileStorage();
-  EXPECT_EQ(driver::panels, 8);
-  EXPECT_EQ(driver::sections, 14);
-  EXPECT_EQ(driver::tileCount, 112);
-  EXPECT_EQ(driver::tiles.Size(), 112);
-  EXPECT_EQ(driver::tileOrder.Size(), 112);
+  EXPECT_EQ(state::panels, 8);
+  EXPECT_EQ(state::sections, 14);
+  EXPECT_EQ(state::tileCount, 112);
+  EXPECT_EQ(state::tiles.Size(), 112);
+  EXPECT_EQ(state::tileOrder.Size(), 112);
   for (const std::string& row : screen::TextRows()) EXPECT_EQ(row, Blanks(80));
   EXPECT_EQ(screen::TheMachine().memoryInUse, 112 * kBytesPerTile);
 }
@@ -121,11 +121,11 @@ TEST_F(TileStorage, OneShortageShowsThreeRowsTakesAPendingKeyAndLowersBothCounts
   EXPECT_TRUE(screen::TheMachine().keyboard.empty());
   EXPECT_EQ(host_.elapsed(), 0.0);  // the key was already there: no wait
 
-  EXPECT_EQ(driver::panels, 7);
-  EXPECT_EQ(driver::sections, 13);
-  EXPECT_EQ(driver::tileCount, 91);
-  EXPECT_EQ(driver::tiles.Size(), 91);
-  EXPECT_EQ(driver::tileOrder.Size(), 91);
+  EXPECT_EQ(state::panels, 7);
+  EXPECT_EQ(state::sections, 13);
+  EXPECT_EQ(state::tileCount, 91);
+  EXPECT_EQ(state::tiles.Size(), 91);
+  EXPECT_EQ(state::tileOrder.Size(), 91);
   // The first attempt's tileOrder was given back before the second was made.
   EXPECT_EQ(screen::TheMachine().memoryInUse, 91 * kBytesPerTile);
 }
@@ -141,10 +141,10 @@ TEST_F(TileStorage, ASecondShortageWritesOverTheFirstRowsWithTheNewCounts) {
   EXPECT_EQ(Row(24), "Reducing sections from 13 to 12 " + Blanks(80 - 32));
   EXPECT_EQ(Row(21), Blanks(80));
   EXPECT_EQ(Row(25), Blanks(80));
-  EXPECT_EQ(driver::panels, 6);
-  EXPECT_EQ(driver::sections, 12);
-  EXPECT_EQ(driver::tileCount, 72);
-  EXPECT_EQ(driver::tiles.Size(), 72);
+  EXPECT_EQ(state::panels, 6);
+  EXPECT_EQ(state::sections, 12);
+  EXPECT_EQ(state::tileCount, 72);
+  EXPECT_EQ(state::tiles.Size(), 72);
 }
 
 // --- Whole runs --------------------------------------------------------------------------------
@@ -159,7 +159,7 @@ TEST(TileStorageRun, EnoughMemoryNeedsNoMessageAndNoWait) {
   host::HeadlessHost host(0);
   host.KeyAt(1.0, "x");
   EXPECT_EQ(driver::RunHalvo({}, host).status, 0);
-  EXPECT_EQ(driver::tileCount, 112);
+  EXPECT_EQ(state::tileCount, 112);
   const std::vector<std::string> rows = TextLeftForThePicture(host);
   ASSERT_EQ(rows.size(), 25U);
   EXPECT_EQ(rows[21], Blanks(80));
@@ -199,11 +199,11 @@ TEST(TileStorageRun, OneShortageWaitsForTheKeyThenDrawsSevenByThirteenTiles) {
   EXPECT_GE(picture->at, 1.0);
   EXPECT_LT(picture->at, 2.0);
   EXPECT_EQ(picture->mode, 12);
-  EXPECT_EQ(driver::panels, 7);
-  EXPECT_EQ(driver::sections, 13);
-  EXPECT_EQ(driver::tileCount, 91);
-  EXPECT_EQ(driver::tiles.Size(), 91);
-  EXPECT_TRUE(HoldsEachIndexOnce(driver::tileOrder, 91));
+  EXPECT_EQ(state::panels, 7);
+  EXPECT_EQ(state::sections, 13);
+  EXPECT_EQ(state::tileCount, 91);
+  EXPECT_EQ(state::tiles.Size(), 91);
+  EXPECT_TRUE(HoldsEachIndexOnce(state::tileOrder, 91));
   EXPECT_GE(host.elapsed(), 3.0);  // the first key went to the message, not to the animation
 }
 
@@ -212,7 +212,7 @@ TEST(TileStorageRun, AKeyPressedBeforeTheMessageIsTakenWithoutAPause) {
   host.KeyAt(0.0, "a");
   host.KeyAt(2.0, "x");
   EXPECT_EQ(driver::RunHalvo(WithMemory(BudgetBetween(91, 112)), host).status, 0);
-  EXPECT_EQ(driver::tileCount, 91);
+  EXPECT_EQ(state::tileCount, 91);
   EXPECT_EQ(TextLeftForThePicture(host).at(21), kOutOfMemoryRow + Blanks(80 - 13));
   const host::DisplayCopy* picture = FirstGraphicsFrame(host);
   ASSERT_NE(picture, nullptr);
@@ -240,10 +240,10 @@ TEST(TileStorageRun, RepeatedShortagesLowerBothCountsOnceForEachKey) {
   ASSERT_EQ(rows.size(), 25U);
   EXPECT_EQ(rows[23].substr(0, 32), "Reducing sections from 12 to 11 ");
 
-  EXPECT_EQ(driver::panels, 5);
-  EXPECT_EQ(driver::sections, 11);
-  EXPECT_EQ(driver::tileCount, 55);
-  EXPECT_EQ(driver::tiles.Size(), 55);
+  EXPECT_EQ(state::panels, 5);
+  EXPECT_EQ(state::sections, 11);
+  EXPECT_EQ(state::tileCount, 55);
+  EXPECT_EQ(state::tiles.Size(), 55);
   const host::DisplayCopy* picture = FirstGraphicsFrame(host);
   ASSERT_NE(picture, nullptr);
   EXPECT_GE(picture->at, 3.0);
@@ -258,9 +258,9 @@ TEST(TileStorageRun, ReductionsDownToZeroTilesEndInTheUnguardedReport) {
   EXPECT_EQ(result.status, 255);
   EXPECT_NE(result.report.find("Subscript out of range"), std::string::npos) << result.report;
   EXPECT_NE(result.report.find("tileOrder"), std::string::npos) << result.report;
-  EXPECT_EQ(driver::panels, 0);
-  EXPECT_EQ(driver::sections, 6);
-  EXPECT_EQ(driver::tileCount, 0);
+  EXPECT_EQ(state::panels, 0);
+  EXPECT_EQ(state::sections, 6);
+  EXPECT_EQ(state::tileCount, 0);
   EXPECT_EQ(PanelsMessagesShown(host).size(), 8U);
   EXPECT_EQ(PanelsMessagesShown(host).back().first, "Reducing panels from 1 to 0 ");
   EXPECT_EQ(FirstGraphicsFrame(host), nullptr);

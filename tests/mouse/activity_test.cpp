@@ -6,13 +6,13 @@
 #include <vector>
 
 #include "driver/halvo.hpp"
-#include "driver/state.hpp"
 #include "host/headless/headless.hpp"
 #include "mouse/activity.hpp"
 #include "mouse/mouse.hpp"
 #include "screen/interrupts.hpp"
 #include "screen/machine.hpp"
 #include "screen/services.hpp"
+#include "state/state.hpp"
 
 namespace {
 
@@ -147,7 +147,7 @@ int PaletteChangesInPicture(const host::HeadlessHost& host) {
   bool inPicture = false;
   for (const screen::TraceEvent& event : host.traces()) {
     if (event.kind == screen::TraceEvent::Kind::Mode && event.ok)
-      inPicture = event.mode == driver::profile.mode;
+      inPicture = event.mode == state::profile.mode;
     if (inPicture && event.kind == screen::TraceEvent::Kind::Palette) ++changes;
   }
   return changes;
@@ -191,7 +191,7 @@ void ExpectEndedByTheMouseSoonAfter(const WholeRun& run, double eventAt) {
   const auto& samples = run.log.samples;
   EXPECT_GE(samples.back().at, eventAt);
   EXPECT_LT(samples[samples.size() - 2].at, eventAt);
-  EXPECT_NE(driver::currentMouse, driver::firstMouse);
+  EXPECT_NE(state::currentMouse, state::firstMouse);
   // That pass still made its rotation step.
   EXPECT_EQ(run.paletteChanges, (1 + run.log.Passes()) * kTileAttributesMode12);
 }
@@ -199,7 +199,7 @@ void ExpectEndedByTheMouseSoonAfter(const WholeRun& run, double eventAt) {
 void ExpectEndedByTheKey(const WholeRun& run, double keyAt) {
   EXPECT_EQ(run.result.status, 0);
   EXPECT_NEAR(run.elapsed, keyAt, 0.12);
-  EXPECT_EQ(driver::currentMouse, driver::firstMouse);
+  EXPECT_EQ(state::currentMouse, state::firstMouse);
 }
 
 constexpr double kEvent = 0.5;
@@ -214,20 +214,20 @@ TEST(ActivityWatch, AMoveWithinTheStartCellDoesNotEndTheAnimation) {
       },
       kKey);
   ExpectEndedByTheKey(run, kKey);
-  EXPECT_EQ(driver::firstMouse, (mouse::MouseState{14, 41, 0, 0}));
+  EXPECT_EQ(state::firstMouse, (mouse::MouseState{14, 41, 0, 0}));
 }
 
 TEST(ActivityWatch, AMoveIntoAnotherCellEndsItAfterThatPassesStep) {
   const WholeRun run = RunWith([](host::HeadlessHost& h) { h.At(kEvent, InputEvent::Move(4, 0)); }, kKey);
   ExpectEndedByTheMouseSoonAfter(run, kEvent);
-  EXPECT_EQ(driver::currentMouse, (mouse::MouseState{14, 42, 0, 0}));
+  EXPECT_EQ(state::currentMouse, (mouse::MouseState{14, 42, 0, 0}));
 }
 
 TEST(ActivityWatch, AMoveUpOnePixelLeavesTheStartCell) {
   // y 100 gives 13.5, to the even 14; y 99 gives 13.375, row 13.
   const WholeRun run = RunWith([](host::HeadlessHost& h) { h.At(kEvent, InputEvent::Move(0, -1)); }, kKey);
   ExpectEndedByTheMouseSoonAfter(run, kEvent);
-  EXPECT_EQ(driver::currentMouse, (mouse::MouseState{13, 41, 0, 0}));
+  EXPECT_EQ(state::currentMouse, (mouse::MouseState{13, 41, 0, 0}));
 }
 
 struct ClickRun {
@@ -253,7 +253,7 @@ TEST_P(Clicks, ACompletedLeftOrRightClickEndsTheAnimation) {
   } else {
     ExpectEndedByTheKey(run, kKey);
   }
-  EXPECT_EQ(driver::currentMouse, GetParam().last);
+  EXPECT_EQ(state::currentMouse, GetParam().last);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -289,8 +289,8 @@ TEST(ActivityWatch, AButtonHeldAtStartAndReleasedBeforeTheFirstPassEndsItAfterOn
       },
       kKey);
   EXPECT_EQ(run.result.status, 0);
-  EXPECT_EQ(driver::firstMouse, (mouse::MouseState{14, 41, 0, 0}));
-  EXPECT_EQ(driver::currentMouse, (mouse::MouseState{14, 41, 0, -1}));
+  EXPECT_EQ(state::firstMouse, (mouse::MouseState{14, 41, 0, 0}));
+  EXPECT_EQ(state::currentMouse, (mouse::MouseState{14, 41, 0, -1}));
   EXPECT_EQ(run.log.Passes(), 1);
   EXPECT_EQ(run.paletteChanges, 2 * kTileAttributesMode12);
 }
@@ -312,7 +312,7 @@ TEST(ActivityWatch, WithNoDriverOnlyAKeyEndsTheAnimation) {
       },
       kKey, /*mouseDriver=*/false, /*record=*/false);
   ExpectEndedByTheKey(run, kKey);
-  EXPECT_EQ(driver::firstMouse, (mouse::MouseState{1, 1, 0, 0}));
+  EXPECT_EQ(state::firstMouse, (mouse::MouseState{1, 1, 0, 0}));
 }
 
 TEST(ActivityWatch, TheRealDriverPathEndsTheRunOnAMoveToo) {
@@ -322,7 +322,7 @@ TEST(ActivityWatch, TheRealDriverPathEndsTheRunOnAMoveToo) {
   EXPECT_EQ(run.result.status, 0);
   EXPECT_GE(run.elapsed, kEvent);
   EXPECT_LT(run.elapsed, kEvent + 3 * 65536.0 / 1193182.0);
-  EXPECT_EQ(driver::currentMouse, (mouse::MouseState{14, 40, 0, 0}));
+  EXPECT_EQ(state::currentMouse, (mouse::MouseState{14, 40, 0, 0}));
 }
 
 }  // namespace

@@ -52,6 +52,8 @@ bool InBox(const Tile& tile, float x, float y) {
 }
 
 const std::vector<uint8_t>& Shown() { return screen::TheMachine().video.pages.front(); }
+// The shown page as it is now, kept while the drawing goes on changing the page itself.
+std::vector<uint8_t> ShownNow() { return Shown(); }
 
 class TileDrawing : public render_test::PictureTest {
  protected:
@@ -73,13 +75,13 @@ class TileDrawing : public render_test::PictureTest {
   // Draws the tiles one by one as DrawAllTiles does, checking each right after it is drawn;
   // returns how many were enclosed (filled).
   int DrawCheckingEachTile() {
-    const int16_t colourCount = driver::profile.colourCount;
+    const int16_t colourCount = state::profile.colourCount;
     const auto boundary = static_cast<int16_t>(colourCount - 1);
-    const bool borders = driver::borderFlag == "YES";
+    const bool borders = state::borderFlag == "YES";
     int enclosed = 0;
-    for (int k = 0; k < driver::tileCount; ++k) {
-      const int16_t t = driver::tileOrder[k];
-      Tile work = driver::tiles[t];
+    for (int k = 0; k < state::tileCount; ++k) {
+      const int16_t t = state::tileOrder[k];
+      Tile work = state::tiles[t];
       // The seed test as DrawTile will make it, on the same pixels (its first outline is these
       // same four lines).
       TestOutline(work, boundary);
@@ -87,7 +89,7 @@ class TileDrawing : public render_test::PictureTest {
       const bool filled = render::CheckFillSeed(probe);
       const std::vector<uint8_t> inside = filled ? Inside(probe, boundary) : std::vector<uint8_t>{};
       render::DrawTile(work);
-      driver::tiles[t] = work;
+      state::tiles[t] = work;
       SCOPED_TRACE(testing::Message() << "tile " << t << " drawn " << k);
 
       EXPECT_EQ(std::count(Shown().begin(), Shown().end(), static_cast<uint8_t>(boundary)), 0);
@@ -102,7 +104,7 @@ class TileDrawing : public render_test::PictureTest {
       }
       // The final outline is in 0 with borders on, else in the tile's colour: drawing it again
       // changes nothing.
-      const std::vector<uint8_t> before = Shown();
+      const std::vector<uint8_t> before = ShownNow();
       TestOutline(work, borders ? int16_t{0} : work.colour);
       EXPECT_TRUE(before == Shown());
     }
@@ -141,7 +143,7 @@ TEST_F(TileDrawing, ATileOnOnePixelIsOnlyFramed) {
   Prepare(kMode12);
   Tile big = TileWithCorners({{-3, 3}, {-3, -3}, {3, -3}, {3, 3}}, 5);
   render::DrawTile(big);
-  const std::vector<uint8_t> before = Shown();
+  const std::vector<uint8_t> before = ShownNow();
   Tile point = TileWithCorners({{1, 1}, {1, 1}, {1, 1}, {1, 1}}, 7);
   render::DrawTile(point);
   EXPECT_EQ(point.centreX, 1.0F);
@@ -182,7 +184,7 @@ TEST_F(TileDrawing, EveryTileIsFilledAndFramedAndTheDrawingAttributeNeverStays) 
 
 TEST_F(TileDrawing, WithoutBordersTheFramesTakeTheTileColour) {
   Prepare(kMode12);
-  driver::borderFlag = "NO ";
+  state::borderFlag = "NO ";
   EXPECT_GE(DrawCheckingEachTile(), 100);
   // Inside the ring's outer silhouette nothing of the background is left on the tiles' seams:
   // far fewer background pixels than with borders.
@@ -202,7 +204,7 @@ TEST_F(TileDrawing, OnlyTheWholeThreeCharacterYesTurnsBordersOn) {
                        Case{"yes", false}}) {
     SCOPED_TRACE(c.flag);
     Prepare(kMode12);
-    driver::borderFlag = c.flag;
+    state::borderFlag = c.flag;
     Tile work = square;
     render::DrawTile(work);
     EXPECT_EQ(screen::ReadPixel(0, 1), c.borders ? 0 : 5);  // on the left edge
@@ -212,39 +214,40 @@ TEST_F(TileDrawing, OnlyTheWholeThreeCharacterYesTurnsBordersOn) {
 
 TEST_F(TileDrawing, DrawAllTilesStoresTheSeedsAndChangesNothingElse) {
   Prepare(kMode12);
-  std::vector<Tile> before(driver::tiles.Data(), driver::tiles.Data() + driver::tileCount);
-  std::vector<int16_t> order(driver::tileOrder.Data(),
-                             driver::tileOrder.Data() + driver::tileCount);
-  render::DrawAllTiles(driver::tiles, driver::tileOrder);
-  for (int k = 0; k < driver::tileCount; ++k) {
+  std::vector<Tile> before(state::tiles.Data(), state::tiles.Data() + state::tileCount);
+  std::vector<int16_t> order(state::tileOrder.Data(), state::tileOrder.Data() + state::tileCount);
+  render::DrawAllTiles(state::tiles, state::tileOrder);
+  for (int k = 0; k < state::tileCount; ++k) {
     Tile expected = before[static_cast<std::size_t>(k)];
     render::CheckFillSeed(expected);  // only to compute the seed; its answer does not matter
-    const Tile after = driver::tiles[k];
+    const Tile after = state::tiles[k];
     EXPECT_EQ(after.centreX, expected.centreX) << "tile " << k;
     EXPECT_EQ(after.centreY, expected.centreY) << "tile " << k;
     expected.centreX = after.centreX;
     expected.centreY = after.centreY;
+    // The 46 bytes the drawing copies out and back, floats bit for bit: the bytes are the claim.
+    // NOLINTNEXTLINE(bugprone-suspicious-memory-comparison)
     EXPECT_EQ(std::memcmp(&after, &expected, sizeof(Tile)), 0) << "tile " << k;
-    EXPECT_EQ(driver::tileOrder[k], order[static_cast<std::size_t>(k)]);
+    EXPECT_EQ(state::tileOrder[k], order[static_cast<std::size_t>(k)]);
   }
 }
 
 TEST_F(TileDrawing, NearerTilesCoverFartherOnes) {
   Prepare(kMode12);
-  render::DrawAllTiles(driver::tiles, driver::tileOrder);
+  render::DrawAllTiles(state::tiles, state::tileOrder);
   // The nearest tiles are drawn last: their seeds show their own colour.
-  for (int k = driver::tileCount - 5; k < driver::tileCount; ++k) {
-    const Tile tile = driver::tiles[driver::tileOrder[k]];
+  for (int k = state::tileCount - 5; k < state::tileCount; ++k) {
+    const Tile tile = state::tiles[state::tileOrder[k]];
     EXPECT_EQ(screen::ReadPixel(tile.centreX, tile.centreY), tile.colour) << "position " << k;
   }
   // A seed that does not show its tile's colour lies inside a tile drawn later.
-  for (int k = 0; k < driver::tileCount; ++k) {
-    const Tile tile = driver::tiles[driver::tileOrder[k]];
+  for (int k = 0; k < state::tileCount; ++k) {
+    const Tile tile = state::tiles[state::tileOrder[k]];
     const int16_t shown = screen::ReadPixel(tile.centreX, tile.centreY);
     if (shown == tile.colour || shown == 0) continue;
     bool covered = false;
-    for (int later = k + 1; later < driver::tileCount && !covered; ++later) {
-      const Tile nearer = driver::tiles[driver::tileOrder[later]];
+    for (int later = k + 1; later < state::tileCount && !covered; ++later) {
+      const Tile nearer = state::tiles[state::tileOrder[later]];
       covered = nearer.colour == shown && InBox(nearer, tile.centreX, tile.centreY);
     }
     EXPECT_TRUE(covered) << "position " << k;
@@ -253,23 +256,23 @@ TEST_F(TileDrawing, NearerTilesCoverFartherOnes) {
 
 TEST_F(TileDrawing, TwoColourModesDrawAWireFrameInTheTileColour) {
   Prepare(kMode11);
-  for (int k = 0; k < driver::tileCount; ++k) {
-    driver::tiles[k].centreX = 9.0F;
-    driver::tiles[k].centreY = -9.0F;
+  for (int k = 0; k < state::tileCount; ++k) {
+    state::tiles[k].centreX = 9.0F;
+    state::tiles[k].centreY = -9.0F;
   }
-  render::DrawAllTiles(driver::tiles, driver::tileOrder);
+  render::DrawAllTiles(state::tiles, state::tileOrder);
   const uint64_t framed = render_test::PictureHash();
   screen::TheMachine().video.pages.front().assign(Shown().size(), 0);
-  for (int k = 0; k < driver::tileCount; ++k) TestOutline(driver::tiles[driver::tileOrder[k]], 1);
+  for (int k = 0; k < state::tileCount; ++k) TestOutline(state::tiles[state::tileOrder[k]], 1);
   EXPECT_EQ(render_test::PictureHash(), framed);  // outlines in attribute 1, nothing else
-  for (int k = 0; k < driver::tileCount; ++k) {
-    EXPECT_EQ(driver::tiles[k].centreX, 9.0F);
-    EXPECT_EQ(driver::tiles[k].centreY, -9.0F);
+  for (int k = 0; k < state::tileCount; ++k) {
+    EXPECT_EQ(state::tiles[k].centreX, 9.0F);
+    EXPECT_EQ(state::tiles[k].centreY, -9.0F);
   }
   // borderFlag has no effect on a wire frame.
   Prepare(kMode11);
-  driver::borderFlag = "NO ";
-  render::DrawAllTiles(driver::tiles, driver::tileOrder);
+  state::borderFlag = "NO ";
+  render::DrawAllTiles(state::tiles, state::tileOrder);
   EXPECT_EQ(render_test::PictureHash(), framed);
 }
 

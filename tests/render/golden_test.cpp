@@ -40,7 +40,7 @@ std::string Hex(uint64_t value) {
 TEST_P(GoldenPicture, MatchesItsStoredHashAndIsAProperPicture) {
   const Golden& golden = GetParam();
   Paint(golden.setup);
-  const driver::ModeProfile profile = driver::profile;
+  const state::ModeProfile profile = state::profile;
   const screen::VideoState& video = screen::TheMachine().video;
   const std::vector<int> counts = render_test::AttributeCounts();
   const int pixels = video.width * video.height;
@@ -55,7 +55,7 @@ TEST_P(GoldenPicture, MatchesItsStoredHashAndIsAProperPicture) {
     EXPECT_EQ(counts[static_cast<std::size_t>(profile.colourCount - 1)], 0);
     int tileColoursShown = 0;
     for (int a = 1; a <= profile.colourCount - 2; ++a) tileColoursShown += counts[a] > 0 ? 1 : 0;
-    const int tileColours = std::min(profile.colourCount - 2, static_cast<int>(driver::tileCount));
+    const int tileColours = std::min(profile.colourCount - 2, static_cast<int>(state::tileCount));
     EXPECT_GE(2 * tileColoursShown, tileColours);
     EXPECT_GT(pixels - counts[0], pixels / 5);  // the ring covers a good part of the screen
     int above = 0;
@@ -65,11 +65,11 @@ TEST_P(GoldenPicture, MatchesItsStoredHashAndIsAProperPicture) {
 
   if (profile.paletteSize != 0 && profile.colourCount > 2) {
     // The set-up step's palette: each rotated attribute holds the list entry before the next one.
-    const int last = std::min<int>(driver::tileCount, profile.paletteSize) - 1;
+    const int last = std::min<int>(state::tileCount, profile.paletteSize) - 1;
     const int rotated = std::min(profile.colourCount - 2, last);
     int entry = render::RotationOffset();
     for (int a = rotated; a >= 1; --a) {
-      EXPECT_EQ(video.palette[a], driver::rotationPalette[entry]) << "attribute " << a;
+      EXPECT_EQ(video.palette[a], state::rotationPalette[entry]) << "attribute " << a;
       entry = entry == 0 ? last : entry - 1;
     }
   } else {

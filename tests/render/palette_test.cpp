@@ -14,17 +14,17 @@ class RotationList : public render_test::PictureTest {
   // The profile, the mode switch and the list, without any surface.
   void PrepareList(const PictureSetup& setup) {
     PowerOnWithProfile(setup);
-    driver::tileCount = 112;
+    state::tileCount = 112;
     screen::SetScreenMode(setup.mode);
     render::PreparePalette();
   }
   static std::vector<int32_t> List(std::size_t size) {
-    return {driver::rotationPalette.begin(),
-            driver::rotationPalette.begin() + static_cast<long>(size)};
+    return {state::rotationPalette.begin(),
+            state::rotationPalette.begin() + static_cast<long>(size)};
   }
   static bool RestUnwritten(std::size_t size) {
-    return std::all_of(driver::rotationPalette.begin() + static_cast<long>(size),
-                       driver::rotationPalette.end(), [](int32_t value) { return value == 0; });
+    return std::all_of(state::rotationPalette.begin() + static_cast<long>(size),
+                       state::rotationPalette.end(), [](int32_t value) { return value == 0; });
   }
 };
 
@@ -42,7 +42,7 @@ TEST_F(RotationList, SixBitColoursComeInEightRunsOfEight) {
   for (const PictureSetup& setup :
        {PictureSetup{"", Adapter::Ega, 9, 9}, PictureSetup{"", Adapter::Ega64, 8, 9}}) {
     PrepareList(setup);
-    SCOPED_TRACE(driver::profile.colourCount);
+    SCOPED_TRACE(state::profile.colourCount);
     const std::vector<int32_t> list = List(64);
     const int32_t runStarts[] = {0, 32, 8, 40, 16, 48, 24, 56};
     for (int run = 0; run < 8; ++run)
@@ -78,7 +78,7 @@ TEST_F(RotationList, WithoutAPaletteNothingIsWrittenOrChanged) {
                                     PictureSetup{"mode10", Adapter::EgaMono, 10, 10}}) {
     SCOPED_TRACE(setup.name);
     PrepareList(setup);
-    EXPECT_EQ(driver::profile.paletteSize, 0);
+    EXPECT_EQ(state::profile.paletteSize, 0);
     EXPECT_TRUE(RestUnwritten(0));
     EXPECT_EQ(screen::TheMachine().video.palette,
               screen::DefaultPalette(setup.mode, setup.adapter));
@@ -90,8 +90,8 @@ TEST_F(RotationList, TwoColourModesBuildTheirListButLeaveThePalette) {
                                     PictureSetup{"mode11", Adapter::Mcga, 13, 11}}) {
     SCOPED_TRACE(setup.name);
     PrepareList(setup);
-    const auto size = static_cast<std::size_t>(driver::profile.paletteSize);
-    EXPECT_NE(driver::rotationPalette[size - 1], 0);
+    const auto size = static_cast<std::size_t>(state::profile.paletteSize);
+    EXPECT_NE(state::rotationPalette[size - 1], 0);
     EXPECT_TRUE(RestUnwritten(size));
     EXPECT_EQ(screen::TheMachine().video.palette,
               screen::DefaultPalette(setup.mode, setup.adapter));

@@ -10,11 +10,12 @@
 #include <vector>
 
 #include "driver/profiles.hpp"
-#include "driver/state.hpp"
+#include "driver/status.hpp"
 #include "host/headless/headless.hpp"
 #include "render/render.hpp"
 #include "screen/machine.hpp"
 #include "screen/services.hpp"
+#include "state/state.hpp"
 #include "support/program_support.hpp"
 #include "surface/surface.hpp"
 
@@ -65,9 +66,8 @@ inline std::vector<int> AttributeCounts() {
 class PictureTest : public ::testing::Test {
  protected:
   void TearDown() override {
-    surface::progressReport = driver::ShowTileNumbers;
-    driver::tiles.Discard();
-    driver::tileOrder.Discard();
+    state::tiles.Discard();
+    state::tileOrder.Discard();
   }
 
   // A fresh machine with the adapter, the program's state reset and the mode's profile applied.
@@ -75,9 +75,9 @@ class PictureTest : public ::testing::Test {
     screen::MachineConfig config;
     config.adapter = setup.adapter;
     screen::PowerOn(config, host_);
-    driver::ResetSharedState();
+    state::ResetSharedState();
     render::ResetRotation();
-    driver::probedMode = setup.probedMode;
+    state::probedMode = setup.probedMode;
     driver::ApplyModeProfile(setup.mode);
   }
 
@@ -86,19 +86,20 @@ class PictureTest : public ::testing::Test {
     PowerOnWithProfile(setup);
     test_support::UseGrid(panels, sections);
     screen::SeedRandom(kPictureSeed);
-    surface::ComputeTileGeometry(driver::tiles);
-    surface::AssignTileColours(driver::tiles);
-    surface::SortTilesByDepth(0, static_cast<int16_t>(driver::tileCount - 1));
-    screen::SetScreenMode(driver::profile.mode);
+    surface::ComputeTileGeometry(state::tiles, driver::ShowTileNumbers);
+    surface::AssignTileColours(state::tiles);
+    const auto last = static_cast<int16_t>(state::tileCount - 1);
+    surface::SortTilesByDepth(0, last, driver::ShowTileNumbers);
+    screen::SetScreenMode(state::profile.mode);
     render::PreparePalette();
-    const float corner = driver::thickness + 1.0F;
+    const float corner = state::thickness + 1.0F;
     screen::SetWorldWindow(-corner, -corner, corner, corner);
   }
 
   // The whole picture as the main sequence paints it.
   void Paint(const PictureSetup& setup) {
     Prepare(setup);
-    render::DrawAllTiles(driver::tiles, driver::tileOrder);
+    render::DrawAllTiles(state::tiles, state::tileOrder);
   }
 
   host::HeadlessHost host_{36000};

@@ -20,11 +20,11 @@ class PaletteRotation : public render_test::PictureTest {
   void StartMode12(const std::function<bool(float)>& wanted, int16_t mode = 12,
                    int16_t tiles = 112) {
     screen::PowerOn({}, host_);
-    driver::ResetSharedState();
+    state::ResetSharedState();
     render::ResetRotation();
-    driver::probedMode = 12;
+    state::probedMode = 12;
     driver::ApplyModeProfile(mode);
-    driver::tileCount = tiles;
+    state::tileCount = tiles;
     screen::SetScreenMode(mode);
     for (double seed = 0;; seed += 1) {
       screen::SeedRandom(seed);
@@ -37,7 +37,7 @@ class PaletteRotation : public render_test::PictureTest {
   // Attribute `attribute` shows list entry `entry`.
   static void ExpectEntry(int attribute, int entry) {
     EXPECT_EQ(Palette()[static_cast<std::size_t>(attribute)],
-              driver::rotationPalette[static_cast<std::size_t>(entry)])
+              state::rotationPalette[static_cast<std::size_t>(entry)])
         << "attribute " << attribute << " should show entry " << entry;
   }
 };
@@ -95,7 +95,7 @@ TEST_F(PaletteRotation, FewerTilesThanColoursUseOnlyTheirShareOfTheList) {
     for (int attribute = 1; attribute <= 49; ++attribute) {
       const int entry = ((render::RotationOffset() - (49 - attribute)) % 50 + 50) % 50;
       ASSERT_EQ(Palette()[static_cast<std::size_t>(attribute)],
-                driver::rotationPalette[static_cast<std::size_t>(entry)]);
+                state::rotationPalette[static_cast<std::size_t>(entry)]);
     }
   }
   EXPECT_EQ(Palette()[0], defaults[0]);
@@ -141,7 +141,7 @@ TEST_P(AnimationStep, DoesWhatTheModeCallsFor) {
     if (c.blinks) {
       // The first step draws every outline in 0, which clears the wire frame; the next draws
       // it in 1 again.
-      for (int k = 0; k < driver::tileCount; ++k) EXPECT_EQ(driver::tiles[k].colour, pass);
+      for (int k = 0; k < state::tileCount; ++k) EXPECT_EQ(state::tiles[k].colour, pass);
       if (pass == 0) {
         EXPECT_TRUE(std::all_of(shown.begin(), shown.end(), [](uint8_t p) { return p == 0; }));
       } else {

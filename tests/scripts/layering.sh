@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # No include climbs. The sources stand in levels, each using only its own and the ones below:
 #   machine    screen/
-#   program    driver/ surface/ render/ mouse/ (driver/ on top: the rest of the program does not
+#   program    state/ driver/ surface/ render/ mouse/ (driver/ on top: the rest of the program does not
 #              include it; it calls them)
 #   kit        host/kit/
 #   frontends  host/window/ host/terminal/ host/web/ host/headless/ host/frontends.hpp
@@ -18,7 +18,7 @@ cd "$(dirname "$0")/../.."
 level_of() {
   case $1 in
     screen/*) echo machine ;;
-    driver/* | surface/* | render/* | mouse/*) echo program ;;
+    state/* | driver/* | surface/* | render/* | mouse/*) echo program ;;
     host/kit/*) echo kit ;;
     host/window/* | host/terminal/* | host/web/* | host/headless/* | host/frontends.hpp)
       echo frontends ;;

@@ -4,7 +4,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 pattern='#include *<(chrono|thread|iostream|cstdio|stdio\.h|fstream|ctime|time\.h|unistd\.h|SDL|sys/|termios|signal|csignal|random|filesystem)|std::getenv|getenv\(|\bprintf\(|std::cout|std::cerr|\bsleep\(|usleep|nanosleep'
-if hits=$(grep -nE "$pattern" screen/ driver/ surface/ render/ mouse/ -r --include='*.cpp' --include='*.hpp'); then
+if hits=$(grep -nE "$pattern" screen/ state/ driver/ surface/ render/ mouse/ -r --include='*.cpp' --include='*.hpp'); then
   echo "The machine calls the host directly here; go through screen::Host instead:"
   echo "$hits"
   exit 1

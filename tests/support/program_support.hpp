@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <functional>
 
-#include "driver/state.hpp"
 #include "screen/failure.hpp"
+#include "state/state.hpp"
 
 namespace test_support {
 
@@ -23,12 +23,12 @@ inline int FailureOf(const std::function<void()>& operation) {
 // Sizes tiles and tileOrder for `panels` x `sections` (re-sizing discards the old storage) and
 // fills tileOrder with 0, 1, ...
 inline void UseGrid(int16_t panels, int16_t sections) {
-  driver::panels = panels;
-  driver::sections = sections;
-  driver::tileCount = static_cast<int16_t>(panels * sections);
-  driver::tiles.Dimension(driver::tileCount - 1, "tiles");
-  driver::tileOrder.Dimension(driver::tileCount - 1, "tileOrder");
-  for (int16_t k = 0; k < driver::tileCount; ++k) driver::tileOrder[k] = k;
+  state::panels = panels;
+  state::sections = sections;
+  state::tileCount = static_cast<int16_t>(panels * sections);
+  state::tiles.Dimension(state::tileCount - 1, "tiles");
+  state::tileOrder.Dimension(state::tileCount - 1, "tileOrder");
+  for (int16_t k = 0; k < state::tileCount; ++k) state::tileOrder[k] = k;
 }
 
 }  // namespace test_support

@@ -21,39 +21,39 @@ TEST_F(TileColours, CycleThroughTheTileAttributesInStorageOrder) {
   UseGrid(20, 20);  // 400 tiles: the 254-colour cycle comes round once
   for (const Case& c : cases) {
     SCOPED_TRACE(c.colourCount);
-    driver::profile.colourCount = c.colourCount;
-    surface::AssignTileColours(driver::tiles);
+    state::profile.colourCount = c.colourCount;
+    surface::AssignTileColours(state::tiles);
     for (std::size_t k = 0; k < c.firstColours.size(); ++k)
-      EXPECT_EQ(driver::tiles[static_cast<int32_t>(k)].colour, c.firstColours[k]) << "tile " << k;
-    for (int k = 0; k < driver::tileCount; ++k) {
-      const int16_t colour = driver::tiles[k].colour;
+      EXPECT_EQ(state::tiles[static_cast<int32_t>(k)].colour, c.firstColours[k]) << "tile " << k;
+    for (int k = 0; k < state::tileCount; ++k) {
+      const int16_t colour = state::tiles[k].colour;
       ASSERT_GE(colour, 1);
       ASSERT_LE(colour, c.colourCount == 2 ? 1 : c.colourCount - 2);
       ASSERT_EQ(colour, (k + 1) % c.cycle + 1) << "tile " << k;
     }
-    EXPECT_EQ(driver::tiles[c.firstOne].colour, 1);
+    EXPECT_EQ(state::tiles[c.firstOne].colour, 1);
     if (c.firstOne > 0) {
-      EXPECT_EQ(driver::tiles[c.firstOne - 1].colour, c.cycle);
+      EXPECT_EQ(state::tiles[c.firstOne - 1].colour, c.cycle);
     }
   }
 }
 
 TEST_F(TileColours, SixteenColoursOnFourteenSectionsGiveOneColourPerSection) {
   UseGrid(8, 14);
-  driver::profile.colourCount = 16;
-  surface::AssignTileColours(driver::tiles);
-  surface::AssignTileColours(driver::tiles);  // a second call changes nothing
+  state::profile.colourCount = 16;
+  surface::AssignTileColours(state::tiles);
+  surface::AssignTileColours(state::tiles);  // a second call changes nothing
   for (int i = 0; i < 8; ++i)
-    for (int j = 0; j < 14; ++j) EXPECT_EQ(driver::tiles[i * 14 + j].colour, (j + 1) % 14 + 1);
+    for (int j = 0; j < 14; ++j) EXPECT_EQ(state::tiles[i * 14 + j].colour, (j + 1) % 14 + 1);
 }
 
 TEST_F(TileColours, WritesNothingButTheColour) {
   UseGrid(6, 6);
-  driver::tiles[5].depth = 2.5F;
-  driver::tiles[5].cornerX[2] = -1.0F;
-  driver::profile.colourCount = 16;
-  surface::AssignTileColours(driver::tiles);
-  const surface::Tile tile = driver::tiles[5];
+  state::tiles[5].depth = 2.5F;
+  state::tiles[5].cornerX[2] = -1.0F;
+  state::profile.colourCount = 16;
+  surface::AssignTileColours(state::tiles);
+  const surface::Tile tile = state::tiles[5];
   EXPECT_EQ(tile.depth, 2.5F);
   EXPECT_EQ(tile.cornerX[2], -1.0F);
   EXPECT_EQ(tile.colour, 7);

@@ -7,6 +7,7 @@
 namespace {
 
 using surface::Tile;
+using surface_test::RecordProgress;
 using surface_test::reported;
 
 struct Point {
@@ -15,7 +16,7 @@ struct Point {
 
 // P(i, j) as corner 0 of tile (i, j).
 Point GridPoint(int i, int j) {
-  const Tile tile = driver::tiles[i * driver::sections + j];
+  const Tile tile = state::tiles[i * state::sections + j];
   return {tile.cornerX[0], tile.cornerY[0], tile.depth};
 }
 
@@ -37,7 +38,7 @@ TEST(DegreesToRadians, UsesTheProgramsOwnConstants) {
 
 TEST_F(Geometry, WorkedPointsOfTheDefaultSurface) {
   UseGrid(8, 14);
-  surface::ComputeTileGeometry(driver::tiles);
+  surface::ComputeTileGeometry(state::tiles, RecordProgress);
   struct Case {
     int i, j;
     Point expected;
@@ -56,10 +57,10 @@ TEST_F(Geometry, WorkedPointsOfTheDefaultSurface) {
 // Every grid point stands, bit for bit, in the four tiles that share it, the indices taken round
 // their ranges; depth is that of corner 0.
 void ExpectClosedSurface() {
-  const int panels = driver::panels;
-  const int sections = driver::sections;
+  const int panels = state::panels;
+  const int sections = state::sections;
   const auto tileAt = [&](int i, int j) {
-    return driver::tiles[((i + panels) % panels) * sections + (j + sections) % sections];
+    return state::tiles[((i + panels) % panels) * sections + (j + sections) % sections];
   };
   for (int i = 0; i < panels; ++i) {
     for (int j = 0; j < sections; ++j) {
@@ -82,16 +83,16 @@ TEST_F(Geometry, EveryGridPointIsSharedByItsFourTiles) {
   for (const auto& [panels, sections] : {std::pair{8, 14}, std::pair{6, 20}, std::pair{20, 20}}) {
     SCOPED_TRACE(testing::Message() << panels << " x " << sections);
     UseGrid(static_cast<int16_t>(panels), static_cast<int16_t>(sections));
-    surface::ComputeTileGeometry(driver::tiles);
+    surface::ComputeTileGeometry(state::tiles, RecordProgress);
     ExpectClosedSurface();
     // The seams between the last panel and the first, and the last section and the first.
     for (int j = 0; j < sections; ++j) {
-      const Tile last = driver::tiles[(panels - 1) * sections + j];
+      const Tile last = state::tiles[(panels - 1) * sections + j];
       EXPECT_EQ(last.cornerX[3], GridPoint(0, j).x);
       EXPECT_EQ(last.cornerY[3], GridPoint(0, j).y);
     }
     for (int i = 0; i < panels; ++i) {
-      const Tile last = driver::tiles[i * sections + sections - 1];
+      const Tile last = state::tiles[i * sections + sections - 1];
       EXPECT_EQ(last.cornerX[1], GridPoint(i, 0).x);
       EXPECT_EQ(last.cornerY[1], GridPoint(i, 0).y);
     }
@@ -100,9 +101,9 @@ TEST_F(Geometry, EveryGridPointIsSharedByItsFourTiles) {
 
 TEST_F(Geometry, FaceOnTheRingIsItsOwnFrameAndTheUpperHalfIsNearer) {
   UseGrid(8, 14);
-  driver::tiltDegrees = 0;
-  driver::rotationDegrees = 0;
-  surface::ComputeTileGeometry(driver::tiles);
+  state::tiltDegrees = 0;
+  state::rotationDegrees = 0;
+  surface::ComputeTileGeometry(state::tiles, RecordProgress);
   const double panelStep = static_cast<double>(6.28318F / 8);
   const double sectionStep = static_cast<double>(6.28318F / 14);
   for (int i = 0; i < 8; ++i) {
@@ -123,14 +124,14 @@ TEST_F(Geometry, FaceOnTheRingIsItsOwnFrameAndTheUpperHalfIsNearer) {
 
 TEST_F(Geometry, WritesOnlyCornersAndDepth) {
   UseGrid(6, 7);
-  for (int k = 0; k < driver::tileCount; ++k) {
-    driver::tiles[k].centreX = 100.0F + static_cast<float>(k);
-    driver::tiles[k].centreY = -5.0F;
-    driver::tiles[k].colour = static_cast<int16_t>(k + 3);
+  for (int k = 0; k < state::tileCount; ++k) {
+    state::tiles[k].centreX = 100.0F + static_cast<float>(k);
+    state::tiles[k].centreY = -5.0F;
+    state::tiles[k].colour = static_cast<int16_t>(k + 3);
   }
-  surface::ComputeTileGeometry(driver::tiles);
-  for (int k = 0; k < driver::tileCount; ++k) {
-    const Tile tile = driver::tiles[k];
+  surface::ComputeTileGeometry(state::tiles, RecordProgress);
+  for (int k = 0; k < state::tileCount; ++k) {
+    const Tile tile = state::tiles[k];
     EXPECT_EQ(tile.centreX, 100.0F + static_cast<float>(k));
     EXPECT_EQ(tile.centreY, -5.0F);
     EXPECT_EQ(tile.colour, k + 3);
@@ -141,10 +142,10 @@ TEST_F(Geometry, ASinglePanelOrSectionGivesTilesWithoutArea) {
   for (const auto& [panels, sections] : {std::pair{1, 6}, std::pair{6, 1}, std::pair{1, 1}}) {
     SCOPED_TRACE(testing::Message() << panels << " x " << sections);
     UseGrid(static_cast<int16_t>(panels), static_cast<int16_t>(sections));
-    surface::ComputeTileGeometry(driver::tiles);
+    surface::ComputeTileGeometry(state::tiles, RecordProgress);
     ExpectClosedSurface();
-    for (int k = 0; k < driver::tileCount; ++k) {
-      const Tile tile = driver::tiles[k];
+    for (int k = 0; k < state::tileCount; ++k) {
+      const Tile tile = state::tiles[k];
       if (panels == 1) {  // corner 3 is P(i + 1, j) = P(i, j), corner 2 the same as corner 1
         EXPECT_EQ(tile.cornerX[3], tile.cornerX[0]);
         EXPECT_EQ(tile.cornerY[2], tile.cornerY[1]);
@@ -159,7 +160,7 @@ TEST_F(Geometry, ASinglePanelOrSectionGivesTilesWithoutArea) {
 
 TEST_F(Geometry, ReportsEveryGeneralPointSectionFirstAndBlanksThePairAtTheEnd) {
   UseGrid(8, 14);
-  surface::ComputeTileGeometry(driver::tiles);
+  surface::ComputeTileGeometry(state::tiles, RecordProgress);
   std::vector<std::pair<int16_t, int16_t>> expected;
   for (int16_t i = 1; i < 8; ++i)
     for (int16_t j = 1; j < 14; ++j) expected.emplace_back(j, i);

@@ -10,21 +10,19 @@
 namespace {
 
 using Pairs = std::vector<std::pair<int16_t, int16_t>>;
+using surface_test::RecordProgress;
 using surface_test::reported;
 
 class DepthSort : public surface_test::SurfaceTest {
  protected:
   std::vector<int16_t> Order() const {
-    std::vector<int16_t> order;
-    for (int k = 0; k < driver::tileCount; ++k) order.push_back(driver::tileOrder[k]);
-    return order;
+    return {state::tileOrder.Data(), state::tileOrder.Data() + state::tileCount};
   }
 
   void ExpectSortedPermutation() const {
     std::vector<int16_t> order = Order();
     for (std::size_t k = 1; k < order.size(); ++k)
-      EXPECT_LE(driver::tiles[order[k - 1]].depth, driver::tiles[order[k]].depth)
-          << "position " << k;
+      EXPECT_LE(state::tiles[order[k - 1]].depth, state::tiles[order[k]].depth) << "position " << k;
     std::sort(order.begin(), order.end());
     std::vector<int16_t> identity(order.size());
     std::iota(identity.begin(), identity.end(), int16_t{0});
@@ -47,14 +45,14 @@ class DepthSort : public surface_test::SurfaceTest {
 
 TEST_F(DepthSort, OneOrNoEntriesAndTwoEqualKeysAreLeftAloneUnreported) {
   UseDepths({3, 1, 1, 2});
-  surface::SortTilesByDepth(2, 2);
-  surface::SortTilesByDepth(3, 1);
-  surface::SortTilesByDepth(1, 2);  // two equal keys
+  surface::SortTilesByDepth(2, 2, RecordProgress);
+  surface::SortTilesByDepth(3, 1, RecordProgress);
+  surface::SortTilesByDepth(1, 2, RecordProgress);  // two equal keys
   EXPECT_EQ(Order(), (std::vector<int16_t>{0, 1, 2, 3}));
   EXPECT_TRUE(reported.empty());
-  surface::SortTilesByDepth(2, 3);  // 1 then 2: in order already
+  surface::SortTilesByDepth(2, 3, RecordProgress);  // 1 then 2: in order already
   EXPECT_TRUE(reported.empty());
-  surface::SortTilesByDepth(0, 1);  // 3 then 1: one report, one exchange
+  surface::SortTilesByDepth(0, 1, RecordProgress);  // 3 then 1: one report, one exchange
   EXPECT_EQ(Order(), (std::vector<int16_t>{1, 0, 2, 3}));
   EXPECT_EQ(reported, (Pairs{{1, 0}}));
 }
@@ -65,7 +63,7 @@ TEST_F(DepthSort, ReportsEveryExchangeAndSortsTheSmallerPartFirst) {
   UseDepths({2, 1, 7, 3, 6, 5, 4});
   SeedSoThat({[](float r) { return r >= 3.0F / 7 && r < 4.0F / 7; },
               [](float r) { return r < 0.25F; }, [](float r) { return r < 1.0F / 3; }});
-  surface::SortTilesByDepth(0, 6);
+  surface::SortTilesByDepth(0, 6, RecordProgress);
   const Pairs expected = {
       {6, 0}, {6, 0},          // 0..6: the pivot exchange, no exchange in the round, its place
       {1, 0},                  // the smaller left range 0..1 first: two entries out of order
@@ -80,15 +78,15 @@ TEST_F(DepthSort, ReportsEveryExchangeAndSortsTheSmallerPartFirst) {
 }
 
 TEST_F(DepthSort, KeysWithTiesComeOutInOrderForManySeeds) {
-  std::vector<float> depths;
-  for (int k = 0; k < 60; ++k) depths.push_back(static_cast<float>((k * 7) % 5) - 2.0F);
+  std::vector<float> depths(60);
+  for (int k = 0; k < 60; ++k) depths[k] = static_cast<float>((k * 7) % 5) - 2.0F;
   for (double seed : {1.0, 2.5, 3600.0, 86399.9}) {
     SCOPED_TRACE(seed);
-    driver::tiles.Discard();
-    driver::tileOrder.Discard();
+    state::tiles.Discard();
+    state::tileOrder.Discard();
     UseDepths(depths);
     screen::SeedRandom(seed);
-    surface::SortTilesByDepth(0, static_cast<int16_t>(depths.size() - 1));
+    surface::SortTilesByDepth(0, static_cast<int16_t>(depths.size() - 1), RecordProgress);
     ExpectSortedPermutation();
   }
 }
@@ -97,7 +95,7 @@ TEST_F(DepthSort, AllKeysEqualEndEachPartitionWithThePivotLast) {
   constexpr int kEntries = 10;
   UseDepths(std::vector<float>(kEntries, 1.5F));
   screen::SeedRandom(7);
-  surface::SortTilesByDepth(0, kEntries - 1);
+  surface::SortTilesByDepth(0, kEntries - 1, RecordProgress);
   ExpectSortedPermutation();
   // No exchange in any round: each range of three or more reports its pivot exchange and the
   // pivot's place at the end, then goes on with all but its last position; two entries report
@@ -114,11 +112,11 @@ TEST_F(DepthSort, AllKeysEqualStillMoveEntriesThroughThePivotExchange) {
   constexpr int kEntries = 10;
   bool moved = false;
   for (double seed = 0; seed < 20 && !moved; seed += 1) {
-    driver::tiles.Discard();
-    driver::tileOrder.Discard();
+    state::tiles.Discard();
+    state::tileOrder.Discard();
     UseDepths(std::vector<float>(kEntries, 0.0F));
     screen::SeedRandom(seed);
-    surface::SortTilesByDepth(0, kEntries - 1);
+    surface::SortTilesByDepth(0, kEntries - 1, RecordProgress);
     ExpectSortedPermutation();
     std::vector<int16_t> identity(kEntries);
     std::iota(identity.begin(), identity.end(), int16_t{0});
@@ -129,22 +127,22 @@ TEST_F(DepthSort, AllKeysEqualStillMoveEntriesThroughThePivotExchange) {
 
 TEST_F(DepthSort, SortsTheDefaultSurfaceBackToFront) {
   UseGrid(8, 14);
-  surface::ComputeTileGeometry(driver::tiles);
+  surface::ComputeTileGeometry(state::tiles, RecordProgress);
   reported.clear();
   screen::SeedRandom(12345);
-  surface::SortTilesByDepth(0, static_cast<int16_t>(driver::tileCount - 1));
+  surface::SortTilesByDepth(0, static_cast<int16_t>(state::tileCount - 1), RecordProgress);
   ExpectSortedPermutation();
   ASSERT_FALSE(reported.empty());
   for (const auto& [high, low] : reported) {
     EXPECT_GE(low, 0);
     EXPECT_LT(low, high);
-    EXPECT_LT(high, driver::tileCount);
+    EXPECT_LT(high, state::tileCount);
   }
   // The farthest tile first, the nearest last: the ring's points pair up through its centre, so
   // the two extremes are opposite.
-  EXPECT_NEAR(driver::tiles[driver::tileOrder[111]].depth,
-              -driver::tiles[driver::tileOrder[0]].depth, 1e-5);
-  EXPECT_GT(driver::tiles[driver::tileOrder[111]].depth, 1.0F);
+  EXPECT_NEAR(state::tiles[state::tileOrder[111]].depth, -state::tiles[state::tileOrder[0]].depth,
+              1e-5);
+  EXPECT_GT(state::tiles[state::tileOrder[111]].depth, 1.0F);
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
-// A powered-on machine with the shared tile storage sized for a chosen grid, and a listener that
-// records every progress pair the geometry and the sort report (passing them on to the status
-// line as usual).
+// A powered-on machine with the shared tile storage sized for a chosen grid, and the progress
+// report the tests hand the geometry and the sort: it records every pair and passes it on to the
+// status line, as the main sequence's report would show it.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -9,9 +9,10 @@
 #include <utility>
 #include <vector>
 
-#include "driver/state.hpp"
+#include "driver/status.hpp"
 #include "host/headless/headless.hpp"
 #include "screen/machine.hpp"
+#include "state/state.hpp"
 #include "support/program_support.hpp"
 #include "surface/surface.hpp"
 
@@ -28,14 +29,12 @@ class SurfaceTest : public ::testing::Test {
  protected:
   void SetUp() override {
     screen::PowerOn({}, host_);
-    driver::ResetSharedState();
+    state::ResetSharedState();
     reported.clear();
-    surface::progressReport = RecordProgress;
   }
   void TearDown() override {
-    surface::progressReport = driver::ShowTileNumbers;
-    driver::tiles.Discard();
-    driver::tileOrder.Discard();
+    state::tiles.Discard();
+    state::tileOrder.Discard();
   }
 
   static void UseGrid(int16_t panels, int16_t sections) { test_support::UseGrid(panels, sections); }
@@ -44,7 +43,7 @@ class SurfaceTest : public ::testing::Test {
   void UseDepths(const std::vector<float>& depths) {
     UseGrid(1, static_cast<int16_t>(depths.size()));
     for (std::size_t k = 0; k < depths.size(); ++k)
-      driver::tiles[static_cast<int32_t>(k)].depth = depths[k];
+      state::tiles[static_cast<int32_t>(k)].depth = depths[k];
   }
 
   // Row `row` (1-based) of the text screen, columns `from`..`to` (1-based, inclusive).

@@ -1,5 +1,7 @@
 // The program's shared state: scene settings, tile storage, mode profile and the values the
-// display probe and the settings check hand on. It lives for the whole run.
+// display probe and the settings check hand on. It lives for the whole run, below the surface,
+// the drawing and the main sequence alike, so that each reads and writes it without including
+// the others.
 #pragma once
 
 #include <array>
@@ -10,7 +12,7 @@
 #include "screen/memory.hpp"
 #include "surface/tile.hpp"
 
-namespace driver {
+namespace state {
 
 struct ModeProfile {
   int16_t mode = 0;         // display mode of the picture
@@ -41,4 +43,4 @@ inline mouse::MouseState currentMouse;
 // Every shared value back to its state at program start (arrays discarded).
 void ResetSharedState();
 
-}  // namespace driver
+}  // namespace state

@@ -1,7 +1,7 @@
 // The shared state's start values.
-#include "driver/state.hpp"
+#include "state/state.hpp"
 
-namespace driver {
+namespace state {
 
 void ResetSharedState() {
   panels = 8;
@@ -23,4 +23,4 @@ void ResetSharedState() {
   currentMouse = {};
 }
 
-}  // namespace driver
+}  // namespace state
