@@ -94,7 +94,8 @@ deb: deps-package
 	mkdir -p $(DEB_BUILD)/halvo
 	$(SOURCE_FILES) | tar --null --ignore-failed-read -T - -cf - | tar -x -C $(DEB_BUILD)/halvo
 	cd $(DEB_BUILD)/halvo && DEB_BUILD_OPTIONS="parallel=$(JOBS)" dpkg-buildpackage -us -uc
-	cp $(DEB_BUILD)/halvo_*.deb $(DEB_BUILD)/halvo-capture_*.deb $(DEB_DIR)/
+	[ $(abspath $(DEB_DIR)) = $(abspath $(DEB_BUILD)) ] || \
+	  cp $(DEB_BUILD)/halvo_*.deb $(DEB_BUILD)/halvo-capture_*.deb $(DEB_DIR)/
 
 bench: deps
 	cmake -S . -B $(RELEASE_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DHALVO_TESTS=OFF -DHALVO_BENCH=ON

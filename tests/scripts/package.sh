@@ -47,6 +47,9 @@ fi
 version=$(dpkg-parsechangelog -l "$source_dir/debian/changelog" -S Version)
 [[ $("$build/halvo" --version) == "halvo $version" ]] ||
   fail "debian/changelog is at $version, the build at $("$build/halvo" --version)"
+released=$(date -u -d "$(dpkg-parsechangelog -l "$source_dir/debian/changelog" -S Date)" +%F)
+grep -q "<release version=\"$version\" date=\"$released\"" "$build/org.halvo.halvo.metainfo.xml" ||
+  fail "the metainfo's release is not $version of $released, as in debian/changelog"
 architecture=$(dpkg --print-architecture)
 changes="$work/first/halvo_${version}_${architecture}.changes"
 [[ -f $changes ]] || { echo "FAIL: make deb wrote no $(basename "$changes"): $(ls "$work/first")"; exit 1; }
