@@ -1,6 +1,6 @@
 # Halvo: `make run` builds and shows the demonstration, `make test` builds and runs every test,
-# `make install PREFIX=P` installs it, `make deb` builds its Debian package, `make lint` checks the
-# sources' layout and runs clang-tidy over them.
+# `make install PREFIX=P` installs it (`make uninstall PREFIX=P` takes it away again), `make deb`
+# builds its Debian packages, `make lint` checks the sources' layout and runs clang-tidy over them.
 BUILD ?= build
 SANITIZE_BUILD ?= build-sanitize
 RELEASE_BUILD ?= build-release
@@ -10,6 +10,10 @@ PREFIX ?= /usr/local
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?= -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 ARGS ?=
+# The files of the sources, NUL-separated: those git tracks or would (not the ignored build
+# folders); outside a git checkout, everything but the build folders.
+SOURCE_FILES ?= { git ls-files -z -co --exclude-standard 2>/dev/null || \
+  find . \( -name '.git' -o -path './build*' -o -name node_modules \) -prune -o ! -type d -print0; }
 
 FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 60
@@ -22,7 +26,8 @@ WEB_PORT ?= 8000
 # needed); one that `make test` made keeps its tests.
 PROGRAMS_ONLY = $(if $(wildcard $(BUILD)/CMakeCache.txt),,-DHALVO_TESTS=OFF -DHALVO_BENCH=OFF)
 
-.PHONY: run programs build test sanitize install deb bench gallery deps deps-run deps-package clean
+.PHONY: run programs build test sanitize install uninstall deb bench gallery clean
+.PHONY: deps deps-run deps-package deps-web
 .PHONY: web web-serve web-test fuzz fuzz-build lint
 
 run: programs
@@ -69,13 +74,33 @@ sanitize: deps
 install: programs
 	cmake --install $(BUILD) --prefix $(PREFIX)
 
-# A Release build of the programs alone, packaged by CPack; the .deb lands in DEB_DIR.
+# Removes what `make install PREFIX=P` put in P: the same installation, made in a folder of its
+# own from the build folder that installed it, names the files; the folders they leave empty go
+# too, up to P.
+uninstall:
+	@test -f $(BUILD)/CMakeCache.txt || { echo "make uninstall: $(BUILD) holds no build; \
+	uninstalling needs the build that was installed (make install)" >&2; exit 1; }
+	@set -e; stage=$(abspath $(BUILD))/uninstall; prefix=$(abspath $(PREFIX)); \
+	rm -rf "$$stage"; \
+	DESTDIR="$$stage" cmake --install $(BUILD) --prefix "$$prefix" >/dev/null; \
+	files=$$(cd "$$stage$$prefix" && find . ! -type d | sed 's|^\./||' | sort); \
+	rm -rf "$$stage"; \
+	if [ -d "$$prefix" ]; then \
+	  cd "$$prefix"; \
+	  for file in $$files; do rm -f "$$file"; echo "Removed $$prefix/$$file"; done; \
+	  for file in $$files; do rmdir -p --ignore-fail-on-non-empty "$${file%/*}" 2>/dev/null || :; done; \
+	fi
+
+# The Debian packages, built by dpkg-buildpackage as Debian builds them, from a copy of the
+# sources in DEB_BUILD (its products and debhelper's files stay out of the tree); the halvo and
+# halvo-capture .debs land in DEB_DIR.
 deb: deps-package
-	cmake -S . -B $(DEB_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DHALVO_TESTS=OFF -DHALVO_BENCH=OFF
-	cmake --build $(DEB_BUILD) -j $(JOBS)
-	rm -f $(DEB_BUILD)/halvo_*.deb
-	cd $(DEB_BUILD) && cpack -G DEB
-	cp $(DEB_BUILD)/halvo_*.deb $(DEB_DIR)/
+	rm -rf $(DEB_BUILD)/halvo $(DEB_BUILD)/halvo[_-]*
+	mkdir -p $(DEB_BUILD)/halvo
+	$(SOURCE_FILES) | tar --null --ignore-failed-read -T - -cf - | tar -x -C $(DEB_BUILD)/halvo
+	cd $(DEB_BUILD)/halvo && DEB_BUILD_OPTIONS="parallel=$(JOBS)" dpkg-buildpackage -us -uc
+	[ $(abspath $(DEB_DIR)) = $(abspath $(DEB_BUILD)) ] || \
+	  cp $(DEB_BUILD)/halvo_*.deb $(DEB_BUILD)/halvo-capture_*.deb $(DEB_DIR)/
 
 bench: deps
 	cmake -S . -B $(RELEASE_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DHALVO_TESTS=OFF -DHALVO_BENCH=ON
@@ -92,7 +117,7 @@ gallery: build
 web web-test: export NODE_PATH = /usr/share/nodejs
 web web-test: export EM_CACHE = $(CURDIR)/$(WEB_BUILD)/cache
 web web-test: export EM_FROZEN_CACHE =
-web: deps
+web: deps-web
 	emcmake cmake -S host/web -B $(WEB_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DHALVO_WEB_OUTPUT=$(CURDIR)/$(WEB)
 	cmake --build $(WEB_BUILD) -j $(JOBS)
 
@@ -111,6 +136,9 @@ deps-run:
 
 deps-package:
 	@bash scripts/deps.sh package
+
+deps-web:
+	@bash scripts/deps.sh web
 
 clean:
 	rm -rf $(BUILD) $(SANITIZE_BUILD) $(RELEASE_BUILD) $(DEB_BUILD) $(WEB) $(WEB_BUILD) $(FUZZ_BUILD)

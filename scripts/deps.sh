@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Installs the Debian packages Halvo needs for a task, or says how to.
 #   scripts/deps.sh run       build and run the programs (make run, make install)
-#   scripts/deps.sh package   that, and build the Debian package (make deb)
+#   scripts/deps.sh package   that, and build the Debian packages (make deb)
+#   scripts/deps.sh web       build the browser page (make web), and nothing else
 #   scripts/deps.sh test      all of it, and the test and benchmark tools (make test, make bench)
+# With --list after the task it prints the task's packages, one a line, and installs nothing.
 set -euo pipefail
 
 # Building and running: the compiler and build tools, the libraries, the console fonts.
@@ -12,16 +14,24 @@ run_packages=(
   console-setup-linux
 )
 
-# Making the .deb: dpkg-shlibdeps finds the libraries' packages, file finds the programs.
+# Making the .debs with dpkg-buildpackage: the tools Debian takes for granted in a build, and
+# debhelper. The rest of debian/control's Build-Depends are among the run packages.
 package_packages=(
-  dpkg-dev file
+  build-essential dpkg-dev debhelper
+)
+
+# The browser build: emscripten (which brings Node.js), the build tools, and the console fonts
+# the page has compiled in; python3 serves the page (make web-serve).
+web_packages=(
+  cmake make ninja-build console-setup-linux
+  emscripten python3
 )
 
 # Testing and measuring. Add a tool a test needs here, one package or a group a line.
 test_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xdotool x11-apps x11-utils tmux python3
-  man-db desktop-file-utils appstream
+  man-db desktop-file-utils appstream file lintian
   emscripten chromium  # the browser build (make web) and its tests
   clang-14 libfuzzer-14-dev  # the fuzz targets
 )
@@ -33,12 +43,17 @@ task=${1:-test}
 case $task in
   run) packages=("${run_packages[@]}") ;;
   package) packages=("${run_packages[@]}" "${package_packages[@]}") ;;
-  test) packages=("${run_packages[@]}" "${package_packages[@]}" "${test_packages[@]}") ;;
+  web) packages=("${web_packages[@]}") ;;
+  test) packages=("${run_packages[@]}" "${package_packages[@]}" "${web_packages[@]}" "${test_packages[@]}") ;;
   *)
-    echo "deps.sh: unknown task '$task'; valid tasks are run, package, test" >&2
+    echo "deps.sh: unknown task '$task'; valid tasks are run, package, web, test" >&2
     exit 2
     ;;
 esac
+if [[ ${2:-} == --list ]]; then
+  printf '%s\n' "${packages[@]}"
+  exit 0
+fi
 
 missing=()
 for package in "${packages[@]}"; do

@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # Installing Halvo: cmake --install into a temporary prefix puts exactly the expected files there;
 # the installed programs run, the manual pages render without warnings, the desktop entry and the
-# metainfo validate, the icons have their sizes, the bash completion completes from the table of
-# options, and the window carries the icon. Usage: install.sh BUILD_DIR
+# metainfo validate, the notes' links lead to installed files, the icons have their sizes, the
+# bash completion completes from the table of options, the window carries the icon, and
+# make uninstall leaves the prefix empty. Usage: install.sh BUILD_DIR
 set -uo pipefail
-build=${1:?usage: install.sh BUILD_DIR}
+build=$(realpath "${1:?usage: install.sh BUILD_DIR}")
+source_dir=$(realpath "$(dirname "$0")/../..")
 source "$(dirname "$0")/support/checks.sh"
 source "$(dirname "$0")/support/installed.sh"
 for tool in man desktop-file-validate file; do
@@ -23,7 +25,7 @@ diff <(printf '%s\n' "${installed_files[@]}" | sort) <(cd "$prefix" && find . -t
   fail "the installed files differ from the expected ones (< expected, > installed): $(cat "$work/diff")"
 
 # The programs.
-version=$("$prefix/bin/halvo" --version) || fail "the installed halvo --version failed"
+version=$("$prefix/games/halvo" --version) || fail "the installed halvo --version failed"
 [[ $version =~ ^halvo\ [0-9]+\.[0-9]+\.[0-9]+$ ]] || fail "the installed halvo --version said: $version"
 out=$(captures_a_picture "$prefix/bin/halvo-capture" "$work") || fail "$out"
 out=$("$prefix/bin/halvo-capture" --adapter ega 2>&1)
@@ -43,16 +45,31 @@ done
 grep -q "HALVO_SCALING" <(MANWIDTH=80 man -l "$prefix/share/man/man6/halvo.6" 2>/dev/null) ||
   fail "halvo.6 has no ENVIRONMENT entry for HALVO_SCALING"
 
-# The desktop entry and the metainfo.
+# The desktop entry, which starts halvo where it was installed, and the metainfo.
 out=$(desktop-file-validate "$prefix/share/applications/halvo.desktop" 2>&1) || fail "desktop-file-validate: $out"
+command=$(sed -n 's/^Exec=//p' "$prefix/share/applications/halvo.desktop")
+[[ $command == "$prefix/games/halvo" ]] || fail "the desktop entry runs '$command', not $prefix/games/halvo"
+[[ $($command --version 2>&1) == "$version" ]] || fail "the desktop entry's command does not run halvo"
 grep -qx 'Categories=Game;Amusement;' "$prefix/share/applications/halvo.desktop" || fail "the desktop entry is not in the Game category"
 grep -qx 'Terminal=false' "$prefix/share/applications/halvo.desktop" || fail "the desktop entry asks for a terminal"
 if command -v appstreamcli >/dev/null; then
-  out=$(appstreamcli validate --no-net "$prefix/share/metainfo/org.halvo.halvo.metainfo.xml" 2>&1) ||
-    fail "appstreamcli validate: $out"
+  out=$(appstreamcli validate --pedantic --no-net "$prefix/share/metainfo/org.halvo.halvo.metainfo.xml" 2>&1) ||
+    fail "appstreamcli validate --pedantic: $out"
+  for element in '<project_license>MIT</project_license>' '<content_rating type="oars-1.1"' '<caption>'; do
+    grep -qF "$element" "$prefix/share/metainfo/org.halvo.halvo.metainfo.xml" ||
+      fail "the metainfo has no $element"
+  done
   grep -q "<release version=\"${version#halvo }\"" "$prefix/share/metainfo/org.halvo.halvo.metainfo.xml" ||
     fail "the metainfo does not name release ${version#halvo }"
 fi
+
+# The notes: every link of the README and the fidelity notes leads to an installed file.
+for notes in README.md docs/FIDELITY.md; do
+  out=$(broken_links "$prefix/share/doc/halvo/$notes")
+  [[ -z $out ]] || fail "$out"
+done
+grep -q '(docs/gallery/vga-x1.png)' "$prefix/share/doc/halvo/README.md" ||
+  fail "the installed README does not show the VGA picture"
 
 # The icons: each of its size, with a transparent background round the ring.
 for size in 16 32 48 64 128 256; do
@@ -89,7 +106,8 @@ touch "$work/events.txt"
 completes halvo-capture --input "$work/ev" -- "$work/events.txt"
 # Every option --help names is completed, and nothing else.
 for command in halvo halvo-capture; do
-  listed=$("$prefix/bin/$command" --help | grep -oE '^  --[a-z-]+' | sed 's/^ *//' | sort | tr '\n' ' ')
+  [[ $command == halvo ]] && folder=games || folder=bin
+  listed=$("$prefix/$folder/$command" --help | grep -oE '^  --[a-z-]+' | sed 's/^ *//' | sort | tr '\n' ' ')
   offered=$(bash -c 'source "$1"; COMP_WORDS=("$2" "--"); COMP_CWORD=1; "$3"; printf "%s\n" "${COMPREPLY[@]}"' _ \
     "$prefix/share/bash-completion/completions/$command" "$command" "_${command//-/_}" | sort | tr '\n' ' ')
   [[ $listed == "$offered" ]] || fail "$command --help lists '$listed' but the completion offers '$offered'"
@@ -103,11 +121,18 @@ if command -v xvfb-run >/dev/null && command -v xdotool >/dev/null && command -v
     window=$(timeout 10 xdotool search --sync --pid "$run" --name "^Halvo$" | head -n1)
     [[ -n $window ]] && xprop -id "$window" _NET_WM_ICON | head -n1
     kill "$run"
-    wait "$run"' _ "$prefix/bin/halvo" "$work/stderr" 2>&1)
+    wait "$run"' _ "$prefix/games/halvo" "$work/stderr" 2>&1)
   [[ $icon == *"Icon (64 x 64)"* ]] || fail "the installed halvo's window has no 64 x 64 icon: $icon $(head -5 "$work/stderr")"
 else
   fail "the install test needs xvfb-run, xdotool and xprop for the window's icon: run make test (scripts/deps.sh installs them)"
 fi
+
+# make uninstall takes away all that was installed, and the folders that held it.
+if ! out=$(make --no-print-directory -C "$source_dir" uninstall BUILD="$build" PREFIX="$prefix" 2>&1); then
+  fail "make uninstall failed: $out"
+fi
+left=$(cd "$prefix" && find . -mindepth 1)
+[[ -z $left ]] || fail "make uninstall left in the prefix: $left"
 
 [[ $failures -eq 0 ]] && echo "install: all checks passed"
 exit $((failures > 0))

@@ -1,14 +1,25 @@
-# The files an installation of Halvo holds, below its prefix; sourced by the install and the
-# package tests.
+# The files an installation of Halvo holds, below its prefix (the demonstration among the games,
+# the capture tool among the commands, the notes with the pictures the README links); sourced by
+# the install and the package tests.
 # shellcheck disable=SC2034  # used by the scripts that source it
 installed_files=(
-  bin/halvo
   bin/halvo-capture
+  games/halvo
   share/applications/halvo.desktop
   share/bash-completion/completions/halvo
   share/bash-completion/completions/halvo-capture
-  share/doc/halvo/FIDELITY.md
+  share/doc/halvo/LICENSE
   share/doc/halvo/README.md
+  share/doc/halvo/docs/FIDELITY.md
+  share/doc/halvo/docs/gallery/cga-x2.png
+  share/doc/halvo/docs/gallery/ega-x1.png
+  share/doc/halvo/docs/gallery/ega64-x1.png
+  share/doc/halvo/docs/gallery/egamono-x1.png
+  share/doc/halvo/docs/gallery/hercules-x1.png
+  share/doc/halvo/docs/gallery/mcga-x2.png
+  share/doc/halvo/docs/gallery/mda-x1.png
+  share/doc/halvo/docs/gallery/vga-x1.png
+  share/doc/halvo/docs/gallery/vga.gif
   share/icons/hicolor/128x128/apps/halvo.png
   share/icons/hicolor/16x16/apps/halvo.png
   share/icons/hicolor/256x256/apps/halvo.png
@@ -33,4 +44,14 @@ captures_a_picture() {  # captures_a_picture HALVO_CAPTURE FOLDER
     echo "$capture --png wrote no 640 x 480 PNG: $out"
     return 1
   fi
+}
+
+# Prints each relative link of a Markdown file (to a file, not to a heading or a web page) that
+# leads to no file beside it; prints nothing when every one leads somewhere.
+broken_links() {  # broken_links FILE.md
+  local file=$1 target
+  grep -oE '\]\([^)#]+\)' "$file" | sed 's/^](//; s/)$//' | grep -vE '^[a-z]+:' | sort -u |
+    while read -r target; do
+      [[ -f "$(dirname "$file")/$target" ]] || echo "$file links to $target, which is not there"
+    done
 }
