@@ -10,8 +10,8 @@
 
 #include "driver/halvo.hpp"
 #include "host/headless/headless.hpp"
-#include "host/window/blit.hpp"
 #include "host/kit/layout.hpp"
+#include "host/window/blit.hpp"
 
 namespace {
 
@@ -34,8 +34,8 @@ const Picture& VgaPicture() {
       made.indices.assign(display.pixels.begin(), display.pixels.end());
       for (std::size_t i = 0; i < made.lookup.size(); ++i) {
         const screen::Rgb c = display.colours[i];
-        made.lookup[i] = uint32_t{screen::EightBit(c.r)} << 16 | uint32_t{screen::EightBit(c.g)} << 8 |
-                         screen::EightBit(c.b);
+        made.lookup[i] = uint32_t{screen::EightBit(c.r)} << 16 |
+                         uint32_t{screen::EightBit(c.g)} << 8 | screen::EightBit(c.b);
       }
     };
     run.KeyAt(2.05, "x");
@@ -100,13 +100,20 @@ void PaletteSteps(benchmark::State& state, bool cold) {
   state.counters["mixes"] = static_cast<double>(keys.mixes());
   state.counters["writes"] = static_cast<double>(keys.plannedWrites());
   state.counters["areas"] = static_cast<double>(areas.size());
-  state.counters["pushed%"] = 100.0 * static_cast<double>(pushed) / static_cast<double>(window.pixels.size());
+  state.counters["pushed%"] =
+      100.0 * static_cast<double>(pushed) / static_cast<double>(window.pixels.size());
 }
 void BM_PaletteStepRecolour(benchmark::State& state) { PaletteSteps(state, false); }
 void BM_PaletteStepRecolourCold(benchmark::State& state) { PaletteSteps(state, true); }
-BENCHMARK(BM_PaletteStepRecolour)->Args({640, 480})->Args({1280, 960})->Args({1440, 1080})
+BENCHMARK(BM_PaletteStepRecolour)
+    ->Args({640, 480})
+    ->Args({1280, 960})
+    ->Args({1440, 1080})
     ->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_PaletteStepRecolourCold)->Args({640, 480})->Args({1280, 960})->Args({1440, 1080})
+BENCHMARK(BM_PaletteStepRecolourCold)
+    ->Args({640, 480})
+    ->Args({1280, 960})
+    ->Args({1440, 1080})
     ->Unit(benchmark::kMicrosecond);
 
 void BM_PaletteStepWholeFrame(benchmark::State& state) {
@@ -120,7 +127,10 @@ void BM_PaletteStepWholeFrame(benchmark::State& state) {
     benchmark::DoNotOptimize(window.pixels.data());
   }
 }
-BENCHMARK(BM_PaletteStepWholeFrame)->Args({640, 480})->Args({1280, 960})->Args({1440, 1080})
+BENCHMARK(BM_PaletteStepWholeFrame)
+    ->Args({640, 480})
+    ->Args({1280, 960})
+    ->Args({1440, 1080})
     ->Unit(benchmark::kMicrosecond);
 
 void BM_ColourKeysBuild(benchmark::State& state) {

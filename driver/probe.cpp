@@ -30,8 +30,7 @@ constexpr std::array<ModeCandidate, 6> kModeCandidates{{
     {3, "3"},
 }};
 
-constexpr std::string_view kNoGraphicsMessage =
-    "Sorry. Graphics not available. Can't run Halvo.";
+constexpr std::string_view kNoGraphicsMessage = "Sorry. Graphics not available. Can't run Halvo.";
 
 // What a mode-9 adapter without a second page of mode 8 offers.
 constexpr std::string_view kModesWithoutSecondPage = "12789";

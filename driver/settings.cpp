@@ -62,16 +62,13 @@ int16_t ListedMode(int16_t mode) {
 // Seconds to wait between rotation steps in `mode`.
 float FrameDelayFor(int16_t mode) {
   switch (mode) {
-    case 1:
-      return kSlowFrameDelay;
+    case 1: return kSlowFrameDelay;
     case 2:
     case 3:
     case 10:
     case 11:
-    case 13:
-      return 0.0F;
-    default:
-      return kNormalFrameDelay;
+    case 13: return 0.0F;
+    default: return kNormalFrameDelay;
   }
 }
 

@@ -181,20 +181,11 @@ void MouseDriverControl(int16_t& request) {
       request = mouseOut.bx;
       cursorShown = 0;
       break;
-    case 2:
-      SaveDriverState(saveAreaA);
-      break;
-    case 3:
-      RestoreDriverState(saveAreaA);
-      break;
-    case 4:
-      SaveDriverState(saveAreaB);
-      break;
-    case 5:
-      RestoreDriverState(saveAreaB);
-      break;
-    default:
-      break;
+    case 2: SaveDriverState(saveAreaA); break;
+    case 3: RestoreDriverState(saveAreaA); break;
+    case 4: SaveDriverState(saveAreaB); break;
+    case 5: RestoreDriverState(saveAreaB); break;
+    default: break;
   }
 }
 

@@ -15,8 +15,8 @@ namespace mouse {
 // sets only the function number and the inputs its function uses.
 inline screen::RegisterRecord mouseIn, mouseOut;
 inline screen::RegisterRecordX mouseInX, mouseOutX;
-inline int16_t cursorShown = 0;   // 1 when this module last told the driver to show the pointer
-inline int16_t heldButtons = 0;   // button bits of the latest poll that found any button down
+inline int16_t cursorShown = 0;  // 1 when this module last told the driver to show the pointer
+inline int16_t heldButtons = 0;  // button bits of the latest poll that found any button down
 inline screen::Array<int16_t> saveAreaA, saveAreaB;  // driver state saved by requests 2 and 4
 
 // Puts the module's state (register records, cursorShown, heldButtons, save areas) back to its

@@ -53,11 +53,8 @@ void PreparePalette() {
     }
     case 11:
     case 12:
-    case 13:
-      AppendDacLevels(position);
-      break;
-    default:
-      break;
+    case 13: AppendDacLevels(position); break;
+    default: break;
   }
   if (profile.colourCount > 2) RotatePalette(-1);
 }

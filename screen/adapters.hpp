@@ -37,6 +37,7 @@ constexpr std::array<bool, 14> Modes(std::initializer_list<int> modes) {
 
 inline constexpr int32_t kKilobyte = 1024;
 
+// clang-format off
 inline constexpr std::array<AdapterInfo, 8> kAdapters{{
     {Adapter::Vga, "vga", detail::Modes({1, 2, 7, 8, 9, 11, 12, 13}), {true, true, true}, true,
      256 * kKilobyte, {9, 16}},
@@ -55,6 +56,7 @@ inline constexpr std::array<AdapterInfo, 8> kAdapters{{
     {Adapter::Mda, "mda", detail::Modes({}), {true, false, false}, false, 4 * kKilobyte,
      {9, 14}},
 }};
+// clang-format on
 
 constexpr const AdapterInfo& Info(Adapter adapter) {
   return kAdapters[static_cast<std::size_t>(adapter)];
@@ -82,8 +84,8 @@ struct TallTextScreen {
   CharacterCell cell;
   int16_t scanLines;
 };
-inline constexpr std::array<TallTextScreen, 2> kTallTextScreens{{{43, {8, 8}, 350},
-                                                                 {50, {9, 8}, 400}}};
+inline constexpr std::array<TallTextScreen, 2> kTallTextScreens{
+    {{43, {8, 8}, 350}, {50, {9, 8}, 400}}};
 
 // The character cell of the text screen with `rows` rows on `adapter`.
 constexpr CharacterCell TextCellOf(Adapter adapter, int rows) {
@@ -109,8 +111,8 @@ enum class PaletteFamily : uint8_t {
 };
 
 struct ModeInfo {
-  int16_t width, height;    // pixels; 0 for text
-  int16_t attributes;       // attributes on screen at once
+  int16_t width, height;  // pixels; 0 for text
+  int16_t attributes;     // attributes on screen at once
   PaletteFamily family;
   int32_t pageBytes;        // video memory one page takes
   int16_t characterHeight;  // rows of a character printed on the mode's pixels (0 for text)

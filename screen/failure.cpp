@@ -5,14 +5,10 @@ namespace screen {
 
 std::string_view FailureMessage(int16_t number) {
   switch (number) {
-    case kIllegalFunctionCall:
-      return "Illegal function call";
-    case kOutOfMemory:
-      return "Out of memory";
-    case kSubscriptOutOfRange:
-      return "Subscript out of range";
-    default:
-      return "Unprintable error";
+    case kIllegalFunctionCall: return "Illegal function call";
+    case kOutOfMemory: return "Out of memory";
+    case kSubscriptOutOfRange: return "Subscript out of range";
+    default: return "Unprintable error";
   }
 }
 

@@ -1,8 +1,8 @@
 // Drawing on the graphics screen: the world window, lines, single pixels, the span flood fill and
 // reading pixels back. Everything draws on the active page; page 0 is the one shown.
 #include <cmath>
-#include <cstring>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <utility>
 #include <vector>
@@ -26,7 +26,8 @@ void RequireGraphics(const char* service) {
 }
 
 void RequireAttribute(int16_t attribute, const char* service) {
-  if (attribute < 0 || attribute >= TheMachine().video.attributes) Fail(kIllegalFunctionCall, service);
+  if (attribute < 0 || attribute >= TheMachine().video.attributes)
+    Fail(kIllegalFunctionCall, service);
 }
 
 // A world coordinate as an unrounded pixel column (X) or row (Y).
@@ -35,8 +36,10 @@ double ToPixel(double value, Axis axis) {
   const WorldWindow& window = video.window;
   if (!window.set) return value;
   if (axis == Axis::X)
-    return (value - window.xMin) * (video.width - 1) / (static_cast<double>(window.xMax) - window.xMin);
-  return (window.yMax - value) * (video.height - 1) / (static_cast<double>(window.yMax) - window.yMin);
+    return (value - window.xMin) * (video.width - 1) /
+           (static_cast<double>(window.xMax) - window.xMin);
+  return (window.yMax - value) * (video.height - 1) /
+         (static_cast<double>(window.yMax) - window.yMin);
 }
 
 // A world coordinate as a whole pixel column or row (ties to even).
@@ -87,7 +90,8 @@ bool PullIn(PixelPoint& a, PixelPoint& b) {
     if (extent <= kCoordinateLimit) return true;
     const long double box = std::fmax(kCoordinateLimit, extent * 1e-12);
     const long double ax = a.x, ay = a.y;
-    const long double dx = static_cast<long double>(b.x) - a.x, dy = static_cast<long double>(b.y) - a.y;
+    const long double dx = static_cast<long double>(b.x) - a.x,
+                      dy = static_cast<long double>(b.y) - a.y;
     long double lo = 0, hi = 1;  // the part of the line inside the box, as fractions from a to b
     const auto clip = [&](long double start, long double delta) {
       if (delta == 0) return std::fabs(start) <= box;
@@ -181,8 +185,7 @@ void RasterLine(PixelPoint a, PixelPoint b, uint8_t attribute) {
   if (dx >= dy) {
     RasterMajor(ax, ay, bx, by, width, height, plot);
   } else {
-    RasterMajor(ay, ax, by, bx, height, width,
-                [&](int64_t y, int64_t x) { plot(x, y); });
+    RasterMajor(ay, ax, by, bx, height, width, [&](int64_t y, int64_t x) { plot(x, y); });
   }
   if (changed) MarkDrawn();
 }
@@ -259,8 +262,9 @@ void SetPixel(WorldPoint point, int16_t attribute) {
   VideoState& video = TheMachine().video;
   const double column = PixelOf(point.x, Axis::X), row = PixelOf(point.y, Axis::Y);
   if (OnScreen(column, row)) {
-    uint8_t& pixel = ActivePage()[static_cast<std::size_t>(row) * static_cast<std::size_t>(video.width) +
-                                  static_cast<std::size_t>(column)];
+    uint8_t& pixel =
+        ActivePage()[static_cast<std::size_t>(row) * static_cast<std::size_t>(video.width) +
+                     static_cast<std::size_t>(column)];
     if (pixel != attribute) {
       pixel = static_cast<uint8_t>(attribute);
       MarkDrawn();
@@ -292,11 +296,14 @@ void FloodFill(int16_t fill, int16_t border) {
       continue;
     }
     const void* leftBorder = memrchr(row, borderValue, static_cast<std::size_t>(seed.x));
-    const int left = leftBorder == nullptr ? 0 : static_cast<int>(static_cast<const uint8_t*>(leftBorder) - row) + 1;
+    const int left = leftBorder == nullptr
+                         ? 0
+                         : static_cast<int>(static_cast<const uint8_t*>(leftBorder) - row) + 1;
     const void* rightBorder =
         std::memchr(row + seed.x + 1, borderValue, static_cast<std::size_t>(width - seed.x - 1));
-    const int right =
-        rightBorder == nullptr ? width - 1 : static_cast<int>(static_cast<const uint8_t*>(rightBorder) - row) - 1;
+    const int right = rightBorder == nullptr
+                          ? width - 1
+                          : static_cast<int>(static_cast<const uint8_t*>(rightBorder) - row) - 1;
     bool changed = false;
     for (int x = left; x <= right; ++x) {
       changed |= row[x] != fillValue;

@@ -37,18 +37,18 @@ struct TextCell {
 // What the display shows at one moment. The spans stay valid until the machine runs again.
 struct Display {
   Adapter adapter = Adapter::Vga;
-  int16_t mode = 0;                  // 0: text screen
-  int16_t width = 0, height = 0;     // graphics pixels (0 in text mode)
-  std::span<const uint8_t> pixels;   // width * height attributes of the visible page
-  std::array<Rgb, 256> colours{};    // colour of each attribute
+  int16_t mode = 0;                     // 0: text screen
+  int16_t width = 0, height = 0;        // graphics pixels (0 in text mode)
+  std::span<const uint8_t> pixels;      // width * height attributes of the visible page
+  std::array<Rgb, 256> colours{};       // colour of each attribute
   std::array<Rgb, 256> blinkColours{};  // the same in the off phase of blinking values (mode 10)
   int16_t textColumns = 80, textRows = 25;
-  std::span<const TextCell> text;    // textColumns * textRows cells, row by row
-  int16_t cursorRow = 1, cursorColumn = 1;  // 1-based
+  std::span<const TextCell> text;                   // textColumns * textRows cells, row by row
+  int16_t cursorRow = 1, cursorColumn = 1;          // 1-based
   int16_t virtualWidth = 640, virtualHeight = 200;  // the mouse driver's coordinate range
   // What changed since the previous presentation (all true for the first one).
   bool modeChanged = true, pixelsChanged = true, paletteChanged = true, textChanged = true;
-  uint64_t frame = 0;                // counts presentations
+  uint64_t frame = 0;  // counts presentations
 };
 
 // Something that happened outside: a keystroke, pointer motion, a button, a request to stop.
@@ -73,14 +73,14 @@ struct InputEvent {
 struct TraceEvent {
   enum class Kind : uint8_t { Mode, Text, Palette, ColourSet, Exit };
   Kind kind = Kind::Mode;
-  double seconds = 0;               // emulated seconds since the run started
-  int mode = 0, page = 0;           // Mode
-  bool ok = false;                  // Mode: whether the adapter accepted it
-  std::vector<std::string> rows;    // Text: every row of the text screen
-  int attribute = 0;                // Palette
-  int32_t colour = 0;               // Palette: the value as the program gave it
-  int set = 0;                      // ColourSet
-  int status = 0;                   // Exit
+  double seconds = 0;             // emulated seconds since the run started
+  int mode = 0, page = 0;         // Mode
+  bool ok = false;                // Mode: whether the adapter accepted it
+  std::vector<std::string> rows;  // Text: every row of the text screen
+  int attribute = 0;              // Palette
+  int32_t colour = 0;             // Palette: the value as the program gave it
+  int set = 0;                    // ColourSet
+  int status = 0;                 // Exit
 
   // An event of one kind with every other field at rest; the machine fills in the kind's fields.
   static TraceEvent Of(Kind eventKind) {

@@ -50,7 +50,8 @@ void SystemInterrupt(RegisterRecordX& registers) {
   if ((ax >> 8) != kGetVector) return;
   const auto number = static_cast<int16_t>(ax & 0xFF);
   FarAddress vector;
-  if (number == kMouseInterrupt && Answered(number)) vector = {kMouseDriverSegment, kMouseDriverOffset};
+  if (number == kMouseInterrupt && Answered(number))
+    vector = {kMouseDriverSegment, kMouseDriverOffset};
   else if (number == kSystemInterrupt) vector = {kSystemSegment, kSystemOffset};
   registers.es = vector.segment;
   registers.bx = vector.offset;
@@ -88,8 +89,16 @@ bool Locate(FarAddress address, std::size_t count, const MemoryBlock*& entry, st
 }  // namespace
 
 void CallInterrupt(int16_t number, const RegisterRecord& in, RegisterRecord& out) {
-  RegisterRecordX registers{in.ax, in.bx, in.cx, in.dx, in.bp, in.si, in.di, in.flags,
-                            kProgramDataSegment, kProgramDataSegment};
+  RegisterRecordX registers{in.ax,
+                            in.bx,
+                            in.cx,
+                            in.dx,
+                            in.bp,
+                            in.si,
+                            in.di,
+                            in.flags,
+                            kProgramDataSegment,
+                            kProgramDataSegment};
   Dispatch(number, registers);
   out = {registers.ax, registers.bx, registers.cx, registers.dx,
          registers.bp, registers.si, registers.di, registers.flags};

@@ -50,14 +50,9 @@ void PollHost(PollKind kind) {
         if (!event.key.empty() && machine.keyboard.size() < kKeyboardBufferSize)
           machine.keyboard.push_back(event.key);
         break;
-      case InputEvent::Kind::Motion:
-        MouseMotion(machine.mouse, event.dx, event.dy);
-        break;
-      case InputEvent::Kind::Button:
-        MouseButton(machine.mouse, event.button, event.down);
-        break;
-      case InputEvent::Kind::Quit:
-        throw ProgramEnd{event.status};
+      case InputEvent::Kind::Motion: MouseMotion(machine.mouse, event.dx, event.dy); break;
+      case InputEvent::Kind::Button: MouseButton(machine.mouse, event.button, event.down); break;
+      case InputEvent::Kind::Quit: throw ProgramEnd{event.status};
     }
   }
   PresentIfChanged();
@@ -79,8 +74,9 @@ Display Snapshot() {
     display.height = video.height;
     display.pixels = video.pages.front();
   }
-  const PaletteFamily family =
-      video.mode == 0 ? PaletteFamily::ColourNumber : kModes[static_cast<std::size_t>(video.mode)].family;
+  const PaletteFamily family = video.mode == 0
+                                   ? PaletteFamily::ColourNumber
+                                   : kModes[static_cast<std::size_t>(video.mode)].family;
   const int attributes = video.mode == 0 ? 16 : video.attributes;
   for (int a = 0; a < attributes; ++a) {
     const auto index = static_cast<std::size_t>(a);
@@ -129,7 +125,8 @@ std::vector<std::string> TextRows() {
   for (int r = 0; r < text.gridRows; ++r) {
     std::string row;
     for (int c = 0; c < text.gridColumns; ++c)
-      row.push_back(static_cast<char>(text.cells[static_cast<std::size_t>(r * text.gridColumns + c)].character));
+      row.push_back(static_cast<char>(
+          text.cells[static_cast<std::size_t>(r * text.gridColumns + c)].character));
     rows.push_back(std::move(row));
   }
   return rows;
@@ -142,7 +139,8 @@ uint64_t ReserveMemory(int64_t bytes, std::string_view where) {
 }
 
 void ReleaseMemory(int64_t bytes, uint64_t ticket) {
-  if (ticket == machine.powerOn) machine.memoryInUse = std::max<int64_t>(0, machine.memoryInUse - bytes);
+  if (ticket == machine.powerOn)
+    machine.memoryInUse = std::max<int64_t>(0, machine.memoryInUse - bytes);
 }
 
 namespace {

@@ -26,8 +26,9 @@ inline constexpr int kMostPollsInATick = 65536;
 
 struct MachineConfig {
   Adapter adapter = Adapter::Vga;
-  int16_t textRows = 25;  // rows of the start-up text screen; one the adapter shows (the settings check it)
-  bool mouse = true;      // whether a mouse driver answers interrupt 0x33
+  int16_t textRows =
+      25;  // rows of the start-up text screen; one the adapter shows (the settings check it)
+  bool mouse = true;                     // whether a mouse driver answers interrupt 0x33
   int32_t memoryBytes = kDefaultMemory;  // budget for array storage
 };
 
@@ -49,20 +50,20 @@ struct VideoState {
 };
 
 struct TextState {
-  int16_t columns = 80, rows = 25;           // the text mode's size
-  int16_t gridColumns = 80, gridRows = 25;   // the character grid of the current mode
+  int16_t columns = 80, rows = 25;          // the text mode's size
+  int16_t gridColumns = 80, gridRows = 25;  // the character grid of the current mode
   std::vector<TextCell> cells;
   int16_t cursorRow = 1, cursorColumn = 1;
   uint8_t foreground = 7;
 };
 
 struct ClockState {
-  double startNow = 0;       // host time when the machine was powered on
-  int64_t lastTick = -1;     // tick of the latest ClockSeconds reading
-  int sameTickReadings = 0;  // consecutive readings within that tick
-  int emptyKeyPolls = 0;     // consecutive ReadKey calls that found nothing
+  double startNow = 0;         // host time when the machine was powered on
+  int64_t lastTick = -1;       // tick of the latest ClockSeconds reading
+  int sameTickReadings = 0;    // consecutive readings within that tick
+  int emptyKeyPolls = 0;       // consecutive ReadKey calls that found nothing
   bool waitingForKey = false;  // the host was told that the program only waits for a key
-  int pollsSinceWait = 0;    // polling points of any kind since the host last let time pass
+  int pollsSinceWait = 0;      // polling points of any kind since the host last let time pass
 };
 
 struct Machine {

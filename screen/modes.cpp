@@ -15,7 +15,8 @@ bool ModeAccepted(int mode, int page) {
   if (!ModeExists(mode)) return false;
   const Adapter adapter = TheMachine().config.adapter;
   if (!Info(adapter).acceptsMode[static_cast<std::size_t>(mode)]) return false;
-  const int pages = mode == 0 ? std::min(kMostTextPages, PagesOf(0, adapter)) : PagesOf(mode, adapter);
+  const int pages =
+      mode == 0 ? std::min(kMostTextPages, PagesOf(0, adapter)) : PagesOf(mode, adapter);
   return page >= 0 && page < pages;
 }
 
@@ -67,7 +68,8 @@ void SetScreenMode(int16_t mode, int16_t activePage) {
     video.height = info.height;
     video.attributes = AttributesOf(mode, adapter);
     pages.resize(static_cast<std::size_t>(PagesOf(mode, adapter)));
-    for (std::vector<uint8_t>& page : pages) page.assign(static_cast<std::size_t>(info.width * info.height), 0);
+    for (std::vector<uint8_t>& page : pages)
+      page.assign(static_cast<std::size_t>(info.width * info.height), 0);
     video.pen = {static_cast<float>(info.width / 2), static_cast<float>(info.height / 2)};
     const CharacterCell cell = GraphicsCellOf(mode);
     ClearGrid(static_cast<int16_t>(info.width / cell.width),

@@ -25,8 +25,10 @@ double FromParts(int16_t whole, int16_t fraction) {
 }
 
 void ClampToLimits(MouseDriver& driver) {
-  driver.x = std::clamp(driver.x, static_cast<double>(driver.minX), static_cast<double>(driver.maxX));
-  driver.y = std::clamp(driver.y, static_cast<double>(driver.minY), static_cast<double>(driver.maxY));
+  driver.x =
+      std::clamp(driver.x, static_cast<double>(driver.minX), static_cast<double>(driver.maxX));
+  driver.y =
+      std::clamp(driver.y, static_cast<double>(driver.minY), static_cast<double>(driver.maxY));
 }
 
 void FullRangeLimits(MouseDriver& driver) {
@@ -161,9 +163,7 @@ bool PointerVisible(const MouseDriver& driver) {
 void MouseInterrupt(MouseDriver& driver, RegisterRecordX& registers) {
   switch (static_cast<uint16_t>(registers.ax)) {
     case 0x00:
-    case 0x21:
-      SoftwareReset(driver, registers);
-      break;
+    case 0x21: SoftwareReset(driver, registers); break;
     case 0x01:  // show: the counter climbs back towards 0; an exclusion area ends
       if (driver.shownCount < 0) ++driver.shownCount;
       driver.excluding = false;
@@ -203,28 +203,19 @@ void MouseInterrupt(MouseDriver& driver, RegisterRecordX& registers) {
       driver.excludeTop = std::min(registers.dx, registers.di);
       driver.excludeBottom = std::max(registers.dx, registers.di);
       break;
-    case 0x15:
-      registers.bx = kMouseStateBytes;
-      break;
-    case 0x16:
-      SaveState(driver, {registers.es, registers.dx});
-      break;
-    case 0x17:
-      RestoreState(driver, {registers.es, registers.dx});
-      break;
+    case 0x15: registers.bx = kMouseStateBytes; break;
+    case 0x16: SaveState(driver, {registers.es, registers.dx}); break;
+    case 0x17: RestoreState(driver, {registers.es, registers.dx}); break;
     case 0x1F:
       driver.enabled = false;
       registers.ax = 0x1F;
       break;
-    case 0x20:
-      driver.enabled = true;
-      break;
+    case 0x20: driver.enabled = true; break;
     case 0x24:
       registers.bx = kMouseDriverVersion;
       registers.cx = kMouseDriverType;
       break;
-    default:
-      break;
+    default: break;
   }
 }
 

@@ -17,24 +17,19 @@ struct VirtualRange {
 constexpr VirtualRange VirtualRangeOf(int mode, int textColumns, int textRows) {
   switch (mode) {
     case 0:
-      return {640, static_cast<int16_t>(8 * textRows), static_cast<int16_t>(textColumns == 40 ? 16 : 1)};
+      return {640, static_cast<int16_t>(8 * textRows),
+              static_cast<int16_t>(textColumns == 40 ? 16 : 1)};
     case 1:
     case 7:
-    case 13:
-      return {640, 200, 2};
+    case 13: return {640, 200, 2};
     case 2:
-    case 8:
-      return {640, 200, 1};
+    case 8: return {640, 200, 1};
     case 9:
-    case 10:
-      return {640, 350, 1};
+    case 10: return {640, 350, 1};
     case 11:
-    case 12:
-      return {640, 480, 1};
-    case 3:
-      return {720, 348, 1};
-    default:
-      return {640, 200, 1};
+    case 12: return {640, 480, 1};
+    case 3: return {720, 348, 1};
+    default: return {640, 200, 1};
   }
 }
 
@@ -48,7 +43,7 @@ inline constexpr int16_t kMouseStateBytes = 38;
 
 struct MouseDriver {
   bool installed = true;
-  bool enabled = true;      // functions 0x1F/0x20; a disabled driver ignores motion
+  bool enabled = true;  // functions 0x1F/0x20; a disabled driver ignores motion
   VirtualRange range;
   double x = 320, y = 100;  // exact pointer place, fractions carried from host motion
   int16_t buttons = 0;      // bit 0 left, bit 1 right, bit 2 middle

@@ -15,9 +15,7 @@ constexpr uint8_t kBright = 21;  // what the intensity bit (or a dim bit) adds
 constexpr int kBrown = 6;        // the one colour number whose green is not 42·bit + 21·bright
 constexpr uint8_t kGreyOn = 63;  // the foreground of mode 3
 
-constexpr int32_t DacValue(Rgb colour) {
-  return colour.r + 256 * colour.g + 65536 * colour.b;
-}
+constexpr int32_t DacValue(Rgb colour) { return colour.r + 256 * colour.g + 65536 * colour.b; }
 
 constexpr uint8_t Bit(int32_t value, int bit) { return static_cast<uint8_t>((value >> bit) & 1); }
 
@@ -47,21 +45,24 @@ constexpr Rgb MonochromeLevel(int32_t level) {
 
 // A mode 10 value v shows level v / 3 while blinking is on and v % 3 while it is off.
 constexpr int32_t kMonochromeValues = 9;
-constexpr int32_t MonochromeValue(int32_t onLevel, int32_t offLevel) { return onLevel * 3 + offLevel; }
+constexpr int32_t MonochromeValue(int32_t onLevel, int32_t offLevel) {
+  return onLevel * 3 + offLevel;
+}
 
 constexpr std::array<int32_t, 16> kMode9Defaults{0,  1,  2,  3,  4,  5,  20, 7,
                                                  56, 57, 58, 59, 60, 61, 62, 63};
 constexpr std::array<int32_t, 4> kMode9On64KDefaults{0, 3, 5, 63};
 
 // The 256-colour table's greys (entries 16-31).
-constexpr std::array<uint8_t, 16> kGreys{0, 5, 8, 11, 14, 17, 20, 24, 28, 32, 36, 40, 45, 50, 56, 63};
+constexpr std::array<uint8_t, 16> kGreys{0,  5,  8,  11, 14, 17, 20, 24,
+                                         28, 32, 36, 40, 45, 50, 56, 63};
 
 struct HueBlock {
   uint8_t high, low;
 };
 // The nine blocks of hues (entries 32-247), strong to weak.
-constexpr std::array<HueBlock, 9> kHueBlocks{{
-    {63, 0}, {63, 31}, {63, 45}, {28, 0}, {28, 14}, {28, 20}, {16, 0}, {16, 8}, {16, 11}}};
+constexpr std::array<HueBlock, 9> kHueBlocks{
+    {{63, 0}, {63, 31}, {63, 45}, {28, 0}, {28, 14}, {28, 20}, {16, 0}, {16, 8}, {16, 11}}};
 constexpr int kHueLegs = 6;
 constexpr int kLegSteps = 4;
 
@@ -78,18 +79,12 @@ constexpr Rgb HueColour(HueBlock block, int leg, int step) {
   const uint8_t down = HueLevel(block, kLegSteps - step);
   const uint8_t hi = block.high, lo = block.low;
   switch (leg) {
-    case 0:
-      return {up, lo, hi};
-    case 1:
-      return {hi, lo, down};
-    case 2:
-      return {hi, up, lo};
-    case 3:
-      return {down, hi, lo};
-    case 4:
-      return {lo, hi, up};
-    default:
-      return {lo, down, hi};
+    case 0: return {up, lo, hi};
+    case 1: return {hi, lo, down};
+    case 2: return {hi, up, lo};
+    case 3: return {down, hi, lo};
+    case 4: return {lo, hi, up};
+    default: return {lo, down, hi};
   }
 }
 
@@ -117,16 +112,11 @@ constexpr std::array<std::array<int32_t, 3>, 2> kColourSets{{{2, 4, 6}, {3, 5, 1
 // Whether `value` is one the family's palette registers take.
 constexpr bool ValueInRange(PaletteFamily family, int32_t value) {
   switch (family) {
-    case PaletteFamily::ColourNumber:
-      return value >= 0 && value <= 15;
-    case PaletteFamily::SixBit:
-      return value >= 0 && value <= 63;
-    case PaletteFamily::Monochrome:
-      return value >= 0 && value < kMonochromeValues;
-    case PaletteFamily::Dac:
-      return value >= 0 && (value & ~0x3F3F3F) == 0;
-    case PaletteFamily::None:
-      return false;
+    case PaletteFamily::ColourNumber: return value >= 0 && value <= 15;
+    case PaletteFamily::SixBit: return value >= 0 && value <= 63;
+    case PaletteFamily::Monochrome: return value >= 0 && value < kMonochromeValues;
+    case PaletteFamily::Dac: return value >= 0 && (value & ~0x3F3F3F) == 0;
+    case PaletteFamily::None: return false;
   }
   return false;
 }
@@ -135,10 +125,8 @@ constexpr bool ValueInRange(PaletteFamily family, int32_t value) {
 
 Rgb ColourOf(PaletteFamily family, int32_t value, bool blinkOff) {
   switch (family) {
-    case PaletteFamily::ColourNumber:
-      return StandardColour(value & 15);
-    case PaletteFamily::SixBit:
-      return SixBitColour(value & 63);
+    case PaletteFamily::ColourNumber: return StandardColour(value & 15);
+    case PaletteFamily::SixBit: return SixBitColour(value & 63);
     case PaletteFamily::Dac:
       return {static_cast<uint8_t>(value & 63), static_cast<uint8_t>((value >> 8) & 63),
               static_cast<uint8_t>((value >> 16) & 63)};
@@ -146,8 +134,7 @@ Rgb ColourOf(PaletteFamily family, int32_t value, bool blinkOff) {
       if (value < 0 || value >= kMonochromeValues) return {};
       return MonochromeLevel(blinkOff ? value % 3 : value / 3);
     }
-    case PaletteFamily::None:
-      return value == 0 ? Rgb{} : Rgb{kGreyOn, kGreyOn, kGreyOn};
+    case PaletteFamily::None: return value == 0 ? Rgb{} : Rgb{kGreyOn, kGreyOn, kGreyOn};
   }
   return {};
 }
@@ -158,7 +145,8 @@ std::array<int32_t, 256> DefaultPalette(int mode, Adapter adapter) {
     case 0:
     case 7:
     case 8:
-      for (int32_t number = 0; number < 16; ++number) palette[static_cast<std::size_t>(number)] = number;
+      for (int32_t number = 0; number < 16; ++number)
+        palette[static_cast<std::size_t>(number)] = number;
       break;
     case 1: {
       const std::array<int32_t, 3> set = ColourSetValues(1);
@@ -167,15 +155,12 @@ std::array<int32_t, 256> DefaultPalette(int mode, Adapter adapter) {
       palette[3] = set[2];
       break;
     }
-    case 2:
-      palette[1] = 15;
-      break;
-    case 3:
-      palette[1] = 1;
-      break;
+    case 2: palette[1] = 15; break;
+    case 3: palette[1] = 1; break;
     case 9:
       if (AttributesOf(9, adapter) == 4) {
-        for (std::size_t a = 0; a < kMode9On64KDefaults.size(); ++a) palette[a] = kMode9On64KDefaults[a];
+        for (std::size_t a = 0; a < kMode9On64KDefaults.size(); ++a)
+          palette[a] = kMode9On64KDefaults[a];
       } else {
         for (std::size_t a = 0; a < kMode9Defaults.size(); ++a) palette[a] = kMode9Defaults[a];
       }
@@ -185,33 +170,31 @@ std::array<int32_t, 256> DefaultPalette(int mode, Adapter adapter) {
       palette[2] = MonochromeValue(2, 0);  // blinking
       palette[3] = MonochromeValue(2, 2);  // bright
       break;
-    case 11:
-      palette[1] = DacValue({63, 63, 63});
-      break;
+    case 11: palette[1] = DacValue({63, 63, 63}); break;
     case 12:
       for (int32_t number = 0; number < 16; ++number)
         palette[static_cast<std::size_t>(number)] = DacValue(StandardColour(number));
       break;
-    case 13:
-      palette = kColourTable;
-      break;
-    default:
-      break;
+    case 13: palette = kColourTable; break;
+    default: break;
   }
   return palette;
 }
 
-std::array<int32_t, 3> ColourSetValues(int set) { return kColourSets[static_cast<std::size_t>(set & 1)]; }
+std::array<int32_t, 3> ColourSetValues(int set) {
+  return kColourSets[static_cast<std::size_t>(set & 1)];
+}
 
 void SetPaletteEntry(int16_t attribute, int32_t colour) {
   Machine& machine = TheMachine();
   VideoState& video = machine.video;
   const int mode = video.mode;
   const PaletteFamily family = kModes[static_cast<std::size_t>(mode)].family;
-  const bool refused = mode == 0 || attribute < 0 || attribute >= video.attributes ||
-                       family == PaletteFamily::None ||
-                       ((mode == 1 || mode == 2) && !Info(machine.config.adapter).paletteInModes1And2) ||
-                       !ValueInRange(family, colour);
+  const bool refused =
+      mode == 0 || attribute < 0 || attribute >= video.attributes ||
+      family == PaletteFamily::None ||
+      ((mode == 1 || mode == 2) && !Info(machine.config.adapter).paletteInModes1And2) ||
+      !ValueInRange(family, colour);
   if (refused) Fail(kIllegalFunctionCall, "SetPaletteEntry");
   video.palette[static_cast<std::size_t>(attribute)] = colour;
   machine.paletteDirty = true;

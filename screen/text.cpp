@@ -28,7 +28,8 @@ void NewLine() {
 void PutCharacter(char character) {
   TextState& text = TheMachine().text;
   if (text.cursorColumn > text.gridColumns) NewLine();  // the wrap waits for the next character
-  const auto index = static_cast<std::size_t>((text.cursorRow - 1) * text.gridColumns + text.cursorColumn - 1);
+  const auto index =
+      static_cast<std::size_t>((text.cursorRow - 1) * text.gridColumns + text.cursorColumn - 1);
   text.cells[index] = TextCell{static_cast<uint8_t>(character), text.foreground, 0};
   ++text.cursorColumn;
 }

@@ -12,7 +12,7 @@ struct [[gnu::packed]] Tile {
   float depth = 0;                  // depth of corner 0; larger is nearer the viewer
   float centreX = 0;                // fill seed, written by the drawing
   float centreY = 0;
-  int16_t colour = 0;               // attribute of the tile
+  int16_t colour = 0;  // attribute of the tile
 };
 
 static_assert(sizeof(Tile) == 46, "a tile is a 46-byte record");

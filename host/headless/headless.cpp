@@ -6,14 +6,15 @@
 namespace host {
 
 void HeadlessHost::At(double at, screen::InputEvent event) {
-  const auto later = std::upper_bound(
-      script_.begin() + static_cast<std::ptrdiff_t>(next_), script_.end(), at,
-      [](double t, const ScriptedEvent& scripted) { return t < scripted.at; });
+  const auto later =
+      std::upper_bound(script_.begin() + static_cast<std::ptrdiff_t>(next_), script_.end(), at,
+                       [](double t, const ScriptedEvent& scripted) { return t < scripted.at; });
   script_.insert(later, ScriptedEvent{at, std::move(event)});
 }
 
 void HeadlessHost::PollInput(std::vector<screen::InputEvent>& events) {
-  while (next_ < script_.size() && script_[next_].at <= elapsed_) events.push_back(script_[next_++].event);
+  while (next_ < script_.size() && script_[next_].at <= elapsed_)
+    events.push_back(script_[next_++].event);
   if (elapsed_ >= limit_) {
     stoppedByLimit_ = true;
     events.push_back(screen::InputEvent::Stop(limitStatus_));

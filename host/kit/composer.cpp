@@ -87,11 +87,10 @@ FrameSize ComposeIndices(const screen::Display& display, const ConsoleFonts& fon
 }
 
 void Composer::Take(const screen::Display& display) {
-  const bool modeChanged = display.modeChanged || display.adapter != adapter_ ||
-                           display.mode != held_.mode || display.width != held_.width ||
-                           display.height != held_.height ||
-                           display.textColumns != held_.textColumns ||
-                           display.textRows != held_.textRows;
+  const bool modeChanged =
+      display.modeChanged || display.adapter != adapter_ || display.mode != held_.mode ||
+      display.width != held_.width || display.height != held_.height ||
+      display.textColumns != held_.textColumns || display.textRows != held_.textRows;
   const bool newPixels = display.pixelsChanged || display.pixels.size() != held_.pixels.size();
   const bool newText = display.textChanged || display.text.size() != held_.text.size();
   const bool cursorMoved = held_.mode == 0 && (display.cursorRow != held_.cursorRow ||

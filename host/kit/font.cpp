@@ -21,7 +21,9 @@ uint32_t Little32(std::span<const uint8_t> bytes, std::size_t at) {
 }
 
 // Records the first glyph for each code point (a later glyph for the same character is a variant).
-void Map(PsfFont& font, char32_t codePoint, int glyph) { font.glyphOfCodePoint.emplace(codePoint, glyph); }
+void Map(PsfFont& font, char32_t codePoint, int glyph) {
+  font.glyphOfCodePoint.emplace(codePoint, glyph);
+}
 
 // Version 1 table: per glyph, 16-bit code points up to 0xFFFF; 0xFFFE starts sequences, skipped.
 void ReadPsf1Table(PsfFont& font, std::span<const uint8_t> table) {
@@ -78,7 +80,8 @@ std::optional<PsfFont> ParsePsf1(std::span<const uint8_t> bytes, std::string& er
     error = "the font's glyphs are cut short";
     return std::nullopt;
   }
-  font.bitmaps.assign(bytes.begin() + 4, bytes.begin() + 4 + static_cast<std::ptrdiff_t>(glyphBytes));
+  font.bitmaps.assign(bytes.begin() + 4,
+                      bytes.begin() + 4 + static_cast<std::ptrdiff_t>(glyphBytes));
   if ((mode & kPsf1HasTable) != 0) ReadPsf1Table(font, bytes.subspan(4 + glyphBytes));
   return font;
 }
@@ -130,7 +133,8 @@ bool PsfFont::Pixel(int glyph, int x, int y) const {
 std::optional<PsfFont> ParsePsf(std::span<const uint8_t> bytes, std::string& error) {
   if (bytes.size() >= 2 && bytes[0] == kPsf1Magic[0] && bytes[1] == kPsf1Magic[1])
     return ParsePsf1(bytes, error);
-  if (bytes.size() >= 4 && std::memcmp(bytes.data(), kPsf2Magic, 4) == 0) return ParsePsf2(bytes, error);
+  if (bytes.size() >= 4 && std::memcmp(bytes.data(), kPsf2Magic, 4) == 0)
+    return ParsePsf2(bytes, error);
   error = "it is not a PSF console font";
   return std::nullopt;
 }
@@ -150,13 +154,13 @@ namespace {
 // `height` high, or nothing for other bytes).
 std::optional<uint8_t> BlockRow(uint8_t character, int y, int height) {
   switch (character) {
-    case 0xB0: return static_cast<uint8_t>(y % 2 == 0 ? 0x88 : 0x22);  // light shade
-    case 0xB1: return static_cast<uint8_t>(y % 2 == 0 ? 0xAA : 0x55);  // medium shade
-    case 0xB2: return static_cast<uint8_t>(y % 2 == 0 ? 0x77 : 0xDD);  // dark shade
-    case 0xDB: return uint8_t{0xFF};                                   // full block
+    case 0xB0: return static_cast<uint8_t>(y % 2 == 0 ? 0x88 : 0x22);       // light shade
+    case 0xB1: return static_cast<uint8_t>(y % 2 == 0 ? 0xAA : 0x55);       // medium shade
+    case 0xB2: return static_cast<uint8_t>(y % 2 == 0 ? 0x77 : 0xDD);       // dark shade
+    case 0xDB: return uint8_t{0xFF};                                        // full block
     case 0xDC: return static_cast<uint8_t>(y >= height / 2 ? 0xFF : 0x00);  // lower half
-    case 0xDD: return uint8_t{0xF0};                                   // left half
-    case 0xDE: return uint8_t{0x0F};                                   // right half
+    case 0xDD: return uint8_t{0xF0};                                        // left half
+    case 0xDE: return uint8_t{0x0F};                                        // right half
     case 0xDF: return static_cast<uint8_t>(y < height / 2 ? 0xFF : 0x00);   // upper half
     default: return std::nullopt;
   }
@@ -165,10 +169,10 @@ std::optional<uint8_t> BlockRow(uint8_t character, int y, int height) {
 // Characters a font may have under a neighbouring code point instead.
 std::optional<int> StandIn(const PsfFont& font, char32_t codePoint) {
   switch (codePoint) {
-    case 0x00A0: return GlyphOf(font, {U' '});       // no-break space
-    case 0x2219: return GlyphOf(font, {0x00B7});     // bullet operator: middle dot
-    case 0x03B2: return GlyphOf(font, {0x00DF});     // beta: sharp s
-    case 0x03BC: return GlyphOf(font, {0x00B5});     // mu: micro sign
+    case 0x00A0: return GlyphOf(font, {U' '});    // no-break space
+    case 0x2219: return GlyphOf(font, {0x00B7});  // bullet operator: middle dot
+    case 0x03B2: return GlyphOf(font, {0x00DF});  // beta: sharp s
+    case 0x03BC: return GlyphOf(font, {0x00B5});  // mu: micro sign
     default: return std::nullopt;
   }
 }
@@ -188,7 +192,8 @@ TextFont MapCp437(const PsfFont& font) {
     if (!glyph) glyph = StandIn(font, codePoint);
     if (!glyph && BlockRow(character, 0, font.height)) {
       for (int y = 0; y < font.height; ++y)
-        text.rows[static_cast<std::size_t>(byte * font.height + y)] = *BlockRow(character, y, font.height);
+        text.rows[static_cast<std::size_t>(byte * font.height + y)] =
+            *BlockRow(character, y, font.height);
       continue;
     }
     if (!glyph) glyph = replacement;

@@ -24,7 +24,7 @@ inline constexpr std::string_view kConsoleFontDirectory = "/usr/share/consolefon
 struct PsfFont {
   int width = 8, height = 16;
   int glyphCount = 0;
-  std::vector<uint8_t> bitmaps;                  // glyphCount * height * RowBytes()
+  std::vector<uint8_t> bitmaps;                        // glyphCount * height * RowBytes()
   std::unordered_map<char32_t, int> glyphOfCodePoint;  // from the unicode table (may be empty)
 
   int RowBytes() const { return (width + 7) / 8; }

@@ -21,7 +21,8 @@ std::optional<PsfFont> ReadPsfFile(const std::string& path, std::string& error) 
   if (file == nullptr) {
     const int cause = errno;
     error = "cannot open the console font " + path + " (" +
-            (cause != 0 ? std::strerror(cause) : "out of memory") + "). " + std::string(kMissingFontAdvice);
+            (cause != 0 ? std::strerror(cause) : "out of memory") + "). " +
+            std::string(kMissingFontAdvice);
     return std::nullopt;
   }
   std::vector<uint8_t> bytes;
@@ -63,7 +64,8 @@ std::optional<TextFont> LoadTextFont(int height, std::string& error, std::string
 
 std::optional<ConsoleFonts> LoadConsoleFonts(std::string& error, std::string_view directory) {
   ConsoleFonts fonts;
-  for (auto [height, font] : {std::pair{8, &fonts.rows8}, {14, &fonts.rows14}, {16, &fonts.rows16}}) {
+  for (auto [height, font] :
+       {std::pair{8, &fonts.rows8}, {14, &fonts.rows14}, {16, &fonts.rows16}}) {
     std::optional<TextFont> loaded = LoadTextFont(height, error, directory);
     if (!loaded) return std::nullopt;
     *font = std::move(*loaded);

@@ -47,7 +47,8 @@ std::vector<GifPixelType> PixelsOn(const Picture& picture, int width, int height
 }
 
 bool SameLook(const Picture& a, const Picture& b) {
-  return a.width == b.width && a.height == b.height && a.pixels == b.pixels && a.palette == b.palette;
+  return a.width == b.width && a.height == b.height && a.pixels == b.pixels &&
+         a.palette == b.palette;
 }
 
 }  // namespace
@@ -80,10 +81,12 @@ bool GifRecorder::Begin(const Picture& first) {
   width_ = first.width;
   height_ = first.height;
   EGifSetGifVersion(gif_, true);
-  gif_->AspectByte = static_cast<GifByteType>(GifAspectByte(first.pixelsPerUnitX, first.pixelsPerUnitY));
+  gif_->AspectByte =
+      static_cast<GifByteType>(GifAspectByte(first.pixelsPerUnitX, first.pixelsPerUnitY));
   ColorMapObject* global = ColourTable(first.palette);
   const int colourResolution = 6;  // the DAC's bits per component
-  const bool described = EGifPutScreenDesc(gif_, width_, height_, colourResolution, 0, global) == GIF_OK;
+  const bool described =
+      EGifPutScreenDesc(gif_, width_, height_, colourResolution, 0, global) == GIF_OK;
   GifFreeMapObject(global);
   if (!described) {
     Fail(gif_->Error);
@@ -116,11 +119,13 @@ void GifRecorder::Write(const Picture& shown, long long delay) {
   control.TransparentColor = NO_TRANSPARENT_COLOR;
   std::array<GifByteType, 4> block{};
   EGifGCBToExtension(&control, block.data());
-  if (EGifPutExtension(gif_, GRAPHICS_EXT_FUNC_CODE, static_cast<int>(block.size()), block.data()) != GIF_OK) {
+  if (EGifPutExtension(gif_, GRAPHICS_EXT_FUNC_CODE, static_cast<int>(block.size()),
+                       block.data()) != GIF_OK) {
     Fail(gif_->Error);
     return;
   }
-  ColorMapObject* local = picture.palette == globalPalette_ ? nullptr : ColourTable(picture.palette);
+  ColorMapObject* local =
+      picture.palette == globalPalette_ ? nullptr : ColourTable(picture.palette);
   // giflib keeps its own copy of a frame's local colour table until the next frame passes one;
   // a frame that passes none would lose that copy, so it is freed here first.
   if (local == nullptr && gif_->Image.ColorMap != nullptr) {
@@ -161,7 +166,8 @@ void GifRecorder::Hide(double at) { Flush(at); }
 
 bool GifRecorder::Finish(double at, std::string& error) {
   Flush(at);
-  if (framesWritten_ == 0 && last_) Write(*last_, std::max(0LL, Hundredths(at) - Hundredths(lastSince_)));
+  if (framesWritten_ == 0 && last_)
+    Write(*last_, std::max(0LL, Hundredths(at) - Hundredths(lastSince_)));
   if (gif_ == nullptr && errorCode_ == 0) {
     error = "nothing was shown";
     return false;
@@ -174,7 +180,8 @@ bool GifRecorder::Finish(double at, std::string& error) {
   }
   if (errorCode_ != 0) {
     const char* reason = GifErrorString(errorCode_);
-    error = std::string("the GIF encoder failed: ") + (reason != nullptr ? reason : "unknown error");
+    error =
+        std::string("the GIF encoder failed: ") + (reason != nullptr ? reason : "unknown error");
     return false;
   }
   return true;

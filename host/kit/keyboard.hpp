@@ -12,6 +12,7 @@ namespace host {
 
 // The PC keys whose keystroke does not depend on the keyboard layout, and the letter and digit
 // keys whose keystroke does not with Ctrl or Alt held.
+// clang-format off
 enum class Key : uint8_t {
   F1, F2, F3, F4, F5, F6, F7, F8, F9, F10, F11, F12,
   Up, Down, Left, Right, Home, End, PageUp, PageDown, Insert, Delete,
@@ -19,6 +20,7 @@ enum class Key : uint8_t {
   A, B, C, D, E, F, G, H, I, J, K, L, M, N, O, P, Q, R, S, T, U, V, W, X, Y, Z,
   Digit0, Digit1, Digit2, Digit3, Digit4, Digit5, Digit6, Digit7, Digit8, Digit9,
 };
+// clang-format on
 
 struct KeyModifiers {
   bool shift = false, control = false, alt = false;

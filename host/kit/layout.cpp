@@ -34,22 +34,25 @@ Rect WholeNumberRect(int sourceWidth, int sourceHeight, int windowWidth, int win
       }
     }
   }
-  return Centred(std::min(windowWidth, bestAcross * sourceWidth), std::min(windowHeight, bestDown * sourceHeight),
-                 windowWidth, windowHeight);
+  return Centred(std::min(windowWidth, bestAcross * sourceWidth),
+                 std::min(windowHeight, bestDown * sourceHeight), windowWidth, windowHeight);
 }
 
 }  // namespace
 
-Rect PictureRect(int sourceWidth, int sourceHeight, int windowWidth, int windowHeight, Scaling scaling) {
+Rect PictureRect(int sourceWidth, int sourceHeight, int windowWidth, int windowHeight,
+                 Scaling scaling) {
   if (sourceWidth <= 0 || sourceHeight <= 0 || windowWidth <= 0 || windowHeight <= 0) return {};
-  if (scaling == Scaling::Integer) return WholeNumberRect(sourceWidth, sourceHeight, windowWidth, windowHeight);
+  if (scaling == Scaling::Integer)
+    return WholeNumberRect(sourceWidth, sourceHeight, windowWidth, windowHeight);
   const int height = std::min(windowHeight, windowWidth * 3 / 4);
   const int width = std::min(windowWidth, (height * 4 + 1) / 3);
   return Centred(width, height, windowWidth, windowHeight);
 }
 
 FrameSize TextFrameSize(screen::Adapter adapter, int columns, int rows) {
-  return {columns * screen::TextCellOf(adapter, rows).width, screen::TextScanLinesOf(adapter, rows)};
+  return {columns * screen::TextCellOf(adapter, rows).width,
+          screen::TextScanLinesOf(adapter, rows)};
 }
 
 Motion VirtualMotion(int dx, int dy, const Rect& picture, int virtualWidth, int virtualHeight) {

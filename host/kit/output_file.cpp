@@ -143,7 +143,8 @@ mode_t NewFileMode() {
 
 // A folder and a name for a file written through a temporary, checked for the name's length
 // and the folder's permission.
-std::optional<std::string> InFolder(const std::string& path, const std::string& end, Target& target) {
+std::optional<std::string> InFolder(const std::string& path, const std::string& end,
+                                    Target& target) {
   target.name = NameOf(end);
   if (target.name.empty() || target.name == "." || target.name == "..")
     return CannotWrite(path, "it names a folder; give the name of a file in it");
@@ -169,7 +170,8 @@ std::optional<std::string> InFolder(const std::string& path, const std::string& 
 std::optional<std::string> Examine(const std::string& path, Target& target) {
   target = Target{};
   if (path.empty()) return "an output file needs a name";
-  if (path.ends_with('/')) return CannotWrite(path, "it names a folder; give the name of a file in it");
+  if (path.ends_with('/'))
+    return CannotWrite(path, "it names a folder; give the name of a file in it");
   const Chain chain = Follow(path);
   if (chain.error != 0) return CannotWrite(path, chain.error);
   struct stat status {};
@@ -185,8 +187,8 @@ std::optional<std::string> Examine(const std::string& path, Target& target) {
   const mode_t kind = status.st_mode & S_IFMT;
   if (kind == S_IFDIR) return CannotWrite(path, "it is a folder; give the name of a file in it");
   if (kind == S_IFBLK)
-    return CannotWrite(path,
-                       "it is a block device (a disk), which an output never replaces; give a file");
+    return CannotWrite(
+        path, "it is a block device (a disk), which an output never replaces; give a file");
   if (kind == S_IFSOCK) return CannotWrite(path, "it is a socket; give a file");
   if (kind == S_IFCHR || kind == S_IFIFO || (kind == S_IFREG && chain.throughProc)) {
     target.way = Target::Way::Direct;
@@ -340,12 +342,14 @@ bool OutputFile::Open(std::string& error) {
     // mkstemp makes the file private; the finished file gets the old file's permissions (and
     // owner, where we may give it), or the usual ones for a new file.
     (void)fchmod(descriptor, target.mode);
-    if (target.way == Target::Way::Replace && (target.owner != geteuid() || target.group != getegid()))
+    if (target.way == Target::Way::Replace &&
+        (target.owner != geteuid() || target.group != getegid()))
       (void)fchown(descriptor, target.owner, target.group);
   }
   sink_ = std::make_unique<Sink>();
   sink_->descriptor = descriptor;
-  file_ = fopencookie(sink_.get(), "wb", cookie_io_functions_t{nullptr, Sink::Write, nullptr, Sink::Close});
+  file_ = fopencookie(sink_.get(), "wb",
+                      cookie_io_functions_t{nullptr, Sink::Write, nullptr, Sink::Close});
   if (file_ == nullptr) {
     const int reason = errno;
     close(descriptor);
@@ -367,7 +371,8 @@ bool OutputFile::Commit(std::string& error) {
     return false;
   }
   if (std::fflush(file_) != 0 && sink_->error == 0) sink_->error = errno != 0 ? errno : EIO;
-  if (!temporary_.empty() && sink_->error == 0 && fsync(sink_->descriptor) != 0) sink_->error = errno;
+  if (!temporary_.empty() && sink_->error == 0 && fsync(sink_->descriptor) != 0)
+    sink_->error = errno;
   std::fclose(file_);
   file_ = nullptr;
   int reason = sink_->error;

@@ -65,7 +65,8 @@ Picture ScaledForDisplay(const Picture& picture, int scale) {
   for (int y = 0; y < scaled.height; ++y) {
     // The source row under the centre of this row.
     const int sourceY = static_cast<int>((2LL * y + 1) * picture.height / (2LL * scaled.height));
-    const uint8_t* source = picture.pixels.data() + static_cast<std::ptrdiff_t>(sourceY) * picture.width;
+    const uint8_t* source =
+        picture.pixels.data() + static_cast<std::ptrdiff_t>(sourceY) * picture.width;
     uint8_t* target = scaled.pixels.data() + static_cast<std::ptrdiff_t>(y) * scaled.width;
     for (int x = 0; x < scaled.width; ++x) target[x] = source[x / scale];
   }

@@ -37,17 +37,16 @@ std::string_view ProgramName(Program program) {
   return program == Program::Halvo ? "halvo" : "halvo-capture";
 }
 
-
 // A setting whose value is one of a few names.
 template <typename Value>
 struct Named {
   std::string_view name;
   Value value;
 };
-constexpr std::array<Named<Frontend>, 2> kFrontendNames{{{"window", Frontend::Window},
-                                                         {"terminal", Frontend::Terminal}}};
-constexpr std::array<Named<Scaling>, 2> kScalingNames{{{"sharp", Scaling::Sharp},
-                                                       {"integer", Scaling::Integer}}};
+constexpr std::array<Named<Frontend>, 2> kFrontendNames{
+    {{"window", Frontend::Window}, {"terminal", Frontend::Terminal}}};
+constexpr std::array<Named<Scaling>, 2> kScalingNames{
+    {{"sharp", Scaling::Sharp}, {"integer", Scaling::Integer}}};
 
 template <typename Value, std::size_t N>
 std::vector<std::string> NamesOf(const std::array<Named<Value>, N>& names) {
@@ -115,12 +114,11 @@ std::string ValuesHelp(Setting setting) {
       }
       return text;
     }
-    case Setting::Frontend:
-      return Joined(NamesOf(kFrontendNames), ", ");
+    case Setting::Frontend: return Joined(NamesOf(kFrontendNames), ", ");
     case Setting::Scaling:
-      return WithDefaultMarked(NamesOf(kScalingNames), NameOf(kScalingNames, WindowOptions{}.scaling));
-    default:
-      return "";
+      return WithDefaultMarked(NamesOf(kScalingNames),
+                               NameOf(kScalingNames, WindowOptions{}.scaling));
+    default: return "";
   }
 }
 
@@ -172,12 +170,9 @@ std::optional<std::string> Apply(const SettingOption& entry, bool fromOption,
   const std::string_view source = fromOption ? entry.option.name : entry.variable;
   screen::MachineConfig& machine = settings.machine;
   switch (entry.setting) {
-    case Setting::Adapter:
-      return ParseAdapter(source, text, machine.adapter);
-    case Setting::TextRows:
-      return ParseTextRows(source, text, machine.adapter, machine.textRows);
-    case Setting::Memory:
-      return ParseMemory(source, text, machine.memoryBytes);
+    case Setting::Adapter: return ParseAdapter(source, text, machine.adapter);
+    case Setting::TextRows: return ParseTextRows(source, text, machine.adapter, machine.textRows);
+    case Setting::Memory: return ParseMemory(source, text, machine.memoryBytes);
     case Setting::NoMouse:
       if (fromOption) {
         machine.mouse = false;
@@ -190,19 +185,11 @@ std::optional<std::string> Apply(const SettingOption& entry, bool fromOption,
                "write the trace to";
       settings.tracePath = text;
       return std::nullopt;
-    case Setting::Frontend:
-      return ParseFrontend(source, text, settings.frontend);
-    case Setting::Fullscreen:
-      settings.window.fullscreen = true;
-      return std::nullopt;
-    case Setting::Scaling:
-      return ParseScaling(source, text, settings.window.scaling);
-    case Setting::Help:
-      settings.help = true;
-      return std::nullopt;
-    case Setting::Version:
-      settings.version = true;
-      return std::nullopt;
+    case Setting::Frontend: return ParseFrontend(source, text, settings.frontend);
+    case Setting::Fullscreen: settings.window.fullscreen = true; return std::nullopt;
+    case Setting::Scaling: return ParseScaling(source, text, settings.window.scaling);
+    case Setting::Help: settings.help = true; return std::nullopt;
+    case Setting::Version: settings.version = true; return std::nullopt;
   }
   return std::nullopt;
 }
@@ -225,17 +212,13 @@ std::vector<SettingOption> SettingOptionsOf(Program program) {
 std::vector<std::string> ValueWords(Setting setting) {
   std::vector<std::string> words;
   switch (setting) {
-    case Setting::Adapter:
-      return AdapterNames();
+    case Setting::Adapter: return AdapterNames();
     case Setting::TextRows:
       for (int count : kRowCounts) words.push_back(std::to_string(count));
       break;
-    case Setting::Frontend:
-      return NamesOf(kFrontendNames);
-    case Setting::Scaling:
-      return NamesOf(kScalingNames);
-    default:
-      break;
+    case Setting::Frontend: return NamesOf(kFrontendNames);
+    case Setting::Scaling: return NamesOf(kScalingNames);
+    default: break;
   }
   return words;
 }
@@ -246,8 +229,8 @@ std::optional<std::string> ParseAdapter(std::string_view setting, std::string_vi
     adapter = *found;
     return std::nullopt;
   }
-  return std::string(setting) + ": unknown adapter " + Quoted(value) +
-         "; valid values are " + Joined(AdapterNames(), ", ");
+  return std::string(setting) + ": unknown adapter " + Quoted(value) + "; valid values are " +
+         Joined(AdapterNames(), ", ");
 }
 
 std::optional<std::string> ParseTextRows(std::string_view setting, std::string_view value,
@@ -277,7 +260,8 @@ std::optional<std::string> ParseMemory(std::string_view setting, std::string_vie
   }
   return std::string(setting) + ": " + Quoted(value) +
          " is not a memory size; give a positive whole number of bytes up to 2147483647 "
-         "(the default is " + std::to_string(screen::MachineConfig{}.memoryBytes) + ")";
+         "(the default is " +
+         std::to_string(screen::MachineConfig{}.memoryBytes) + ")";
 }
 
 std::optional<std::string> ParseMouse(std::string_view setting, std::string_view value,
@@ -326,7 +310,8 @@ std::optional<std::string> ApplyGiven(Program program, const GivenOptions& given
     const SettingOption& entry = kSettingOptions[index];
     if (!Takes(program, entry)) continue;
     const bool readsVariable = program == Program::Halvo && !entry.variable.empty() && environment;
-    const char* variable = readsVariable ? environment(std::string(entry.variable).c_str()) : nullptr;
+    const char* variable =
+        readsVariable ? environment(std::string(entry.variable).c_str()) : nullptr;
     if (!given[index] && variable == nullptr) continue;
     if (auto error = Apply(entry, given[index].has_value(), given[index] ? *given[index] : variable,
                            settings))

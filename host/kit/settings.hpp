@@ -38,9 +38,11 @@ struct OptionInfo {
 };
 
 // The settings of the shared table.
+// clang-format off
 enum class Setting : uint8_t {
   Adapter, TextRows, Memory, NoMouse, Trace, Frontend, Fullscreen, Scaling, Help, Version
 };
+// clang-format on
 
 struct SettingOption {
   Setting setting;
@@ -51,8 +53,10 @@ struct SettingOption {
 };
 
 // The --memory help names the default as a number.
-static_assert(screen::kDefaultMemory == 393216, "the --memory help text names 393216 as the default");
+static_assert(screen::kDefaultMemory == 393216,
+              "the --memory help text names 393216 as the default");
 
+// clang-format off
 inline constexpr std::array<SettingOption, 10> kSettingOptions{{
     {Setting::Adapter, {"--adapter", "NAME", "an adapter name"}, "HALVO_ADAPTER",
      "the emulated display adapter:", true},
@@ -77,6 +81,7 @@ inline constexpr std::array<SettingOption, 10> kSettingOptions{{
     {Setting::Help, {"--help", "", ""}, "", "show this text", true},
     {Setting::Version, {"--version", "", ""}, "", "show the version", true},
 }};
+// clang-format on
 
 // The shared options `program` takes, in the table's order.
 std::vector<SettingOption> SettingOptionsOf(Program program);
@@ -113,8 +118,9 @@ struct ExtraOptions {
 
 // Reads `args` (without the program name) for `program`: the shared options into `settings`,
 // the program's own through `extra`; then, for halvo, every setting no option gave from its
-// variable (an option wins over its variable; halvo-capture is set by its command line alone). Returns the one line that says what is wrong (without the
-// program's name in front), or nothing; with --help or --version nothing else is checked.
+// variable (an option wins over its variable; halvo-capture is set by its command line alone).
+// Returns the one line that says what is wrong (without the program's name in front), or nothing;
+// with --help or --version nothing else is checked.
 std::optional<std::string> ReadCommandLine(Program program, const std::vector<std::string>& args,
                                            const Environment& environment,
                                            const ExtraOptions& extra, Settings& settings);
@@ -129,7 +135,8 @@ std::string OptionHelp(Program program, std::span<const Setting> settings);
 // The paragraph both --help texts end with: what ends the animation.
 std::string_view EndingKeysHelp();
 
-// `words` with `separator` between each two (valid values in messages, alternatives in completions).
+// `words` with `separator` between each two (valid values in messages, alternatives in
+// completions).
 std::string Joined(const std::vector<std::string>& words, std::string_view separator);
 
 }  // namespace host

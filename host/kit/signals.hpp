@@ -16,8 +16,9 @@ namespace host {
 // What an ending signal does to a run.
 enum class SignalEnd : uint8_t {
   // A request to stop (Ctrl+C from outside, a termination request, a hang-up, a quit request,
-  // the two user signals): the run ends at its next polling point with status 128 + the signal's number, its outputs whole. A second
-  // one, while the first waits to be seen, leaves at once with that status.
+  // the two user signals): the run ends at its next polling point with status 128 + the
+  // signal's number, its outputs whole. A second one, while the first waits to be seen, leaves
+  // at once with that status.
   Stop,
   // Any other signal whose default action ends the process (a timer, a broken pipe, a limit, a
   // debugging request, a crash): the give-back, the unfinished files removed, then the signal
@@ -33,6 +34,7 @@ struct EndingSignal {
 // Every signal whose default action ends the process, and what it does to a run (the real-time
 // signals, numbered at run time, are Fatal too: see EndOf). The window and the terminal both
 // follow this table.
+// clang-format off
 inline constexpr std::array kEndingSignals{
     EndingSignal{SIGINT, SignalEnd::Stop},     EndingSignal{SIGTERM, SignalEnd::Stop},
     EndingSignal{SIGHUP, SignalEnd::Stop},     EndingSignal{SIGQUIT, SignalEnd::Stop},
@@ -48,6 +50,7 @@ inline constexpr std::array kEndingSignals{
     EndingSignal{SIGILL, SignalEnd::Fatal},    EndingSignal{SIGTRAP, SignalEnd::Fatal},
     EndingSignal{SIGSYS, SignalEnd::Fatal},
 };
+// clang-format on
 
 // What `signal` does to a run; nothing when its default action does not end the process (or it
 // cannot be caught: SIGKILL, SIGSTOP).

@@ -37,8 +37,8 @@ void AppendString(std::string& out, const std::string& text) {
 void AppendSeconds(std::string& out, double seconds) {
   if (!std::isfinite(seconds)) seconds = 0;
   std::array<char, 64> buffer{};
-  const auto result =
-      std::to_chars(buffer.data(), buffer.data() + buffer.size(), seconds, std::chars_format::fixed, 6);
+  const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), seconds,
+                                    std::chars_format::fixed, 6);
   std::string_view text(buffer.data(), static_cast<std::size_t>(result.ptr - buffer.data()));
   while (text.ends_with('0')) text.remove_suffix(1);
   if (text.ends_with('.')) text.remove_suffix(1);

@@ -30,9 +30,7 @@ constexpr Lead LeadOf(uint8_t byte) {
   return {};
 }
 
-Utf8Character Invalid(std::size_t length) {
-  return {Utf8Character::Status::Invalid, 0, length};
-}
+Utf8Character Invalid(std::size_t length) { return {Utf8Character::Status::Invalid, 0, length}; }
 
 }  // namespace
 

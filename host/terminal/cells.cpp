@@ -72,8 +72,8 @@ void LayOutText(const DisplayCopy& picture, Layout& layout) {
   layout.scale = {static_cast<double>(picture.virtualWidth) / textColumns,
                   static_cast<double>(picture.virtualHeight) / textRows};
   const int cursorColumn = picture.cursorColumn - 1;
-  layout.cursorShown = cursorRow >= firstRow && cursorRow < firstRow + area.rows && cursorColumn >= 0 &&
-                       cursorColumn < area.columns;
+  layout.cursorShown = cursorRow >= firstRow && cursorRow < firstRow + area.rows &&
+                       cursorColumn >= 0 && cursorColumn < area.columns;
   layout.cursorRow = area.row + cursorRow - firstRow;
   layout.cursorColumn = area.column + cursorColumn;
 }
@@ -112,9 +112,9 @@ void LayOutGraphics(const DisplayCopy& picture, Layout& layout) {
 
 int Nearest256(Colour colour) {
   const int r = CubeLevel(colour.r), g = CubeLevel(colour.g), b = CubeLevel(colour.b);
-  const int cubeDistance = Distance(colour, kCubeValues[static_cast<std::size_t>(r)],
-                                    kCubeValues[static_cast<std::size_t>(g)],
-                                    kCubeValues[static_cast<std::size_t>(b)]);
+  const int cubeDistance =
+      Distance(colour, kCubeValues[static_cast<std::size_t>(r)],
+               kCubeValues[static_cast<std::size_t>(g)], kCubeValues[static_cast<std::size_t>(b)]);
   const int average = (colour.r + colour.g + colour.b) / 3;
   const int grey = std::clamp((average - 3) / 10, 0, 23);
   const int greyValue = 8 + 10 * grey;
@@ -136,10 +136,12 @@ Area PlaceText(int columns, int rows, int textColumns, int textRows) {
   return {(std::max(0, columns) - width) / 2, (std::max(0, rows) - height) / 2, width, height};
 }
 
-std::vector<uint8_t> SamplePicture(std::span<const uint8_t> pixels, int width, int height, int columns,
-                                   int rows) {
-  std::vector<uint8_t> samples(static_cast<std::size_t>(std::max(0, columns) * std::max(0, rows)), 0);
-  if (width <= 0 || height <= 0 || pixels.size() < static_cast<std::size_t>(width * height)) return samples;
+std::vector<uint8_t> SamplePicture(std::span<const uint8_t> pixels, int width, int height,
+                                   int columns, int rows) {
+  std::vector<uint8_t> samples(static_cast<std::size_t>(std::max(0, columns) * std::max(0, rows)),
+                               0);
+  if (width <= 0 || height <= 0 || pixels.size() < static_cast<std::size_t>(width * height))
+    return samples;
   // The pixel span [first, last) each sample covers, never empty.
   const auto span = [](int index, int samplesCount, int size) {
     const int first = static_cast<int>(static_cast<int64_t>(index) * size / samplesCount);
@@ -200,8 +202,7 @@ std::vector<Cell> Colourise(const Layout& layout, const DisplayCopy& picture, bo
   for (std::size_t i = 0; i < cells.size(); ++i) {
     const SourceCell& source = layout.cells[i];
     switch (source.kind) {
-      case SourceCell::Kind::Blank:
-        break;
+      case SourceCell::Kind::Blank: break;
       case SourceCell::Kind::Picture:
         cells[i] = {source.character, AttributeColour(picture, source.upper, blinkOff),
                     AttributeColour(picture, source.lower, blinkOff)};
@@ -212,7 +213,8 @@ std::vector<Cell> Colourise(const Layout& layout, const DisplayCopy& picture, bo
           const auto foreground = static_cast<uint8_t>(source.upper & 15);
           const auto background = static_cast<uint8_t>(source.lower & 7);
           const bool hidden = blinkOff && source.upper >= 16;
-          cells[i] = {source.character, AttributeColour(picture, hidden ? background : foreground, false),
+          cells[i] = {source.character,
+                      AttributeColour(picture, hidden ? background : foreground, false),
                       AttributeColour(picture, background, false)};
         } else {
           cells[i] = {source.character, AttributeColour(picture, source.upper, blinkOff),

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "host/kit/colour.hpp"
 #include "host/kit/display_copy.hpp"
 #include "host/terminal/pointer.hpp"
-#include "host/kit/colour.hpp"
 #include "screen/host.hpp"
 
 namespace host::terminal {
@@ -40,16 +40,17 @@ struct SourceCell {
   enum class Kind : uint8_t { Blank, Picture, Text };
   Kind kind = Kind::Blank;
   char32_t character = U' ';
-  uint8_t upper = 0, lower = 0;  // Picture: attributes of the two pixels; Text: fore- and background
+  uint8_t upper = 0,
+          lower = 0;  // Picture: attributes of the two pixels; Text: fore- and background
 };
 
 // A picture (or text screen) laid out on a terminal of `columns` × `rows`.
 struct Layout {
   int columns = 0, rows = 0;
-  std::vector<SourceCell> cells;  // row by row
-  Area area;                      // where the picture or the shown text lies
-  PointerScale scale;             // virtual pixels per cell of pointer motion
-  bool cursorShown = false;       // text mode: whether the cursor's cell is on the terminal
+  std::vector<SourceCell> cells;        // row by row
+  Area area;                            // where the picture or the shown text lies
+  PointerScale scale;                   // virtual pixels per cell of pointer motion
+  bool cursorShown = false;             // text mode: whether the cursor's cell is on the terminal
   int cursorRow = 0, cursorColumn = 0;  // 0-based terminal cell of the cursor
 };
 
@@ -64,8 +65,8 @@ Area PlaceText(int columns, int rows, int textColumns, int textRows);
 // most frequent attribute other than the background (0) among the pixels it covers (the first
 // one met on a tie), the background only where nothing else is, so that the thin lines of the
 // two-colour pictures survive a smaller terminal.
-std::vector<uint8_t> SamplePicture(std::span<const uint8_t> pixels, int width, int height, int columns,
-                                   int rows);
+std::vector<uint8_t> SamplePicture(std::span<const uint8_t> pixels, int width, int height,
+                                   int columns, int rows);
 // Lays `picture` out on a terminal of `columns` × `rows` cells.
 Layout LayOut(const DisplayCopy& picture, int columns, int rows);
 // Whether anything on `picture` looks different in the two phases of blinking.

@@ -82,10 +82,12 @@ std::optional<host::Key> LetterKey(char final) {
 // Keys of the form CSI number ~.
 std::optional<host::Key> TildeKey(int number) {
   switch (number) {
-    case 1: case 7: return host::Key::Home;
+    case 1:
+    case 7: return host::Key::Home;
     case 2: return host::Key::Insert;
     case 3: return host::Key::Delete;
-    case 4: case 8: return host::Key::End;
+    case 4:
+    case 8: return host::Key::End;
     case 5: return host::Key::PageUp;
     case 6: return host::Key::PageDown;
     case 11: return host::Key::F1;
@@ -131,7 +133,8 @@ Parsed SgrMouse(std::string_view bytes) {
       ++field;
       digits = false;
     } else if ((c == 'M' || c == 'm') && digits && field == 2) {
-      DecodedInput input{DecodedInput::Kind::Mouse, {}, {values[0], values[1], values[2], c == 'm'}};
+      DecodedInput input{
+          DecodedInput::Kind::Mouse, {}, {values[0], values[1], values[2], c == 'm'}};
       return {Status::Complete, i + 1, input};
     } else {
       return {};
@@ -146,7 +149,9 @@ Parsed ControlSequence(std::string_view bytes) {
   if (bytes[2] == '<') return SgrMouse(bytes);
   if (bytes[2] == 'M') {  // the older mouse form: three bytes, each offset by 32
     if (bytes.size() < 6) return Incomplete();
-    const auto value = [&](std::size_t i) { return static_cast<int>(static_cast<uint8_t>(bytes[i])) - 32; };
+    const auto value = [&](std::size_t i) {
+      return static_cast<int>(static_cast<uint8_t>(bytes[i])) - 32;
+    };
     DecodedInput input{DecodedInput::Kind::Mouse, {}, {value(3), value(4), value(5), false}};
     return {Status::Complete, 6, input};
   }
@@ -191,7 +196,8 @@ Parsed EscapeSequence(std::string_view bytes) {
   const char next = bytes[1];
   if (next == '[') return ControlSequence(bytes);
   if (next == 'O') return ShiftThree(bytes);
-  if (next == '\r') return {Status::Complete, 2, std::nullopt};  // Alt+Enter is the display's, no key
+  if (next == '\r')
+    return {Status::Complete, 2, std::nullopt};  // Alt+Enter is the display's, no key
   if (next > ' ' && next < '\x7f') return AltKey(next);
   return {};
 }
@@ -213,7 +219,7 @@ DecodedInput PlainByte(uint8_t byte) {
   switch (byte) {
     case 3: return {DecodedInput::Kind::Interrupt, {}, {}};  // Ctrl+C
     case 26: return {DecodedInput::Kind::Suspend, {}, {}};   // Ctrl+Z
-    case 0: return Keystroke(host::Key::Digit2, kControl);  // Ctrl+Space: the PC's NUL key
+    case 0: return Keystroke(host::Key::Digit2, kControl);   // Ctrl+Space: the PC's NUL key
     case 0x7F: return Keystroke(host::Key::Backspace, kNoModifiers);  // as terminals send it
     default: return Key(std::string(1, static_cast<char>(byte)));
   }

@@ -11,14 +11,19 @@ namespace host::terminal {
 
 // One mouse report as the terminal sends it (SGR mode, or the older byte form).
 struct MouseReport {
-  int code = 0;         // button code: bits 0-1 button, 32 motion, 64 wheel; modifiers 4, 8, 16
+  int code = 0;             // button code: bits 0-1 button, 32 motion, 64 wheel; modifiers 4, 8, 16
   int column = 1, row = 1;  // 1-based terminal cell
-  bool release = false;  // SGR's final 'm'
+  bool release = false;     // SGR's final 'm'
   friend bool operator==(const MouseReport&, const MouseReport&) = default;
 };
 
 struct DecodedInput {
-  enum class Kind : uint8_t { Key, Mouse, Interrupt, Suspend };  // Interrupt: Ctrl+C; Suspend: Ctrl+Z
+  enum class Kind : uint8_t {
+    Key,
+    Mouse,
+    Interrupt,
+    Suspend
+  };  // Interrupt: Ctrl+C; Suspend: Ctrl+Z
   Kind kind = Kind::Key;
   std::string key;  // Key: the keystroke's bytes
   MouseReport mouse;

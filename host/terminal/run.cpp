@@ -46,7 +46,8 @@ volatile sig_atomic_t continued = 0;      // the run went on after a stop: the s
 
 // Alternate screen, cursor hidden, no autowrap (the last column is drawn on), the screen cleared,
 // mouse reports of every motion in SGR form.
-constexpr std::string_view kTakeTerminal = "\x1b[?1049h\x1b[?25l\x1b[?7l\x1b[0m\x1b[2J\x1b[?1003h\x1b[?1006h";
+constexpr std::string_view kTakeTerminal =
+    "\x1b[?1049h\x1b[?25l\x1b[?7l\x1b[0m\x1b[2J\x1b[?1003h\x1b[?1006h";
 // Everything above undone, in reverse.
 constexpr std::string_view kGiveBackTerminal =
     "\x1b[?1006l\x1b[?1003l\x1b[?1000l\x1b[0m\x1b[?7h\x1b[?25h\x1b[?1049l";
@@ -159,7 +160,8 @@ class TerminalSession {
   explicit TerminalSession(const termios& original) {
     savedMode = original;
     termios raw = original;
-    raw.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON);
+    raw.c_iflag &=
+        ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON);
     raw.c_oflag &= ~static_cast<tcflag_t>(OPOST);
     raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
     raw.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB);
@@ -193,7 +195,10 @@ class SuspendHeld {
 class TerminalHost : public screen::Host {
  public:
   TerminalHost(const TraceFunction& trace, ColourDepth depth)
-      : trace_(trace), depth_(depth), startOfDay_(LocalTimeOfDay()), start_(std::chrono::steady_clock::now()) {
+      : trace_(trace),
+        depth_(depth),
+        startOfDay_(LocalTimeOfDay()),
+        start_(std::chrono::steady_clock::now()) {
     ReadSize();
   }
 
@@ -215,7 +220,8 @@ class TerminalHost : public screen::Host {
   void Present(const screen::Display& display) override {
     const bool newPixels = display.modeChanged || display.pixelsChanged || !presented_;
     const bool newText = display.modeChanged || display.textChanged || !presented_ ||
-                         display.cursorRow != picture_.cursorRow || display.cursorColumn != picture_.cursorColumn;
+                         display.cursorRow != picture_.cursorRow ||
+                         display.cursorColumn != picture_.cursorColumn;
     host::UpdateCopy(picture_, display, Elapsed());
     presented_ = true;
     Draw(newPixels || newText);
@@ -289,9 +295,7 @@ class TerminalHost : public screen::Host {
         case terminal::DecodedInput::Kind::Key:
           events.push_back(screen::InputEvent::Keystroke(input.key));
           break;
-        case terminal::DecodedInput::Kind::Interrupt:
-          Stop(kStatusInterrupted, events);
-          break;
+        case terminal::DecodedInput::Kind::Interrupt: Stop(kStatusInterrupted, events); break;
         case terminal::DecodedInput::Kind::Suspend:  // what the terminal does in cooked mode
           kill(0, SIGTSTP);
           break;
@@ -362,7 +366,8 @@ class TerminalHost : public screen::Host {
 // True colour when the terminal announces it; the 256-colour palette otherwise.
 ColourDepth DepthOfTerminal() {
   const char* announced = std::getenv("COLORTERM");
-  if (announced != nullptr && (std::strcmp(announced, "truecolor") == 0 || std::strcmp(announced, "24bit") == 0))
+  if (announced != nullptr &&
+      (std::strcmp(announced, "truecolor") == 0 || std::strcmp(announced, "24bit") == 0))
     return ColourDepth::TrueColour;
   return ColourDepth::Palette256;
 }

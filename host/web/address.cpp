@@ -44,7 +44,8 @@ std::string AddressSettingNames() {
   return Joined(std::vector<std::string>(kAddressSettings.begin(), kAddressSettings.end()), ", ");
 }
 
-std::optional<std::string> ReadAddressSettings(std::string_view query, screen::MachineConfig& machine) {
+std::optional<std::string> ReadAddressSettings(std::string_view query,
+                                               screen::MachineConfig& machine) {
   if (!query.empty() && query.front() == '?') query.remove_prefix(1);
   std::map<std::string, std::string, std::less<>> values;  // a later repeat wins, as in forms
   while (!query.empty()) {

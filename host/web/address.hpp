@@ -12,12 +12,14 @@
 namespace host::web {
 
 // The names the address may carry.
-inline constexpr std::array<std::string_view, 4> kAddressSettings{"adapter", "rows", "memory", "mouse"};
+inline constexpr std::array<std::string_view, 4> kAddressSettings{"adapter", "rows", "memory",
+                                                                  "mouse"};
 // The same as a message lists them: "adapter, rows, memory, mouse".
 std::string AddressSettingNames();
 
 // Reads the query part of an address (with or without its leading '?') into `machine`; returns
 // the first error line, naming the setting and its valid values. Values may be percent-encoded.
-std::optional<std::string> ReadAddressSettings(std::string_view query, screen::MachineConfig& machine);
+std::optional<std::string> ReadAddressSettings(std::string_view query,
+                                               screen::MachineConfig& machine);
 
 }  // namespace host::web

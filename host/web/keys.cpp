@@ -17,6 +17,7 @@ namespace host::web {
 namespace {
 
 // The names KeyboardEvent.key gives the PC keys without a character.
+// clang-format off
 constexpr std::array<std::pair<std::string_view, Key>, 26> kNamedKeys{{
     {"F1", Key::F1},           {"F2", Key::F2},           {"F3", Key::F3},
     {"F4", Key::F4},           {"F5", Key::F5},           {"F6", Key::F6},
@@ -28,6 +29,7 @@ constexpr std::array<std::pair<std::string_view, Key>, 26> kNamedKeys{{
     {"Delete", Key::Delete},   {"Enter", Key::Enter},     {"Escape", Key::Escape},
     {"Backspace", Key::Backspace}, {"Tab", Key::Tab},
 }};
+// clang-format on
 
 std::optional<Key> NamedKey(std::string_view name) {
   for (const auto& [keyName, key] : kNamedKeys)

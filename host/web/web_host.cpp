@@ -12,13 +12,13 @@
 #include <vector>
 
 #include "driver/halvo.hpp"
+#include "host/kit/clock.hpp"
+#include "host/kit/composer.hpp"
 #include "host/kit/font.hpp"
+#include "host/kit/layout.hpp"
 #include "host/web/address.hpp"
 #include "host/web/embedded_fonts.hpp"
 #include "host/web/keys.hpp"
-#include "host/kit/clock.hpp"
-#include "host/kit/composer.hpp"
-#include "host/kit/layout.hpp"
 
 // The page side (page.js): what the program reads from the page and hands to it.
 EM_JS(int, PageQuery, (char* buffer, int size), {
@@ -28,15 +28,13 @@ EM_JS(int, PageQuery, (char* buffer, int size), {
 EM_JS(void, PageStart, (char* keyBuffer, int size), { HalvoPage.start(keyBuffer, size); });
 EM_JS(int, PageNextEvent, (double* numbers), { return HalvoPage.nextEvent(numbers); });
 EM_JS(int, PageEventsWaiting, (), { return HalvoPage.eventsWaiting(); });
-EM_JS(void, PageTakePicture, (const uint8_t* indices, int width, int height, int mode), {
-  HalvoPage.takePicture(indices, width, height, mode);
-});
+EM_JS(void, PageTakePicture, (const uint8_t* indices, int width, int height, int mode),
+      { HalvoPage.takePicture(indices, width, height, mode); });
 EM_JS(void, PageTakeColours, (const uint8_t* rgba), { HalvoPage.takeColours(rgba); });
 EM_JS(void, PagePaint, (), { HalvoPage.paint(); });
 EM_JS(void, PagePresented, (int mode, double frames), { HalvoPage.presented(mode, frames); });
-EM_JS(void, PageEnded, (int status, const char* report), {
-  HalvoPage.ended(status, UTF8ToString(report));
-});
+EM_JS(void, PageEnded, (int status, const char* report),
+      { HalvoPage.ended(status, UTF8ToString(report)); });
 EM_JS(void, PageRefused, (const char* message), { HalvoPage.refused(UTF8ToString(message)); });
 
 namespace host::web {
@@ -53,7 +51,8 @@ double NowSeconds() { return emscripten_get_now() / 1000.0; }
 
 std::optional<ConsoleFonts> EmbeddedConsoleFonts(std::string& error) {
   ConsoleFonts fonts;
-  for (auto [height, font] : {std::pair{8, &fonts.rows8}, {14, &fonts.rows14}, {16, &fonts.rows16}}) {
+  for (auto [height, font] :
+       {std::pair{8, &fonts.rows8}, {14, &fonts.rows14}, {16, &fonts.rows16}}) {
     std::optional<PsfFont> psf = ParsePsf(EmbeddedFont(height), error);
     if (!psf) return std::nullopt;
     *font = MapCp437(*psf);
@@ -87,7 +86,8 @@ class WebHost final : public screen::Host {
     for (double now = Now(); now < deadline && PageEventsWaiting() == 0; now = Now()) {
       const double blinkChange = startOfDay_ + NextBlinkChange(now - startOfDay_);
       const double wake = frame_.Blinks() ? std::min(deadline, blinkChange) : deadline;
-      emscripten_sleep(static_cast<unsigned>(std::clamp(std::ceil((wake - now) * 1000.0), 1.0, 250.0)));
+      emscripten_sleep(
+          static_cast<unsigned>(std::clamp(std::ceil((wake - now) * 1000.0), 1.0, 250.0)));
       Refresh();
     }
   }
@@ -104,7 +104,8 @@ class WebHost final : public screen::Host {
         case kKeystroke: {
           std::string bytes;
           for (int i = 1; i <= static_cast<int>(numbers[0]) && i < 3; ++i)
-            bytes.push_back(static_cast<char>(static_cast<uint8_t>(numbers[static_cast<std::size_t>(i)])));
+            bytes.push_back(
+                static_cast<char>(static_cast<uint8_t>(numbers[static_cast<std::size_t>(i)])));
           events.push_back(screen::InputEvent::Keystroke(std::move(bytes)));
           break;
         }
@@ -112,15 +113,16 @@ class WebHost final : public screen::Host {
           const Rect shown{0, 0, static_cast<int>(numbers[2]), static_cast<int>(numbers[3])};
           const Motion motion =
               VirtualMotion(static_cast<int>(numbers[0]), static_cast<int>(numbers[1]), shown,
-                                    frame_.virtualWidth(), frame_.virtualHeight());
-          if (motion.dx != 0 || motion.dy != 0) events.push_back(screen::InputEvent::Move(motion.dx, motion.dy));
+                            frame_.virtualWidth(), frame_.virtualHeight());
+          if (motion.dx != 0 || motion.dy != 0)
+            events.push_back(screen::InputEvent::Move(motion.dx, motion.dy));
           break;
         }
         case kButton:
-          events.push_back(screen::InputEvent::Press(static_cast<int>(numbers[0]), numbers[1] != 0));
+          events.push_back(
+              screen::InputEvent::Press(static_cast<int>(numbers[0]), numbers[1] != 0));
           break;
-        default:
-          return;
+        default: return;
       }
     }
   }
@@ -140,7 +142,8 @@ class WebHost final : public screen::Host {
     }
     if (frame_.indicesVersion() != indicesShown_)
       PageTakePicture(frame_.indices().data(), frame_.width(), frame_.height(), frame_.mode());
-    if (frame_.coloursVersion() != coloursShown_ || frame_.indicesVersion() != indicesShown_) PagePaint();
+    if (frame_.coloursVersion() != coloursShown_ || frame_.indicesVersion() != indicesShown_)
+      PagePaint();
     coloursShown_ = frame_.coloursVersion();
     indicesShown_ = frame_.indicesVersion();
   }
@@ -168,7 +171,8 @@ extern "C" EMSCRIPTEN_KEEPALIVE int halvo_keystroke(int shift, int control, int 
       keyBuffer.data(), {shift != 0, control != 0, alt != 0, meta != 0});
   if (!keystroke) return 0;
   const auto length = static_cast<int>(std::min<std::size_t>(keystroke->size(), 2));
-  for (int i = 0; i < length; ++i) keyBuffer[static_cast<std::size_t>(i)] = (*keystroke)[static_cast<std::size_t>(i)];
+  for (int i = 0; i < length; ++i)
+    keyBuffer[static_cast<std::size_t>(i)] = (*keystroke)[static_cast<std::size_t>(i)];
   return length;
 }
 
@@ -177,8 +181,8 @@ int main() {
   const int length = PageQuery(query.data(), static_cast<int>(query.size()));
   screen::MachineConfig config;
   if (length >= static_cast<int>(query.size())) {
-    const std::string message =
-        "The address is too long to hold Halvo's settings: use only " + host::web::AddressSettingNames() + ".";
+    const std::string message = "The address is too long to hold Halvo's settings: use only " +
+                                host::web::AddressSettingNames() + ".";
     PageRefused(message.c_str());
     return 2;
   }
@@ -189,7 +193,8 @@ int main() {
   std::string error;
   const std::optional<host::ConsoleFonts> fonts = host::web::EmbeddedConsoleFonts(error);
   if (!fonts) {
-    PageRefused(("The page's console fonts are damaged (" + error + "): rebuild it with make web.").c_str());
+    PageRefused(("The page's console fonts are damaged (" + error + "): rebuild it with make web.")
+                    .c_str());
     return 1;
   }
   PageStart(host::web::keyBuffer.data(), static_cast<int>(host::web::keyBuffer.size()));

@@ -14,8 +14,10 @@ constexpr int kWeightOne = 256;
 // `a` and `b` mixed, `weight` of 256 parts `b`, each 8-bit component on its own.
 inline uint32_t Blend(uint32_t a, uint32_t b, uint32_t weight) {
   const uint32_t keep = kWeightOne - weight;
-  const uint32_t evens = (((a & 0x00FF00FFu) * keep + (b & 0x00FF00FFu) * weight) >> 8) & 0x00FF00FFu;
-  const uint32_t odds = (((a >> 8) & 0x00FF00FFu) * keep + ((b >> 8) & 0x00FF00FFu) * weight) & 0xFF00FF00u;
+  const uint32_t evens =
+      (((a & 0x00FF00FFu) * keep + (b & 0x00FF00FFu) * weight) >> 8) & 0x00FF00FFu;
+  const uint32_t odds =
+      (((a >> 8) & 0x00FF00FFu) * keep + ((b >> 8) & 0x00FF00FFu) * weight) & 0xFF00FF00u;
   return evens | odds;
 }
 
@@ -32,13 +34,14 @@ inline void FillPixels(uint32_t* out, std::size_t count, uint32_t colour) {
 }
 
 uint32_t* RowOf(const Target& target, const Rect& place, int y) {
-  return reinterpret_cast<uint32_t*>(target.pixels + static_cast<std::ptrdiff_t>(place.y + y) * target.pitch +
+  return reinterpret_cast<uint32_t*>(target.pixels +
+                                     static_cast<std::ptrdiff_t>(place.y + y) * target.pitch +
                                      static_cast<std::ptrdiff_t>(place.x) * 4);
 }
 
 // One source row's colours along the output columns x0..x1.
-inline uint32_t ColumnColour(const uint8_t* in, const std::array<uint32_t, 256>& lookup, const AxisMap& columns,
-                             int x) {
+inline uint32_t ColumnColour(const uint8_t* in, const std::array<uint32_t, 256>& lookup,
+                             const AxisMap& columns, int x) {
   const auto i = static_cast<std::size_t>(x);
   const int column = columns.source[i];
   const uint32_t left = lookup[in[column]];
@@ -47,8 +50,8 @@ inline uint32_t ColumnColour(const uint8_t* in, const std::array<uint32_t, 256>&
 }
 
 // Writes output rows y0..y1 and columns x0..x1 (inclusive, within the place).
-void ConvertArea(std::span<const uint8_t> indices, const std::array<uint32_t, 256>& lookup, const ScaleMap& map,
-                 const Target& target, int x0, int x1, int y0, int y1) {
+void ConvertArea(std::span<const uint8_t> indices, const std::array<uint32_t, 256>& lookup,
+                 const ScaleMap& map, const Target& target, int x0, int x1, int y0, int y1) {
   const AxisMap& columns = map.columns;
   const AxisMap& rows = map.rows;
   const auto span = static_cast<std::size_t>(x1 - x0 + 1) * sizeof(uint32_t);
@@ -68,14 +71,16 @@ void ConvertArea(std::span<const uint8_t> indices, const std::array<uint32_t, 25
       pureRow = sourceRow;
       pureOut = out;
       if (columns.whole) {
-        for (int x = x0; x <= x1; ++x) out[x] = lookup[in[columns.source[static_cast<std::size_t>(x)]]];
+        for (int x = x0; x <= x1; ++x)
+          out[x] = lookup[in[columns.source[static_cast<std::size_t>(x)]]];
       } else {
         for (int x = x0; x <= x1; ++x) out[x] = ColumnColour(in, lookup, columns, x);
       }
     } else {
       const uint8_t* below = in + map.sourceWidth;
       for (int x = x0; x <= x1; ++x)
-        out[x] = Blend(ColumnColour(in, lookup, columns, x), ColumnColour(below, lookup, columns, x), rowWeight);
+        out[x] = Blend(ColumnColour(in, lookup, columns, x),
+                       ColumnColour(below, lookup, columns, x), rowWeight);
     }
   }
 }
@@ -122,17 +127,20 @@ ScaleMap MakeScaleMap(int sourceWidth, int sourceHeight, const Rect& place) {
 
 void ScaleIndexed(std::span<const uint8_t> indices, const std::array<uint32_t, 256>& lookup,
                   const ScaleMap& map, const Target& target) {
-  if (map.rows.source.empty() || indices.size() < static_cast<std::size_t>(map.sourceWidth) * map.sourceHeight)
+  if (map.rows.source.empty() ||
+      indices.size() < static_cast<std::size_t>(map.sourceWidth) * map.sourceHeight)
     return;
   ConvertArea(indices, lookup, map, target, 0, map.place.width - 1, 0, map.place.height - 1);
 }
 
 uint32_t MixColour(const Mix& mix, const std::array<uint32_t, 256>& lookup) {
   const auto along = [&](uint8_t left, uint8_t right) {
-    return mix.columnWeight == 0 ? lookup[left] : Blend(lookup[left], lookup[right], mix.columnWeight);
+    return mix.columnWeight == 0 ? lookup[left]
+                                 : Blend(lookup[left], lookup[right], mix.columnWeight);
   };
   const uint32_t top = along(mix.topLeft, mix.topRight);
-  return mix.rowWeight == 0 ? top : Blend(top, along(mix.bottomLeft, mix.bottomRight), mix.rowWeight);
+  return mix.rowWeight == 0 ? top
+                            : Blend(top, along(mix.bottomLeft, mix.bottomRight), mix.rowWeight);
 }
 
 namespace {
@@ -171,7 +179,8 @@ Mix Plainest(Mix mix) {
 
 uint64_t Packed(const Mix& mix) {
   return uint64_t{mix.topLeft} | uint64_t{mix.topRight} << 8 | uint64_t{mix.bottomLeft} << 16 |
-         uint64_t{mix.bottomRight} << 24 | uint64_t{mix.columnWeight} << 32 | uint64_t{mix.rowWeight} << 40;
+         uint64_t{mix.bottomRight} << 24 | uint64_t{mix.columnWeight} << 32 |
+         uint64_t{mix.rowWeight} << 40;
 }
 
 }  // namespace
@@ -202,13 +211,15 @@ void ColourKeys::Build(std::span<const uint8_t> indices, const ScaleMap& map) {
       const int column = columns.source[i];
       const uint16_t columnWeight = columns.next[i];
       const int right = columnWeight == 0 ? column : column + 1;
-      const Mix mix = Plainest({in[column], in[right], below[column], below[right],
-                                static_cast<uint8_t>(columnWeight), static_cast<uint8_t>(rowWeight)});
+      const Mix mix =
+          Plainest({in[column], in[right], below[column], below[right],
+                    static_cast<uint8_t>(columnWeight), static_cast<uint8_t>(rowWeight)});
       if (mix.columnWeight == 0 && mix.rowWeight == 0) {
         keys[i] = mix.topLeft;
         continue;
       }
-      const auto [at, added] = mixIndex.try_emplace(Packed(mix), static_cast<uint32_t>(mixes_.size()));
+      const auto [at, added] =
+          mixIndex.try_emplace(Packed(mix), static_cast<uint32_t>(mixes_.size()));
       if (added) mixes_.push_back(mix);
       keys[i] = 256 + at->second;
     }
@@ -219,8 +230,11 @@ void ColourKeys::Build(std::span<const uint8_t> indices, const ScaleMap& map) {
     Group group{y, y, static_cast<uint32_t>(runs_.size()), 0};
     for (int x = 0; x < width;) {
       int end = x + 1;
-      while (end < width && keys[static_cast<std::size_t>(end)] == keys[static_cast<std::size_t>(x)]) ++end;
-      runs_.push_back({static_cast<uint16_t>(x), static_cast<uint16_t>(end - 1), keys[static_cast<std::size_t>(x)]});
+      while (end < width &&
+             keys[static_cast<std::size_t>(end)] == keys[static_cast<std::size_t>(x)])
+        ++end;
+      runs_.push_back({static_cast<uint16_t>(x), static_cast<uint16_t>(end - 1),
+                       keys[static_cast<std::size_t>(x)]});
       x = end;
     }
     group.runCount = static_cast<uint32_t>(runs_.size()) - group.firstRun;
@@ -300,14 +314,16 @@ void ColourKeys::Plan() {
     if (bandTop >= 0 && group.y1 - bandTop >= kBandRows) closeBand();
     if (spans.empty()) bandTop = group.y0;
     bandBottom = group.y1;
-    for (std::size_t w = firstWrite; w < ops_.size(); ++w) spans.emplace_back(ops_[w].x0, ops_[w].x1);
+    for (std::size_t w = firstWrite; w < ops_.size(); ++w)
+      spans.emplace_back(ops_[w].x0, ops_[w].x1);
   }
   closeBand();
   havePlan_ = true;
 }
 
-void ColourKeys::Recolour(const std::array<uint32_t, 256>& lookup, const std::array<bool, 256>& changed,
-                          const Target& target, std::vector<Rect>& areas) {
+void ColourKeys::Recolour(const std::array<uint32_t, 256>& lookup,
+                          const std::array<bool, 256>& changed, const Target& target,
+                          std::vector<Rect>& areas) {
   areas.clear();
   if (groups_.empty()) return;
   bool any = false, covered = havePlan_;
@@ -326,7 +342,8 @@ void ColourKeys::Recolour(const std::array<uint32_t, 256>& lookup, const std::ar
     // Gathered stretches also rewrite a few pixels of mixes outside the plan: every mix's
     // colour is brought up to date here, and those outside the plan keep theirs until it grows.
     Plan();
-    for (std::size_t m = 0; m < mixes_.size(); ++m) colours_[256 + m] = MixColour(mixes_[m], lookup);
+    for (std::size_t m = 0; m < mixes_.size(); ++m)
+      colours_[256 + m] = MixColour(mixes_[m], lookup);
   } else {
     for (const uint32_t m : plannedMixes_) colours_[256 + m] = MixColour(mixes_[m], lookup);
   }
@@ -340,7 +357,8 @@ void ColourKeys::Recolour(const std::array<uint32_t, 256>& lookup, const std::ar
         const uint32_t* keys = gatherKeys_.data() + write.key;
         for (int x = write.x0; x <= write.x1; ++x) first[x] = colours[*keys++];
       } else {
-        FillPixels(first + write.x0, static_cast<std::size_t>(write.x1 - write.x0 + 1), colours[write.key]);
+        FillPixels(first + write.x0, static_cast<std::size_t>(write.x1 - write.x0 + 1),
+                   colours[write.key]);
       }
     }
     // The rows below show the same: fills again, gathers copied from the first row.

@@ -17,9 +17,9 @@ namespace host::window {
 
 // One axis of the scaling.
 struct AxisMap {
-  std::vector<int> source;       // per output pixel: the source pixel it starts in
-  std::vector<uint16_t> next;    // per output pixel: the weight (0-256) of source + 1 in it
-  bool whole = false;            // a whole-number factor: every output pixel is pure
+  std::vector<int> source;     // per output pixel: the source pixel it starts in
+  std::vector<uint16_t> next;  // per output pixel: the weight (0-256) of source + 1 in it
+  bool whole = false;          // a whole-number factor: every output pixel is pure
 };
 
 // An axis of `sourceSize` pixels shown in `size` output pixels. Enlarging, every output pixel
@@ -106,15 +106,15 @@ class ColourKeys {
   std::vector<Group> groups_;
   std::vector<Run> runs_;
   std::vector<Mix> mixes_;
-  std::vector<uint32_t> colours_;          // per key, as of the last step
-  std::array<bool, 256> planned_{};        // the attributes the plan covers
+  std::vector<uint32_t> colours_;    // per key, as of the last step
+  std::array<bool, 256> planned_{};  // the attributes the plan covers
   bool havePlan_ = false;
   std::vector<Write> ops_;
   std::vector<PlannedRows> planRows_;
   std::vector<uint32_t> gatherKeys_;
-  std::vector<uint32_t> plannedMixes_;     // the mixes that involve a planned attribute
+  std::vector<uint32_t> plannedMixes_;  // the mixes that involve a planned attribute
   std::vector<bool> mixPlanned_;
-  std::vector<Rect> planAreas_;            // in the window
+  std::vector<Rect> planAreas_;  // in the window
 };
 
 }  // namespace host::window

@@ -138,8 +138,7 @@ void Drawing::Push(SDL_Surface* target, SDL_Surface* surface) {
       }
     }
   }
-  if (redrawAll_)
-    SDL_UpdateWindowSurface(window_);
+  if (redrawAll_) SDL_UpdateWindowSurface(window_);
   else if (!rects_.empty())
     SDL_UpdateWindowSurfaceRects(window_, rects_.data(), static_cast<int>(rects_.size()));
 }

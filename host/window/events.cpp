@@ -64,22 +64,18 @@ WindowEvent Button(const SDL_MouseButtonEvent& change) {
 
 WindowEvent OfWindow(uint8_t what) {
   switch (what) {
-    case SDL_WINDOWEVENT_CLOSE:
-      return StopFor("the window was closed");
+    case SDL_WINDOWEVENT_CLOSE: return StopFor("the window was closed");
     case SDL_WINDOWEVENT_SHOWN:
     case SDL_WINDOWEVENT_ENTER:
       // SDL reports the pointer's place when the window appears under it or it comes in from
       // outside: that is no motion over the window.
       return Of(Kind::PointerArrived);
     case SDL_WINDOWEVENT_SIZE_CHANGED:
-    case SDL_WINDOWEVENT_MOVED:
-      return Of(Kind::WindowShifted);
+    case SDL_WINDOWEVENT_MOVED: return Of(Kind::WindowShifted);
     case SDL_WINDOWEVENT_EXPOSED:
     case SDL_WINDOWEVENT_RESTORED:
-    case SDL_WINDOWEVENT_MAXIMIZED:
-      return Of(Kind::Redraw);
-    default:
-      return Of(Kind::None);
+    case SDL_WINDOWEVENT_MAXIMIZED: return Of(Kind::Redraw);
+    default: return Of(Kind::None);
   }
 }
 
@@ -87,10 +83,8 @@ WindowEvent OfWindow(uint8_t what) {
 
 WindowEvent MapEvent(const SDL_Event& event, EventState& state) {
   switch (event.type) {
-    case SDL_KEYDOWN:
-      return KeyDown(event.key, state);
-    case SDL_TEXTINPUT:
-      return Text(event.text, state);
+    case SDL_KEYDOWN: return KeyDown(event.key, state);
+    case SDL_TEXTINPUT: return Text(event.text, state);
     case SDL_MOUSEMOTION: {
       WindowEvent meaning = Of(Kind::Motion);
       meaning.dx = event.motion.xrel;
@@ -98,18 +92,15 @@ WindowEvent MapEvent(const SDL_Event& event, EventState& state) {
       return meaning;
     }
     case SDL_MOUSEBUTTONDOWN:
-    case SDL_MOUSEBUTTONUP:
-      return Button(event.button);
-    case SDL_WINDOWEVENT:
-      return OfWindow(event.window.event);
+    case SDL_MOUSEBUTTONUP: return Button(event.button);
+    case SDL_WINDOWEVENT: return OfWindow(event.window.event);
     case SDL_SYSWMEVENT:
       // Destroyed from outside: as a close.
       return x11::IsDestroyOfWatched(event) ? StopFor(x11::WhyGone()) : Of(Kind::None);
     case SDL_QUIT:
       // The desktop asks every window to go (the session ends): as a close of this one.
       return StopFor("the desktop asked to quit");
-    default:
-      return Of(Kind::None);
+    default: return Of(Kind::None);
   }
 }
 

@@ -30,7 +30,8 @@ std::optional<std::string> PicturesEntry(const std::string& file, const std::str
     const std::size_t start = line.find_first_not_of(" \t");
     if (start == std::string::npos || line.compare(start, 17, "XDG_PICTURES_DIR=") != 0) continue;
     std::string value = line.substr(start + 17);
-    if (value.size() >= 2 && value.front() == '"' && value.back() == '"') value = value.substr(1, value.size() - 2);
+    if (value.size() >= 2 && value.front() == '"' && value.back() == '"')
+      value = value.substr(1, value.size() - 2);
     if (value.rfind("$HOME", 0) == 0) value = home + value.substr(5);
     if (value.empty() || value.front() != '/') continue;
     return value;
@@ -62,8 +63,9 @@ std::string ScreenshotName(const std::tm& localTime, int attempt) {
   return name + ".png";
 }
 
-std::optional<std::string> SaveScreenshot(const ScreenshotPicture& picture, const std::string& folder,
-                                          const std::tm& localTime, std::string& error) {
+std::optional<std::string> SaveScreenshot(const ScreenshotPicture& picture,
+                                          const std::string& folder, const std::tm& localTime,
+                                          std::string& error) {
   if (picture.width <= 0 || picture.height <= 0 || picture.palette.size() < 256) {
     error = "there is no picture to save yet";
     return std::nullopt;
@@ -72,8 +74,9 @@ std::optional<std::string> SaveScreenshot(const ScreenshotPicture& picture, cons
     error = "cannot make the pictures folder " + folder + ": " + std::strerror(errno);
     return std::nullopt;
   }
-  const host::Picture png = host::IndexedPicture(
-      picture.width, picture.height, {picture.indices.begin(), picture.indices.end()}, picture.palette);
+  const host::Picture png =
+      host::IndexedPicture(picture.width, picture.height,
+                           {picture.indices.begin(), picture.indices.end()}, picture.palette);
   for (int attempt = 1; attempt <= 100; ++attempt) {
     const std::string path = folder + "/" + ScreenshotName(localTime, attempt);
     // O_EXCL: an existing file, or one that appears meanwhile, is never written over.

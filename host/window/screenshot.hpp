@@ -31,7 +31,8 @@ struct ScreenshotPicture {
 
 // Writes `picture` into `folder` under a new name; returns the path written, or nothing with
 // `error` saying why.
-std::optional<std::string> SaveScreenshot(const ScreenshotPicture& picture, const std::string& folder,
-                                          const std::tm& localTime, std::string& error);
+std::optional<std::string> SaveScreenshot(const ScreenshotPicture& picture,
+                                          const std::string& folder, const std::tm& localTime,
+                                          std::string& error);
 
 }  // namespace host::window

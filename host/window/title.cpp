@@ -18,10 +18,8 @@ std::string TitleOf(screen::Adapter adapter, int mode, bool waitingForKey) {
   std::string title = "Halvo \u2014 ";
   title.append(screen::Info(adapter).name);
   title.append(", ");
-  if (mode == 0)
-    title.append("text");
-  else
-    title.append("mode ").append(std::to_string(mode));
+  if (mode == 0) title.append("text");
+  else title.append("mode ").append(std::to_string(mode));
   if (waitingForKey) title.append(" \u2014 press a key");
   return title;
 }

@@ -22,13 +22,13 @@
 #include <thread>
 
 #include "driver/halvo.hpp"
+#include "host/frontends.hpp"
 #include "host/kit/advice.hpp"
 #include "host/kit/clock.hpp"
-#include "host/frontends.hpp"
-#include "host/kit/screen_text.hpp"
-#include "host/kit/signals.hpp"
 #include "host/kit/composer.hpp"
 #include "host/kit/layout.hpp"
+#include "host/kit/screen_text.hpp"
+#include "host/kit/signals.hpp"
 #include "host/window/drawing.hpp"
 #include "host/window/events.hpp"
 #include "host/window/layout.hpp"
@@ -131,14 +131,16 @@ void SetHints() {
 // Wayland has no such surface of its own and keeps SDL's choice.
 void ChooseWindowSurface() {
   const char* driver = SDL_GetCurrentVideoDriver();
-  if (driver != nullptr && std::string_view(driver) == "x11") SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  if (driver != nullptr && std::string_view(driver) == "x11")
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
 }
 
 // The displays the environment names, for messages ("DISPLAY=:0").
 std::string NamedDisplays() {
   std::string named;
   for (const char* variable : {"DISPLAY", "WAYLAND_DISPLAY"})
-    if (Set(variable)) named += (named.empty() ? "" : ", ") + std::string(variable) + "=" + std::getenv(variable);
+    if (Set(variable))
+      named += (named.empty() ? "" : ", ") + std::string(variable) + "=" + std::getenv(variable);
   return named;
 }
 
@@ -313,20 +315,11 @@ class WindowHost final : public screen::Host {
         pointer_.Shifted();
         drawing_.Damaged();
         break;
-      case Kind::Redraw:
-        drawing_.Damaged();
-        break;
-      case Kind::ToggleFullScreen:
-        ToggleFullScreen();
-        break;
-      case Kind::Screenshot:
-        SaveScreenshot();
-        break;
-      case Kind::Stop:
-        Stop(0, event.why);
-        break;
-      case Kind::None:
-        break;
+      case Kind::Redraw: drawing_.Damaged(); break;
+      case Kind::ToggleFullScreen: ToggleFullScreen(); break;
+      case Kind::Screenshot: SaveScreenshot(); break;
+      case Kind::Stop: Stop(0, event.why); break;
+      case Kind::None: break;
     }
   }
 
@@ -402,7 +395,8 @@ struct WindowDeleter {
 // screen's usable area is unknown.
 FrameSize FirstSize() {
   SDL_Rect usable{0, 0, 0, 0};
-  if (SDL_GetDisplayUsableBounds(0, &usable) != 0 || usable.w <= 0 || usable.h <= 0) return {640, 480};
+  if (SDL_GetDisplayUsableBounds(0, &usable) != 0 || usable.w <= 0 || usable.h <= 0)
+    return {640, 480};
   return FirstWindowSize(usable.w, usable.h);
 }
 
@@ -455,19 +449,21 @@ int RunInWindow(const screen::MachineConfig& config, const WindowOptions& option
   }
   window::ChooseWindowSurface();
   const FrameSize size = window::FirstSize();
-  std::unique_ptr<SDL_Window, window::WindowDeleter> sdlWindow(
-      SDL_CreateWindow("Halvo", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.width,
-                       size.height,
-                       SDL_WINDOW_RESIZABLE | (options.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0)));
+  std::unique_ptr<SDL_Window, window::WindowDeleter> sdlWindow(SDL_CreateWindow(
+      "Halvo", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.width, size.height,
+      SDL_WINDOW_RESIZABLE | (options.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0)));
   if (!sdlWindow) {
     ReportNoWindow();
     SDL_Quit();
     return 1;
   }
   SDL_SetWindowMinimumSize(sdlWindow.get(), 160, 120);
-  if (SDL_Surface* icon = options.icon.empty() ? nullptr : SDL_CreateRGBSurfaceWithFormatFrom(
-          const_cast<uint8_t*>(options.icon.data()), options.iconSize, options.iconSize, 32,
-          options.iconSize * 4, SDL_PIXELFORMAT_RGBA32)) {
+  if (SDL_Surface* icon =
+          options.icon.empty()
+              ? nullptr
+              : SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(options.icon.data()),
+                                                   options.iconSize, options.iconSize, 32,
+                                                   options.iconSize * 4, SDL_PIXELFORMAT_RGBA32)) {
     SDL_SetWindowIcon(sdlWindow.get(), icon);
     SDL_FreeSurface(icon);
   }

@@ -27,7 +27,7 @@ Display* watchedDisplay = nullptr;
 ::Window watchedWindow = 0;
 bool gone = false;
 char goneWhy[96] = "";  // what said it had gone, for the timing lines
-bool leaving = false;  // the window is being taken down on purpose
+bool leaving = false;   // the window is being taken down on purpose
 
 // A request naming a window that no longer exists fails with one of these. They are what a
 // window that vanished under SDL leaves behind, never a fault of ours: ignored.
@@ -130,7 +130,8 @@ bool SetTitle(const std::string& utf8, const std::string& plain) {
   const Atom name = XInternAtom(watchedDisplay, "_NET_WM_NAME", False);
   const Atom utf8String = XInternAtom(watchedDisplay, "UTF8_STRING", False);
   XChangeProperty(watchedDisplay, watchedWindow, name, utf8String, 8, PropModeReplace,
-                  reinterpret_cast<const unsigned char*>(utf8.data()), static_cast<int>(utf8.size()));
+                  reinterpret_cast<const unsigned char*>(utf8.data()),
+                  static_cast<int>(utf8.size()));
   XStoreName(watchedDisplay, watchedWindow, plain.c_str());
   XFlush(watchedDisplay);
   return true;
@@ -141,7 +142,8 @@ bool WindowSize(int& width, int& height) {
   ::Window root = 0;
   int x = 0, y = 0;
   unsigned int w = 0, h = 0, border = 0, depth = 0;
-  if (XGetGeometry(watchedDisplay, watchedWindow, &root, &x, &y, &w, &h, &border, &depth) == 0) return false;
+  if (XGetGeometry(watchedDisplay, watchedWindow, &root, &x, &y, &w, &h, &border, &depth) == 0)
+    return false;
   width = static_cast<int>(w);
   height = static_cast<int>(h);
   return true;

@@ -47,6 +47,7 @@ struct ProbeCase {
 void PrintTo(const ProbeCase& probe, std::ostream* out) { *out << probe.name; }
 
 const std::vector<ProbeCase>& ProbeCases() {
+  // clang-format off
   static const std::vector<ProbeCase> cases = {
       {Adapter::Vga, "vga", 12, "12789BCD", {12, 216, 16}, 0.05F,
        {{12, 0, true}, {0, 0, true}}, {25, 43, 50}},
@@ -71,6 +72,7 @@ const std::vector<ProbeCase>& ProbeCases() {
         {0, 0, true}},
        {25}},
   };
+  // clang-format on
   return cases;
 }
 

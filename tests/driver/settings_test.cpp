@@ -113,12 +113,12 @@ TEST_P(PictureMode, IsTheGivenModeWhenListedElseTheLastListedOne) {
   EXPECT_EQ(chosen.colourCount, state::profile.colourCount);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, PictureMode,
-    ::testing::Values(ModeCase{"12789", 8, 8}, ModeCase{"12", 9, 2}, ModeCase{"12789BCD", 12, 12},
-                      ModeCase{"12789BCD", 1, 1}, ModeCase{"12BD", 13, 13}, ModeCase{"A", 10, 10},
-                      ModeCase{"3", 3, 3}, ModeCase{"12BD", 12, 13}, ModeCase{"12789BCD", 0, 13},
-                      ModeCase{"12789", 11, 9}));
+INSTANTIATE_TEST_SUITE_P(Cases, PictureMode,
+                         ::testing::Values(ModeCase{"12789", 8, 8}, ModeCase{"12", 9, 2},
+                                           ModeCase{"12789BCD", 12, 12}, ModeCase{"12789BCD", 1, 1},
+                                           ModeCase{"12BD", 13, 13}, ModeCase{"A", 10, 10},
+                                           ModeCase{"3", 3, 3}, ModeCase{"12BD", 12, 13},
+                                           ModeCase{"12789BCD", 0, 13}, ModeCase{"12789", 11, 9}));
 
 struct DelayCase {
   int16_t mode;
@@ -138,9 +138,8 @@ TEST_P(FrameDelay, FollowsThePictureMode) {
 INSTANTIATE_TEST_SUITE_P(Modes, FrameDelay,
                          ::testing::Values(DelayCase{1, 0.3F}, DelayCase{2, 0}, DelayCase{3, 0},
                                            DelayCase{7, 0.05F}, DelayCase{8, 0.05F},
-                                           DelayCase{9, 0.05F}, DelayCase{10, 0},
-                                           DelayCase{11, 0}, DelayCase{12, 0.05F},
-                                           DelayCase{13, 0}));
+                                           DelayCase{9, 0.05F}, DelayCase{10, 0}, DelayCase{11, 0},
+                                           DelayCase{12, 0.05F}, DelayCase{13, 0}));
 
 TEST_F(SettingsCheck, TheSlowPaceIsTheSinglePrecisionThreeTenths) {
   state::availableModes = "12";

@@ -91,7 +91,9 @@ class TileStorage : public ::testing::Test {
     screen::PowerOn(config, host_);
     state::ResetSharedState();
   }
-  static std::string Row(int row) { return screen::TextRows().at(static_cast<std::size_t>(row - 1)); }
+  static std::string Row(int row) {
+    return screen::TextRows().at(static_cast<std::size_t>(row - 1));
+  }
 
   host::HeadlessHost host_{0};
 };

@@ -31,8 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   while (in.remaining_bytes() > 0 && args.size() < 32) {
     if (in.ConsumeBool())
       args.emplace_back(kWords[in.ConsumeIntegralInRange<std::size_t>(0, kWords.size() - 1)]);
-    else
-      args.push_back(in.ConsumeRandomLengthString(24));
+    else args.push_back(in.ConsumeRandomLengthString(24));
   }
   tools::CaptureOptions options;
   const std::optional<std::string> error = tools::ParseCaptureArguments(args, options);
@@ -46,8 +45,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   Require(options.machine.memoryBytes > 0, "the memory is positive");
   Require(std::isfinite(options.keySeconds) && options.keySeconds >= 0, "the key time is a time");
   if (options.startTime)
-    Require(*options.startTime >= 0 && *options.startTime < 86400, "the start time is a time of day");
-  if (options.limit) Require(std::isfinite(*options.limit) && *options.limit >= 0, "the limit is a time");
+    Require(*options.startTime >= 0 && *options.startTime < 86400,
+            "the start time is a time of day");
+  if (options.limit)
+    Require(std::isfinite(*options.limit) && *options.limit >= 0, "the limit is a time");
   Require(options.scale >= 0 && options.scale <= 16, "the scale is 0 to 16");
   if (options.scale > 0)
     Require(!options.pngPath.empty() || !options.gifPath.empty(),

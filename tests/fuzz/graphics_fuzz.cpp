@@ -39,14 +39,10 @@ screen::VideoState& Video() { return screen::TheMachine().video; }
 // A coordinate: mostly within the world window and a margin round it, sometimes anything.
 float Coordinate(FuzzedDataProvider& in, float low, float high) {
   switch (in.ConsumeIntegralInRange(0, 15)) {
-    case 0:
-      return std::numeric_limits<float>::infinity();
-    case 1:
-      return -std::numeric_limits<float>::infinity();
-    case 2:
-      return std::numeric_limits<float>::quiet_NaN();
-    case 3:
-      return in.ConsumeFloatingPoint<float>();
+    case 0: return std::numeric_limits<float>::infinity();
+    case 1: return -std::numeric_limits<float>::infinity();
+    case 2: return std::numeric_limits<float>::quiet_NaN();
+    case 3: return in.ConsumeFloatingPoint<float>();
     default: {
       const double t = in.ConsumeFloatingPointInRange(-0.5, 1.5);
       return static_cast<float>(low + t * (static_cast<double>(high) - low));
@@ -75,7 +71,8 @@ struct Pixel {
 };
 
 Pixel PixelAt(WorldPoint point) {
-  const double x = screen::WorldToPixel(point.x, Axis::X), y = screen::WorldToPixel(point.y, Axis::Y);
+  const double x = screen::WorldToPixel(point.x, Axis::X),
+               y = screen::WorldToPixel(point.y, Axis::Y);
   const screen::VideoState& video = Video();
   if (!(x >= 0 && x < video.width && y >= 0 && y < video.height)) return {};
   return {true, static_cast<int>(x), static_cast<int>(y)};
@@ -113,9 +110,11 @@ class Checked {
       if (p == static_cast<std::size_t>(video.activePage)) {
         // Row by row: only the rows that differ are looked at pixel by pixel.
         if (video.pages[p] == pages_[p]) continue;
-        const std::size_t width = video.width > 0 ? static_cast<std::size_t>(video.width) : pages_[p].size();
+        const std::size_t width =
+            video.width > 0 ? static_cast<std::size_t>(video.width) : pages_[p].size();
         for (std::size_t row = 0; row < pages_[p].size(); row += width) {
-          if (std::memcmp(video.pages[p].data() + row, pages_[p].data() + row, width) == 0) continue;
+          if (std::memcmp(video.pages[p].data() + row, pages_[p].data() + row, width) == 0)
+            continue;
           for (std::size_t k = row; k < row + width; ++k)
             if (video.pages[p][k] != pages_[p][k]) changed.push_back(k);
         }
@@ -152,10 +151,8 @@ void CheckPixel(Checked& check, FuzzedDataProvider& in, const Bounds& bounds) {
 void CheckLine(Checked& check, WorldPoint from, WorldPoint to, int16_t attribute, bool fromPen) {
   check.Before();
   const bool done = Attempt([&] {
-    if (fromPen)
-      screen::DrawLine(to, attribute);
-    else
-      screen::DrawLine(from, to, attribute);
+    if (fromPen) screen::DrawLine(to, attribute);
+    else screen::DrawLine(from, to, attribute);
   });
   const std::vector<std::size_t> changed = check.Changed();
   if (!done) {
@@ -163,13 +160,15 @@ void CheckLine(Checked& check, WorldPoint from, WorldPoint to, int16_t attribute
     return;
   }
   // A line stays within the box of its ends and includes both.
-  const double x0 = screen::WorldToPixel(from.x, Axis::X), y0 = screen::WorldToPixel(from.y, Axis::Y);
+  const double x0 = screen::WorldToPixel(from.x, Axis::X),
+               y0 = screen::WorldToPixel(from.y, Axis::Y);
   const double x1 = screen::WorldToPixel(to.x, Axis::X), y1 = screen::WorldToPixel(to.y, Axis::Y);
   const int width = Video().width;
   for (std::size_t k : changed) {
     const double x = static_cast<double>(k % static_cast<std::size_t>(width));
     const double y = static_cast<double>(k / static_cast<std::size_t>(width));
-    Require(x >= std::min(x0, x1) && x <= std::max(x0, x1) && y >= std::min(y0, y1) && y <= std::max(y0, y1),
+    Require(x >= std::min(x0, x1) && x <= std::max(x0, x1) && y >= std::min(y0, y1) &&
+                y <= std::max(y0, y1),
             "a line stays within the box of its ends");
   }
   // A line to an undefined point (NaN) draws nothing.
@@ -221,7 +220,8 @@ void CheckFill(Checked& check, int16_t fill, int16_t border) {
     return;
   }
   const Page& old = check.Old();
-  const Region region = Reachable(old, video.width, video.height, seed, static_cast<uint8_t>(border));
+  const Region region =
+      Reachable(old, video.width, video.height, seed, static_cast<uint8_t>(border));
   for (std::size_t k : changed) Require(region.in[k] != 0, "a fill never crosses its border");
   const Page& now = video.pages[static_cast<std::size_t>(video.activePage)];
   bool regionHeldFill = false;
@@ -242,8 +242,8 @@ void CheckOutlineAndFill(Checked& check, FuzzedDataProvider& in, const Bounds& b
   std::vector<WorldPoint> points;
   for (int k = 0; k < corners; ++k) points.push_back(Point(in, bounds));
   for (int k = 0; k < corners; ++k)
-    CheckLine(check, points[static_cast<std::size_t>(k)], points[static_cast<std::size_t>((k + 1) % corners)],
-              border, false);
+    CheckLine(check, points[static_cast<std::size_t>(k)],
+              points[static_cast<std::size_t>((k + 1) % corners)], border, false);
   double x = 0, y = 0;
   for (const WorldPoint& p : points) {
     x += p.x;
@@ -285,16 +285,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
       row[x] = static_cast<uint8_t>((x / 5) % static_cast<std::size_t>(Video().attributes));
     for (Page& p : Video().pages)
       for (std::size_t y = 0; y * width < p.size(); ++y)
-        std::rotate_copy(row.begin(), row.begin() + static_cast<std::ptrdiff_t>(y % width), row.end(),
-                         p.begin() + static_cast<std::ptrdiff_t>(y * width));
+        std::rotate_copy(row.begin(), row.begin() + static_cast<std::ptrdiff_t>(y % width),
+                         row.end(), p.begin() + static_cast<std::ptrdiff_t>(y * width));
   }
 
   Checked check;
   for (int call = 0; call < kMostCalls && in.remaining_bytes() > 0; ++call) {
     switch (in.ConsumeIntegralInRange(0, 4)) {
-      case 0:
-        CheckPixel(check, in, bounds);
-        break;
+      case 0: CheckPixel(check, in, bounds); break;
       case 1: {
         const WorldPoint from = Point(in, bounds), to = Point(in, bounds);
         CheckLine(check, from, to, Attribute(in), false);
@@ -310,9 +308,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
         CheckFill(check, fill, Attribute(in));
         break;
       }
-      default:
-        CheckOutlineAndFill(check, in, bounds);
-        break;
+      default: CheckOutlineAndFill(check, in, bounds); break;
     }
   }
   return 0;

@@ -10,7 +10,8 @@ namespace fuzz {
 
 inline void Require(bool condition, std::string_view invariant) {
   if (condition) return;
-  std::fprintf(stderr, "invariant broken: %.*s\n", static_cast<int>(invariant.size()), invariant.data());
+  std::fprintf(stderr, "invariant broken: %.*s\n", static_cast<int>(invariant.size()),
+               invariant.data());
   std::abort();
 }
 

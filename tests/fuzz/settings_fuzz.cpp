@@ -18,9 +18,9 @@ namespace {
 
 using fuzz::Require;
 
-constexpr std::array<const char*, 7> kVariables = {"HALVO_ADAPTER", "HALVO_TEXT_ROWS", "HALVO_MEMORY",
-                                                   "HALVO_MOUSE",   "HALVO_FRONTEND",  "HALVO_TRACE",
-                                                   "HALVO_SCALING"};
+constexpr std::array<const char*, 7> kVariables = {
+    "HALVO_ADAPTER",  "HALVO_TEXT_ROWS", "HALVO_MEMORY", "HALVO_MOUSE",
+    "HALVO_FRONTEND", "HALVO_TRACE",     "HALVO_SCALING"};
 
 }  // namespace
 
@@ -48,9 +48,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     return 0;
   }
   const screen::MachineConfig& machine = settings.machine;
-  Require(screen::AcceptsTextRows(machine.adapter, machine.textRows), "the text rows fit the adapter");
+  Require(screen::AcceptsTextRows(machine.adapter, machine.textRows),
+          "the text rows fit the adapter");
   Require(machine.memoryBytes > 0, "the memory is positive");
   if (const auto trace = environment.find("HALVO_TRACE"); trace != environment.end())
-    Require(settings.tracePath == trace->second && !trace->second.empty(), "the trace file is the one named");
+    Require(settings.tracePath == trace->second && !trace->second.empty(),
+            "the trace file is the one named");
   return 0;
 }

@@ -37,7 +37,8 @@ void CheckInput(const DecodedInput& input) {
     case DecodedInput::Kind::Key:
       Require(!input.key.empty() && input.key.size() <= 2,
               "a key is one character or a zero and a scan code");
-      if (input.key.size() == 2) Require(input.key[0] == '\0', "an extended key starts with a zero byte");
+      if (input.key.size() == 2)
+        Require(input.key[0] == '\0', "an extended key starts with a zero byte");
       break;
     case DecodedInput::Kind::Mouse:
       // The older form gives byte - 32; the SGR form saturates.

@@ -95,14 +95,13 @@ TEST_P(KeptPlace, ASampleInTextModeEqualsOneInTheGraphicsMode) {
   EXPECT_EQ(inText.row, GetParam().row);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Screens, KeptPlace,
-    ::testing::Values(KeptPlaceCase{screen::Adapter::Vga, 25, 12, 14},
-                      KeptPlaceCase{screen::Adapter::Vga, 50, 12, 26},
-                      KeptPlaceCase{screen::Adapter::Ega, 43, 9, 22},
-                      KeptPlaceCase{screen::Adapter::Mcga, 25, 13, 14},
-                      KeptPlaceCase{screen::Adapter::Cga, 25, 1, 14},
-                      KeptPlaceCase{screen::Adapter::Hercules, 25, 3, 14}));
+INSTANTIATE_TEST_SUITE_P(Screens, KeptPlace,
+                         ::testing::Values(KeptPlaceCase{screen::Adapter::Vga, 25, 12, 14},
+                                           KeptPlaceCase{screen::Adapter::Vga, 50, 12, 26},
+                                           KeptPlaceCase{screen::Adapter::Ega, 43, 9, 22},
+                                           KeptPlaceCase{screen::Adapter::Mcga, 25, 13, 14},
+                                           KeptPlaceCase{screen::Adapter::Cga, 25, 1, 14},
+                                           KeptPlaceCase{screen::Adapter::Hercules, 25, 3, 14}));
 
 TEST(KeptPlace, APointerMovedBeforeTheFirstSampleReadsTheSameCellInTextAndMode12) {
   // x 324 is cell 41.5, the even 42: the 80-column text screen reports x to the pixel, as mode 12
@@ -158,7 +157,7 @@ constexpr int kTileAttributesMode12 = 14;
 // Runs the whole program with `script` applied to the host; the run is stopped by a key at
 // `keyAt` seconds if nothing else ends it. `record` wraps the driver to log every sample.
 WholeRun RunWith(void (*script)(host::HeadlessHost&), double keyAt, bool mouseDriver = true,
-            bool record = true) {
+                 bool record = true) {
   WholeRun run;
   host::HeadlessHost host(36000);
   script(host);
@@ -218,14 +217,16 @@ TEST(ActivityWatch, AMoveWithinTheStartCellDoesNotEndTheAnimation) {
 }
 
 TEST(ActivityWatch, AMoveIntoAnotherCellEndsItAfterThatPassesStep) {
-  const WholeRun run = RunWith([](host::HeadlessHost& h) { h.At(kEvent, InputEvent::Move(4, 0)); }, kKey);
+  const WholeRun run =
+      RunWith([](host::HeadlessHost& h) { h.At(kEvent, InputEvent::Move(4, 0)); }, kKey);
   ExpectEndedByTheMouseSoonAfter(run, kEvent);
   EXPECT_EQ(state::currentMouse, (mouse::MouseState{14, 42, 0, 0}));
 }
 
 TEST(ActivityWatch, AMoveUpOnePixelLeavesTheStartCell) {
   // y 100 gives 13.5, to the even 14; y 99 gives 13.375, row 13.
-  const WholeRun run = RunWith([](host::HeadlessHost& h) { h.At(kEvent, InputEvent::Move(0, -1)); }, kKey);
+  const WholeRun run =
+      RunWith([](host::HeadlessHost& h) { h.At(kEvent, InputEvent::Move(0, -1)); }, kKey);
   ExpectEndedByTheMouseSoonAfter(run, kEvent);
   EXPECT_EQ(state::currentMouse, (mouse::MouseState{13, 41, 0, 0}));
 }
@@ -296,7 +297,8 @@ TEST(ActivityWatch, AButtonHeldAtStartAndReleasedBeforeTheFirstPassEndsItAfterOn
 }
 
 TEST(ActivityWatch, AButtonHeldThroughTheRunDoesNotEndIt) {
-  const WholeRun run = RunWith([](host::HeadlessHost& h) { h.At(0, InputEvent::Press(0, true)); }, kKey);
+  const WholeRun run =
+      RunWith([](host::HeadlessHost& h) { h.At(0, InputEvent::Press(0, true)); }, kKey);
   ExpectEndedByTheKey(run, kKey);
   EXPECT_GT(run.log.Passes(), 10);
 }
@@ -318,7 +320,7 @@ TEST(ActivityWatch, WithNoDriverOnlyAKeyEndsTheAnimation) {
 TEST(ActivityWatch, TheRealDriverPathEndsTheRunOnAMoveToo) {
   // No recorder: interrupt 0x33 reaches the machine's driver directly.
   const WholeRun run = RunWith([](host::HeadlessHost& h) { h.At(kEvent, InputEvent::Move(-9, 0)); },
-                          kKey, true, false);
+                               kKey, true, false);
   EXPECT_EQ(run.result.status, 0);
   EXPECT_GE(run.elapsed, kEvent);
   EXPECT_LT(run.elapsed, kEvent + 3 * 65536.0 / 1193182.0);

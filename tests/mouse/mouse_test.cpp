@@ -36,14 +36,9 @@ struct ScriptedDriver {
         r.cx = x;
         r.dx = y;
         break;
-      case 0x15:
-        r.bx = stateSize;
-        break;
-      case 0x24:
-        r.bx = version;
-        break;
-      default:
-        break;
+      case 0x15: r.bx = stateSize; break;
+      case 0x24: r.bx = version; break;
+      default: break;
     }
   }
   std::vector<int16_t> Functions() const {
@@ -229,15 +224,18 @@ INSTANTIATE_TEST_SUITE_P(
     Routines, CellRefusal,
     ::testing::Values(
         RefusalCase{"position_row_0", [](int16_t c) { mouse::SetMousePosition(0, 5, c); }, {4}},
-        RefusalCase{"position_column_negative",
-                    [](int16_t c) { mouse::SetMousePosition(5, -1, c); }, {4}},
-        RefusalCase{"limits_top_0", [](int16_t c) { mouse::SetMouseLimits(0, 1, 2, 2, c); }, {8, 7}},
-        RefusalCase{"limits_right_0", [](int16_t c) { mouse::SetMouseLimits(1, 1, 2, 0, c); },
-                    {8, 7}},
+        RefusalCase{
+            "position_column_negative", [](int16_t c) { mouse::SetMousePosition(5, -1, c); }, {4}},
+        RefusalCase{
+            "limits_top_0", [](int16_t c) { mouse::SetMouseLimits(0, 1, 2, 2, c); }, {8, 7}},
+        RefusalCase{
+            "limits_right_0", [](int16_t c) { mouse::SetMouseLimits(1, 1, 2, 0, c); }, {8, 7}},
         RefusalCase{"exclusion_bottom_0",
-                    [](int16_t c) { mouse::SetMouseExclusionArea(1, 1, 0, 2, c); }, {0x10}},
+                    [](int16_t c) { mouse::SetMouseExclusionArea(1, 1, 0, 2, c); },
+                    {0x10}},
         RefusalCase{"position_beyond_an_int16_pixel",
-                    [](int16_t c) { mouse::SetMousePosition(4097, 1, c); }, {4}}),
+                    [](int16_t c) { mouse::SetMousePosition(4097, 1, c); },
+                    {4}}),
     [](const auto& param) { return std::string(param.param.name); });
 
 TEST_F(MouseModule, RefusedPixelValuesAreSentUnchanged) {

@@ -167,7 +167,8 @@ TEST_F(TileDrawing, ATileSeenEdgeOnWithItsSeedOnItsOutlineIsOnlyFramed) {
   Tile thin = TileWithCorners({{1, 2}, {1, -2}, {1, -2}, {1, 2}}, 5);
   render::DrawTile(thin);
   EXPECT_EQ(std::count(Shown().begin(), Shown().end(), uint8_t{5}), 0);
-  EXPECT_TRUE(std::all_of(Shown().begin(), Shown().end(), [](uint8_t pixel) { return pixel == 0; }));
+  EXPECT_TRUE(
+      std::all_of(Shown().begin(), Shown().end(), [](uint8_t pixel) { return pixel == 0; }));
 }
 
 TEST_F(TileDrawing, EveryTileIsFilledAndFramedAndTheDrawingAttributeNeverStays) {

@@ -74,8 +74,8 @@ struct WindowCase {
 };
 
 void PrintTo(const WindowCase& c, std::ostream* os) {
-  *os << "window (" << c.x1 << ", " << c.y1 << ")-(" << c.x2 << ", " << c.y2 << "), point (" << c.x << ", "
-      << c.y << ") -> column " << c.column << ", row " << c.row;
+  *os << "window (" << c.x1 << ", " << c.y1 << ")-(" << c.x2 << ", " << c.y2 << "), point (" << c.x
+      << ", " << c.y << ") -> column " << c.column << ", row " << c.row;
 }
 
 class WorldWindowRounding : public Graphics, public ::testing::WithParamInterface<WindowCase> {};
@@ -104,7 +104,8 @@ INSTANTIATE_TEST_SUITE_P(
         // Corners given the other way round make the same window.
         WindowCase{4, 4, -4, -4, 4, -4, 639, 479}, WindowCase{4, -4, -4, 4, -4, 4, 0, 0},
         // One world unit per pixel: ties round to the even neighbour, up or down; y points up.
-        WindowCase{0, 0, 639, 479, 2.5f, 0.5f, 2, 478}, WindowCase{0, 0, 639, 479, 3.5f, 1.5f, 4, 478},
+        WindowCase{0, 0, 639, 479, 2.5f, 0.5f, 2, 478},
+        WindowCase{0, 0, 639, 479, 3.5f, 1.5f, 4, 478},
         WindowCase{0, 0, 639, 479, 3.49f, 478.51f, 3, 0},
         // Two world units per column: 1 -> 0.5 -> 0, 3 -> 1.5 -> 2, 5 -> 2.5 -> 2.
         WindowCase{0, 0, 1278, 479, 1, 479, 0, 0}, WindowCase{0, 0, 1278, 479, 3, 479, 2, 0},
@@ -198,7 +199,8 @@ TEST_F(Graphics, SetPixelIsClippedAndMovesThePen) {
   EXPECT_TRUE(PixelsOf(4).empty());
   screen::SetPixel({100, 10}, 4);
   screen::DrawLine({103, 10}, 4);
-  EXPECT_EQ(PixelsOf(4), (std::set<std::pair<int, int>>{{100, 10}, {101, 10}, {102, 10}, {103, 10}}));
+  EXPECT_EQ(PixelsOf(4),
+            (std::set<std::pair<int, int>>{{100, 10}, {101, 10}, {102, 10}, {103, 10}}));
   EXPECT_EQ(screen::TheMachine().video.pen.x, 103);
 }
 
@@ -207,7 +209,8 @@ TEST_F(Graphics, SetPixelIsClippedAndMovesThePen) {
 // Checks that `pixels` is the line from `a` to `b` (whole pixels, on screen): both ends, one pixel
 // per step of the longer axis, each within half a pixel of the exact line, consecutive pixels
 // touching.
-void ExpectLine(const std::set<std::pair<int, int>>& pixels, std::pair<int, int> a, std::pair<int, int> b) {
+void ExpectLine(const std::set<std::pair<int, int>>& pixels, std::pair<int, int> a,
+                std::pair<int, int> b) {
   const int dx = b.first - a.first, dy = b.second - a.second;
   const bool steep = std::abs(dy) > std::abs(dx);
   const int steps = steep ? std::abs(dy) : std::abs(dx);
@@ -230,11 +233,12 @@ void ExpectLine(const std::set<std::pair<int, int>>& pixels, std::pair<int, int>
 
 TEST_F(Graphics, ShallowAndSteepLinesDrawBothEndsOnePixelPerStep) {
   const std::vector<std::pair<std::pair<int, int>, std::pair<int, int>>> lines{
-      {{10, 10}, {300, 97}},   {{300, 97}, {10, 10}},  {{5, 470}, {600, 400}},
+      {{10, 10}, {300, 97}},   {{300, 97}, {10, 10}},   {{5, 470}, {600, 400}},
       {{200, 10}, {230, 460}}, {{230, 460}, {200, 10}}, {{639, 0}, {0, 479}},
-      {{50, 60}, {50, 60}},    {{0, 100}, {639, 100}}, {{400, 0}, {400, 479}}};
+      {{50, 60}, {50, 60}},    {{0, 100}, {639, 100}},  {{400, 0}, {400, 479}}};
   for (const auto& [a, b] : lines) {
-    SCOPED_TRACE(::testing::Message() << a.first << "," << a.second << " -> " << b.first << "," << b.second);
+    SCOPED_TRACE(::testing::Message()
+                 << a.first << "," << a.second << " -> " << b.first << "," << b.second);
     const auto pixels = LineAlone({static_cast<float>(a.first), static_cast<float>(a.second)},
                                   {static_cast<float>(b.first), static_cast<float>(b.second)});
     ExpectLine(pixels, a, b);
@@ -256,13 +260,15 @@ TEST_F(Graphics, ALineEndsWithThePenAtItsEndInWorldCoordinates) {
 
 // Checks that `pixels` holds, for every column, exactly the row of y0 + x·slope rounded (a half
 // may go either way), where that row is on the screen.
-void ExpectShallowAcrossTheScreen(const std::set<std::pair<int, int>>& pixels, double y0, double slope) {
+void ExpectShallowAcrossTheScreen(const std::set<std::pair<int, int>>& pixels, double y0,
+                                  double slope) {
   std::size_t visible = 0;
   for (int x = 0; x < kWidth; ++x) {
     const double exact = y0 + x * slope;
     if (exact < -0.5 || exact > kHeight - 0.5) continue;
     ++visible;
-    const int lower = static_cast<int>(std::floor(exact)), upper = static_cast<int>(std::ceil(exact));
+    const int lower = static_cast<int>(std::floor(exact)),
+              upper = static_cast<int>(std::ceil(exact));
     const bool tie = exact - lower == 0.5;
     const int nearest = static_cast<int>(std::lround(exact));
     EXPECT_TRUE(tie ? (pixels.count({x, lower}) + pixels.count({x, upper}) == 1)
@@ -286,8 +292,9 @@ TEST_F(Graphics, LinesFromFarOffTheScreenDrawExactlyTheirVisiblePixels) {
   // A steep one: x = 208 + y/8.
   const auto steep = LineAlone({208, 0}, {272, 512});
   EXPECT_EQ(steep.size(), static_cast<std::size_t>(kHeight));
-  EXPECT_EQ(LineAlone({208.0f - 134217728.0f, -1073741824.0f}, {208.0f + 134217728.0f, 1073741824.0f}),
-            steep);
+  EXPECT_EQ(
+      LineAlone({208.0f - 134217728.0f, -1073741824.0f}, {208.0f + 134217728.0f, 1073741824.0f}),
+      steep);
   // Ends beyond any pixel precision still give the line through the screen.
   const auto row = LineAlone({-3e38f, 100}, {3e38f, 100});
   ExpectShallowAcrossTheScreen(row, 100, 0);
@@ -318,7 +325,8 @@ TEST_F(Graphics, LinesLeaveNoGapForAFillOnEitherSide) {
       for (int x = 0; x < kWidth; ++x) {
         if (line.count({x, y})) continue;
         // The side of the exact line the pixel is on.
-        const double side = (double{b.x} - a.x) * (y - double{a.y}) - (double{b.y} - a.y) * (x - double{a.x});
+        const double side =
+            (double{b.x} - a.x) * (y - double{a.y}) - (double{b.y} - a.y) * (x - double{a.x});
         const bool pixelBelow = (b.x - a.x) >= 0 ? side > 0 : side < 0;
         if (pixelBelow) {
           ASSERT_EQ(At(x, y), 2) << "fill missed " << x << "," << y;
@@ -341,7 +349,8 @@ TEST_F(Graphics, DrawingOnAHiddenPageLeavesTheShownOneAlone) {
   screen::SetPixel({50, 10}, 0);
   screen::FloodFill(4, 3);
   EXPECT_FALSE(screen::TheMachine().pixelsDirty);
-  EXPECT_EQ(std::count(Page(0).begin(), Page(0).end(), 0), static_cast<std::ptrdiff_t>(Page(0).size()));
+  EXPECT_EQ(std::count(Page(0).begin(), Page(0).end(), 0),
+            static_cast<std::ptrdiff_t>(Page(0).size()));
   EXPECT_EQ(Page(1)[0], 3);
   EXPECT_EQ(Page(1)[static_cast<std::size_t>(300 * kWidth + 600)], 4);
   EXPECT_EQ(screen::ReadPixel(0, 0), 3);  // reading is from the active page
@@ -358,7 +367,14 @@ TEST_F(Graphics, DrawingOnAHiddenPageLeavesTheShownOneAlone) {
 
 TEST_F(Graphics, AConcaveOutlineIsFilledCompletely) {
   // A U: the fill starts at the bottom of the left arm and must climb the right arm as well.
-  Outline({{100, 100}, {150, 100}, {150, 250}, {250, 250}, {250, 100}, {300, 100}, {300, 300}, {100, 300}},
+  Outline({{100, 100},
+           {150, 100},
+           {150, 250},
+           {250, 250},
+           {250, 100},
+           {300, 100},
+           {300, 300},
+           {100, 300}},
           1);
   screen::SetPixel({120, 290}, 0);
   screen::FloodFill(2, 1);
@@ -376,7 +392,15 @@ TEST_F(Graphics, AConcaveOutlineIsFilledCompletely) {
   }
   // A C opening to the right, filled from its upper arm: the fill has to run down and back up.
   Start(12);
-  Outline({{300, 50}, {500, 50}, {500, 100}, {350, 100}, {350, 300}, {500, 300}, {500, 350}, {300, 350}}, 7);
+  Outline({{300, 50},
+           {500, 50},
+           {500, 100},
+           {350, 100},
+           {350, 300},
+           {500, 300},
+           {500, 350},
+           {300, 350}},
+          7);
   screen::SetPixel({490, 60}, 0);
   screen::FloodFill(3, 7);
   EXPECT_EQ(At(490, 340), 3);

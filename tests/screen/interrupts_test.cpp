@@ -174,7 +174,8 @@ TEST_F(ProgramMemory, AddressesThatNameNoMemoryAreRefusedWithoutTouchingAnything
   screen::ForgetMemory(b_);
   EXPECT_FALSE(screen::WriteMemory(last, std::span<const uint8_t>(bytes).first(2)));
   b_.Discard();  // an emptied block holds nothing
-  EXPECT_FALSE(screen::WriteMemory(screen::AddressOf(b_, 0), std::span<const uint8_t>(bytes).first(1)));
+  EXPECT_FALSE(
+      screen::WriteMemory(screen::AddressOf(b_, 0), std::span<const uint8_t>(bytes).first(1)));
 }
 
 }  // namespace

@@ -24,7 +24,9 @@ class Machine : public ::testing::Test {
     config.textRows = rows;
     screen::PowerOn(config, host_);
   }
-  std::string Row(int row) const { return screen::TextRows().at(static_cast<std::size_t>(row - 1)); }
+  std::string Row(int row) const {
+    return screen::TextRows().at(static_cast<std::size_t>(row - 1));
+  }
 
   host::HeadlessHost host_{0};
 };
@@ -65,8 +67,9 @@ INSTANTIATE_TEST_SUITE_P(
                       ModeCase{Adapter::Ega64, 9, 0, true}, ModeCase{Adapter::Ega64, 9, 1, false},
                       ModeCase{Adapter::Ega64, 8, 1, false}, ModeCase{Adapter::Cga, 1, 0, true},
                       ModeCase{Adapter::Cga, 7, 0, false}, ModeCase{Adapter::EgaMono, 10, 0, true},
-                      ModeCase{Adapter::EgaMono, 1, 0, false}, ModeCase{Adapter::Hercules, 3, 0, true},
-                      ModeCase{Adapter::Mda, 1, 0, false}, ModeCase{Adapter::Mda, 0, 0, true}));
+                      ModeCase{Adapter::EgaMono, 1, 0, false},
+                      ModeCase{Adapter::Hercules, 3, 0, true}, ModeCase{Adapter::Mda, 1, 0, false},
+                      ModeCase{Adapter::Mda, 0, 0, true}));
 
 TEST_F(Machine, ModeNineOnA64KilobyteAdapterShowsFourAttributes) {
   PowerOn(Adapter::Ega64);
@@ -369,7 +372,8 @@ TEST(Unguarded, AFailureIsReportedAndEndsWith255OnTheStartDisplay) {
   bool reported = false;
   for (const host::DisplayCopy& frame : host.frames()) {
     std::string all;
-    for (const screen::TextCell& cell : frame.text) all.push_back(static_cast<char>(cell.character));
+    for (const screen::TextCell& cell : frame.text)
+      all.push_back(static_cast<char>(cell.character));
     reported = reported || all.find("Illegal function call in SetScreenMode") != std::string::npos;
   }
   EXPECT_TRUE(reported);
@@ -388,11 +392,15 @@ TEST(Guard, AHandlerEitherRepeatsWithNewArgumentsOrGoesOn) {
   screen::PowerOn({}, host);
   int16_t row = 50;
   int attempts = 0;
-  screen::Guarded([&] { ++attempts; screen::MoveCursor(row, 1); },
-                  [&] {
-                    row = static_cast<int16_t>(row == 50 ? 43 : 25);
-                    return row == 25 ? screen::Resume::Next : screen::Resume::Repeat;
-                  });
+  screen::Guarded(
+      [&] {
+        ++attempts;
+        screen::MoveCursor(row, 1);
+      },
+      [&] {
+        row = static_cast<int16_t>(row == 50 ? 43 : 25);
+        return row == 25 ? screen::Resume::Next : screen::Resume::Repeat;
+      });
   EXPECT_EQ(attempts, 2);  // 50, then 43; 25 is taken without a test
   EXPECT_EQ(row, 25);
 }

@@ -15,7 +15,9 @@ using screen::RegisterRecordX;
 
 class MouseDriverTest : public ::testing::Test {
  protected:
-  void SetUp() override { screen::ResetMouseDriver(driver_, true, screen::VirtualRangeOf(0, 80, 25)); }
+  void SetUp() override {
+    screen::ResetMouseDriver(driver_, true, screen::VirtualRangeOf(0, 80, 25));
+  }
 
   RegisterRecordX Call(int16_t function, int16_t bx = 0, int16_t cx = 0, int16_t dx = 0) {
     RegisterRecordX r{function, bx, cx, dx, 0, 0, 0, 0, 0, 0};

@@ -70,7 +70,8 @@ TEST(Colours, MonochromeValuesShowTwoLevelsForTheBlinkPhases) {
   EXPECT_EQ(off(6), kBlack);
   EXPECT_EQ(off(8), kWhite);
   // Only monochrome values blink.
-  EXPECT_EQ(screen::ColourOf(PaletteFamily::Dac, 0x123456 & 0x3F3F3F, true), Dac(0x123456 & 0x3F3F3F));
+  EXPECT_EQ(screen::ColourOf(PaletteFamily::Dac, 0x123456 & 0x3F3F3F, true),
+            Dac(0x123456 & 0x3F3F3F));
 }
 
 TEST(Colours, ModeThreeShowsBlackOrItsOneForeground) {
@@ -82,7 +83,8 @@ TEST(Colours, ModeThreeShowsBlackOrItsOneForeground) {
 // The colour an attribute of `mode` starts with on `adapter`.
 Rgb DefaultColour(int mode, Adapter adapter, int attribute) {
   const PaletteFamily family = screen::kModes[static_cast<std::size_t>(mode)].family;
-  return screen::ColourOf(family, screen::DefaultPalette(mode, adapter)[static_cast<std::size_t>(attribute)]);
+  return screen::ColourOf(
+      family, screen::DefaultPalette(mode, adapter)[static_cast<std::size_t>(attribute)]);
 }
 
 TEST(DefaultPalettes, RunFromBlackToWhiteInEveryModeButTheColourTable) {
@@ -95,7 +97,8 @@ TEST(DefaultPalettes, RunFromBlackToWhiteInEveryModeButTheColourTable) {
       EXPECT_EQ(DefaultColour(mode, info.adapter, attributes - 1), kWhite);
       // Entries beyond the mode's attributes are 0.
       const auto palette = screen::DefaultPalette(mode, info.adapter);
-      for (std::size_t a = static_cast<std::size_t>(attributes); a < palette.size(); ++a) ASSERT_EQ(palette[a], 0);
+      for (std::size_t a = static_cast<std::size_t>(attributes); a < palette.size(); ++a)
+        ASSERT_EQ(palette[a], 0);
     }
   }
 }
@@ -103,7 +106,8 @@ TEST(DefaultPalettes, RunFromBlackToWhiteInEveryModeButTheColourTable) {
 TEST(DefaultPalettes, HoldEachModesStandardValues) {
   const auto first = [](int mode, Adapter adapter, std::size_t count) {
     const auto palette = screen::DefaultPalette(mode, adapter);
-    return std::vector<int32_t>(palette.begin(), palette.begin() + static_cast<std::ptrdiff_t>(count));
+    return std::vector<int32_t>(palette.begin(),
+                                palette.begin() + static_cast<std::ptrdiff_t>(count));
   };
   const std::vector<int32_t> identity{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
   EXPECT_EQ(first(0, Adapter::Vga, 16), identity);
@@ -120,7 +124,9 @@ TEST(DefaultPalettes, HoldEachModesStandardValues) {
   // Mode 12: the sixteen standard colours in DAC form.
   const auto mode12 = screen::DefaultPalette(12, Adapter::Vga);
   for (int32_t n = 0; n < 16; ++n)
-    EXPECT_EQ(Dac(mode12[static_cast<std::size_t>(n)]), screen::ColourOf(PaletteFamily::ColourNumber, n)) << n;
+    EXPECT_EQ(Dac(mode12[static_cast<std::size_t>(n)]),
+              screen::ColourOf(PaletteFamily::ColourNumber, n))
+        << n;
   EXPECT_EQ(mode12[6], 42 + 256 * 21);
 }
 
@@ -142,7 +148,8 @@ class ColourTable : public ::testing::Test {
 };
 
 TEST_F(ColourTable, StartsWithTheStandardColoursAndGreys) {
-  for (int32_t n = 0; n < 16; ++n) EXPECT_EQ(Entry(n), screen::ColourOf(PaletteFamily::ColourNumber, n)) << n;
+  for (int32_t n = 0; n < 16; ++n)
+    EXPECT_EQ(Entry(n), screen::ColourOf(PaletteFamily::ColourNumber, n)) << n;
   const std::array<uint8_t, 16> greys{0, 5, 8, 11, 14, 17, 20, 24, 28, 32, 36, 40, 45, 50, 56, 63};
   for (int i = 0; i < 16; ++i) {
     const uint8_t grey = greys[static_cast<std::size_t>(i)];
@@ -193,7 +200,8 @@ TEST_F(ColourTable, WalksTheHueCircleInNineBlocksAndEndsBlack) {
   }
 }
 
-// --- Palette services -----------------------------------------------------------------------------
+// --- Palette services
+// -----------------------------------------------------------------------------
 
 using test_support::FailureOf;
 
@@ -206,8 +214,9 @@ struct EntryCase {
 };
 
 void PrintTo(const EntryCase& c, std::ostream* os) {
-  *os << screen::Info(c.adapter).name << " mode " << c.mode << " attribute " << c.attribute << " colour 0x"
-      << std::hex << c.colour << std::dec << (c.accepted ? " accepted" : " refused");
+  *os << screen::Info(c.adapter).name << " mode " << c.mode << " attribute " << c.attribute
+      << " colour 0x" << std::hex << c.colour << std::dec
+      << (c.accepted ? " accepted" : " refused");
 }
 
 class PaletteEntries : public ::testing::TestWithParam<EntryCase> {
@@ -248,13 +257,15 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, PaletteEntries,
     ::testing::Values(
         // Mode 12: DAC values, each byte 0-63, nothing above; attributes 0-15.
-        EntryCase{Adapter::Vga, 12, 15, 0x3F3F3F, true}, EntryCase{Adapter::Vga, 12, 0, 0x3F0000, true},
-        EntryCase{Adapter::Vga, 12, 16, 0, false}, EntryCase{Adapter::Vga, 12, -1, 0, false},
-        EntryCase{Adapter::Vga, 12, 1, 0x40, false}, EntryCase{Adapter::Vga, 12, 1, 0x4000, false},
-        EntryCase{Adapter::Vga, 12, 1, 0x400000, false}, EntryCase{Adapter::Vga, 12, 1, 0x1000000, false},
-        EntryCase{Adapter::Vga, 12, 1, -1, false},
+        EntryCase{Adapter::Vga, 12, 15, 0x3F3F3F, true},
+        EntryCase{Adapter::Vga, 12, 0, 0x3F0000, true}, EntryCase{Adapter::Vga, 12, 16, 0, false},
+        EntryCase{Adapter::Vga, 12, -1, 0, false}, EntryCase{Adapter::Vga, 12, 1, 0x40, false},
+        EntryCase{Adapter::Vga, 12, 1, 0x4000, false},
+        EntryCase{Adapter::Vga, 12, 1, 0x400000, false},
+        EntryCase{Adapter::Vga, 12, 1, 0x1000000, false}, EntryCase{Adapter::Vga, 12, 1, -1, false},
         EntryCase{Adapter::Vga, 11, 1, 0x3F3F3F, true}, EntryCase{Adapter::Vga, 11, 2, 0, false},
-        EntryCase{Adapter::Mcga, 13, 255, 0x010203, true}, EntryCase{Adapter::Vga, 13, 256, 0, false},
+        EntryCase{Adapter::Mcga, 13, 255, 0x010203, true},
+        EntryCase{Adapter::Vga, 13, 256, 0, false},
         // Mode 9: six-bit values; four attributes on 64 KB.
         EntryCase{Adapter::Vga, 9, 15, 63, true}, EntryCase{Adapter::Vga, 9, 15, 64, false},
         EntryCase{Adapter::Ega64, 9, 3, 63, true}, EntryCase{Adapter::Ega64, 9, 4, 1, false},

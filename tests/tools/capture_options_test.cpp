@@ -17,9 +17,9 @@ using testing_support::Capture;
 TEST(CaptureOptions, EveryOptionIsTaken) {
   tools::CaptureOptions options;
   const std::vector<std::string> args{
-      "--adapter", "ega", "--text-rows", "43", "--memory", "5000", "--no-mouse",
-      "--start-time", "43200.25", "--limit=9", "--png", "a.png", "--scale", "3",
-      "--gif=b.gif", "--trace", "c.jsonl", "--seconds", "1.5"};
+      "--adapter",    "ega",      "--text-rows", "43",        "--memory", "5000",    "--no-mouse",
+      "--start-time", "43200.25", "--limit=9",   "--png",     "a.png",    "--scale", "3",
+      "--gif=b.gif",  "--trace",  "c.jsonl",     "--seconds", "1.5"};
   ASSERT_FALSE(tools::ParseCaptureArguments(args, options));
   EXPECT_EQ(options.machine.adapter, screen::Adapter::Ega);
   EXPECT_EQ(options.machine.textRows, 43);
@@ -113,8 +113,7 @@ TEST(CaptureOptions, HelpDescribesEveryOptionWithAnExample) {
   EXPECT_TRUE(result.err.empty());
   for (const char* option : {"--adapter", "--text-rows", "--memory", "--no-mouse", "--start-time",
                              "--seconds", "--input", "--limit", "--png", "--scale", "--gif",
-                             "--trace", "T key CHAR", "T move DX DY", "T press BUTTON",
-                             "Example:"})
+                             "--trace", "T key CHAR", "T move DX DY", "T press BUTTON", "Example:"})
     EXPECT_NE(result.out.find(option), std::string::npos) << option;
   EXPECT_TRUE(result.out.ends_with(host::EndingKeysHelp())) << "ends with what ends the animation";
   EXPECT_EQ(Capture({"--version"}).out, std::string("halvo-capture ") + HALVO_VERSION + "\n");
@@ -165,7 +164,8 @@ TEST(EventScript, AMalformedLineIsRefusedWithItsNumber) {
         "1 move 1 2 3", "1 press", "1 press up", "1 release left now", "1 jump", "soon key x",
         "1s key x", "nan key x"}) {
     std::vector<host::ScriptedEvent> events;
-    const auto error = tools::ParseEventScript("# header\n0 key a\n" + bad + "\n", "events.txt", events);
+    const auto error =
+        tools::ParseEventScript("# header\n0 key a\n" + bad + "\n", "events.txt", events);
     ASSERT_TRUE(error) << bad;
     EXPECT_EQ(*error, "events.txt:3" + expected) << bad;
   }
@@ -176,7 +176,8 @@ TEST(EventScript, ATimePastTheLongestRunIsRefusedWithTheLimit) {
   ASSERT_FALSE(tools::ParseEventScript("604800 key a\n", "events.txt", events));
   EXPECT_EQ(events.front().at, 604800);
   for (const std::string time : {"1e300", "604800.01", "9999999"}) {
-    const auto error = tools::ParseEventScript("0 key a\n" + time + " key a\n", "events.txt", events);
+    const auto error =
+        tools::ParseEventScript("0 key a\n" + time + " key a\n", "events.txt", events);
     ASSERT_TRUE(error) << time;
     EXPECT_EQ(*error, "events.txt:2: the time " + time +
                           " is later than the longest run, 604800 emulated seconds (one week); "
@@ -194,7 +195,8 @@ TEST(EventScript, AScriptFileIsReadUpToItsLimit) {
   std::vector<host::ScriptedEvent> events;
   EXPECT_FALSE(tools::ReadEventScript(folder.Path("full.txt"), events));
   EXPECT_EQ(events.size(), 1U);
-  const std::string tooLong = " is longer than a script may be, 1 MiB (1048576 bytes); give a shorter script";
+  const std::string tooLong =
+      " is longer than a script may be, 1 MiB (1048576 bytes); give a shorter script";
   const std::vector<std::pair<std::string, std::string>> refused{
       {folder.Path("over.txt"), "--input: " + folder.Path("over.txt") + tooLong},
       {"/dev/zero", "--input: /dev/zero" + tooLong},  // endless: read only to the limit
@@ -227,8 +229,8 @@ TEST(EventScript, ABadScriptFileStopsTheRunBeforeItStarts) {
 TEST(CaptureOutputs, AnUnwritableOutputLeavesNoFileAnywhere) {
   const testing_support::ScratchFolder folder;
   const std::string missing = folder.Path("missing/anim.gif");
-  const auto result = Capture({"--start-time", "0", "--png", folder.Path("shot.png"), "--scale", "2",
-                               "--trace", folder.Path("run.jsonl"), "--gif", missing});
+  const auto result = Capture({"--start-time", "0", "--png", folder.Path("shot.png"), "--scale",
+                               "2", "--trace", folder.Path("run.jsonl"), "--gif", missing});
   EXPECT_EQ(result.status, 2);
   EXPECT_EQ(result.err, "halvo-capture: cannot write " + missing + ": its folder " +
                             folder.Path("missing") +

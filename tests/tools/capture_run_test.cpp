@@ -10,11 +10,11 @@
 #include <optional>
 
 #include "driver/halvo.hpp"
-#include "host/kit/font.hpp"
 #include "host/headless/headless.hpp"
-#include "host/kit/trace.hpp"
+#include "host/kit/font.hpp"
 #include "host/kit/gif.hpp"
 #include "host/kit/picture.hpp"
+#include "host/kit/trace.hpp"
 #include "tools_test_support.hpp"
 
 namespace {
@@ -63,7 +63,8 @@ std::optional<PngImage> ReadPng(const std::string& path) {
   png_colorp palette = nullptr;
   int count = 0;
   if (png_get_PLTE(png, info, &palette, &count) != 0)
-    for (int i = 0; i < count; ++i) image.palette.push_back({palette[i].red, palette[i].green, palette[i].blue});
+    for (int i = 0; i < count; ++i)
+      image.palette.push_back({palette[i].red, palette[i].green, palette[i].blue});
   int unit = 0;
   png_get_pHYs(png, info, &image.perUnitX, &image.perUnitY, &unit);
   png_set_packing(png);
@@ -106,7 +107,8 @@ std::optional<GifImage> ReadGif(const std::string& path) {
     GifImage::DisplayCopy frame;
     frame.pixels.assign(saved.RasterBits,
                         saved.RasterBits + saved.ImageDesc.Width * saved.ImageDesc.Height);
-    const ColorMapObject* map = saved.ImageDesc.ColorMap != nullptr ? saved.ImageDesc.ColorMap : gif->SColorMap;
+    const ColorMapObject* map =
+        saved.ImageDesc.ColorMap != nullptr ? saved.ImageDesc.ColorMap : gif->SColorMap;
     for (int c = 0; map != nullptr && c < map->ColorCount; ++c)
       frame.palette.push_back({map->Colors[c].Red, map->Colors[c].Green, map->Colors[c].Blue});
     GraphicsControlBlock control{};
@@ -116,7 +118,8 @@ std::optional<GifImage> ReadGif(const std::string& path) {
       if (block.Function == APPLICATION_EXT_FUNC_CODE && block.ByteCount == 11 &&
           std::string(reinterpret_cast<const char*>(block.Bytes), 11) == "NETSCAPE2.0") {
         const ExtensionBlock& loop = saved.ExtensionBlocks[e + 1];
-        image.loops = loop.ByteCount == 3 && loop.Bytes[0] == 1 && loop.Bytes[1] == 0 && loop.Bytes[2] == 0;
+        image.loops =
+            loop.ByteCount == 3 && loop.Bytes[0] == 1 && loop.Bytes[1] == 0 && loop.Bytes[2] == 0;
       }
     }
     image.frames.push_back(std::move(frame));
@@ -198,7 +201,8 @@ TEST(CaptureRun, ThePngHoldsTheLastGraphicsFramesAttributesAndPalette) {
     const int attributes = screen::AttributesOf(last->mode, adapterCase.adapter);
     ASSERT_EQ(static_cast<int>(image->palette.size()), attributes);
     for (int a = 0; a < attributes; ++a)
-      EXPECT_EQ(image->palette[static_cast<std::size_t>(a)], Scaled(last->colours[static_cast<std::size_t>(a)]))
+      EXPECT_EQ(image->palette[static_cast<std::size_t>(a)],
+                Scaled(last->colours[static_cast<std::size_t>(a)]))
           << "attribute " << a;
     EXPECT_EQ(image->perUnitX, adapterCase.perUnitX);
     EXPECT_EQ(image->perUnitY, adapterCase.perUnitY);
@@ -219,7 +223,8 @@ TEST(CaptureRun, TheScaledPngHasSquarePixelsAtFourToThree) {
   EXPECT_EQ(large->palette, small->palette);
   // Every 200-line pixel becomes 2 wide and 2.4 tall: rows 0-2 of the large picture show row 0,
   // rows 3-4 row 1, and so on; row 479 shows row 199.
-  for (const auto& [largeRow, smallRow] : {std::pair{0, 0}, {2, 0}, {3, 1}, {4, 1}, {5, 2}, {479, 199}}) {
+  for (const auto& [largeRow, smallRow] :
+       {std::pair{0, 0}, {2, 0}, {3, 1}, {4, 1}, {5, 2}, {479, 199}}) {
     for (int x = 0; x < 640; ++x)
       ASSERT_EQ(large->pixels[static_cast<std::size_t>(largeRow * 640 + x)],
                 small->pixels[static_cast<std::size_t>(smallRow * 320 + x / 2)])
@@ -247,7 +252,9 @@ TEST(CaptureRun, ATextScreenIsDrawnWithTheConsoleFont) {
     for (int y = 0; y < 14; ++y)
       for (int x = 0; x < 9; ++x) {
         const int expected = font->Pixel(character, x, y, 9) ? 7 : 0;
-        ASSERT_EQ(image->pixels[static_cast<std::size_t>(y * 720 + static_cast<int>(column) * 9 + x)], expected)
+        ASSERT_EQ(
+            image->pixels[static_cast<std::size_t>(y * 720 + static_cast<int>(column) * 9 + x)],
+            expected)
             << "column " << column << " dot " << x << "," << y;
       }
   }
@@ -298,7 +305,8 @@ TEST(CaptureRun, TheGifHasOneFramePerPresentedStepWithItsDelay) {
     EXPECT_EQ(gif->frames[i].pixels, expected[i].frame->pixels);
     ASSERT_GE(gif->frames[i].palette.size(), 16U);
     for (std::size_t a = 0; a < 16; ++a)
-      ASSERT_EQ(gif->frames[i].palette[a], Scaled(expected[i].frame->colours[a])) << "attribute " << a;
+      ASSERT_EQ(gif->frames[i].palette[a], Scaled(expected[i].frame->colours[a]))
+          << "attribute " << a;
   }
   EXPECT_EQ(total, std::llround(end * 100) - std::llround(graphics.front()->at * 100))
       << "the delays add up to the time shown, without drift";
@@ -379,7 +387,8 @@ TEST(GifRecorder, APaletteThatComesBackUsesTheGlobalTable) {
     const host::Picture& shown = i % 2 == 0 ? first : other;
     ASSERT_GE(read->frames[i].palette.size(), 4U);
     for (std::size_t c = 0; c < 4; ++c)
-      EXPECT_EQ(read->frames[i].palette[c], Scaled(shown.palette[c])) << "frame " << i << " colour " << c;
+      EXPECT_EQ(read->frames[i].palette[c], Scaled(shown.palette[c]))
+          << "frame " << i << " colour " << c;
     EXPECT_EQ(read->frames[i].delay, 10);
   }
 }
@@ -387,10 +396,13 @@ TEST(GifRecorder, APaletteThatComesBackUsesTheGlobalTable) {
 TEST(CaptureRun, TheSameStartTimeGivesTheSameBytes) {
   const ScratchFolder folder;
   const auto run = [&](const std::string& name, bool binary) {
-    const std::vector<std::string> args{"--adapter", "ega", "--start-time", "3600.5", "--seconds", "0.8",
-                                        "--png", folder.Path(name + ".png"), "--scale", "2",
-                                        "--gif", folder.Path(name + ".gif"), "--trace",
-                                        folder.Path(name + ".jsonl")};
+    const std::vector<std::string> args{"--adapter",    "ega",
+                                        "--start-time", "3600.5",
+                                        "--seconds",    "0.8",
+                                        "--png",        folder.Path(name + ".png"),
+                                        "--scale",      "2",
+                                        "--gif",        folder.Path(name + ".gif"),
+                                        "--trace",      folder.Path(name + ".jsonl")};
     if (!binary) return Capture(args).status;
     const char* build = std::getenv("HALVO_BUILD_DIR");
     std::string command = std::string(build) + "/halvo-capture";
@@ -407,7 +419,8 @@ TEST(CaptureRun, TheSameStartTimeGivesTheSameBytes) {
   for (const char* suffix : {".png", "-x2.png", ".gif", ".jsonl"}) {
     const std::string first = ReadFile(folder.Path("first" + std::string(suffix)));
     EXPECT_GT(first.size(), 100U) << suffix;
-    for (const std::string& name : names) EXPECT_EQ(ReadFile(folder.Path(name + suffix)), first) << name << suffix;
+    for (const std::string& name : names)
+      EXPECT_EQ(ReadFile(folder.Path(name + suffix)), first) << name << suffix;
   }
 }
 
@@ -419,7 +432,8 @@ TEST(CaptureRun, TheTraceIsTheMachinesEventsOneALine) {
   const Reference reference = RunReference(screen::Adapter::Vga, 1.3);
   const std::vector<std::string> lines = Lines(ReadFile(path));
   ASSERT_EQ(lines.size(), reference.traces.size());
-  for (std::size_t i = 0; i < lines.size(); ++i) EXPECT_EQ(lines[i], host::FormatTraceEvent(reference.traces[i]));
+  for (std::size_t i = 0; i < lines.size(); ++i)
+    EXPECT_EQ(lines[i], host::FormatTraceEvent(reference.traces[i]));
   // The key pressed at 1.3 s is read at the end of the pass, whose delay ends on the next tick.
   EXPECT_EQ(lines.back(), R"({"event":"exit","status":0,"t":1.354577})");
 }
@@ -432,7 +446,8 @@ TEST(CaptureRun, TheTraceOfAnEga64ProbeListsItsRefusals) {
   std::vector<std::string> modes;
   for (const std::string& line : Lines(ReadFile(path))) {
     ASSERT_TRUE(line.starts_with("{\"event\":\"") && line.ends_with("}")) << line;
-    if (line.starts_with(R"({"event":"mode")")) modes.push_back(line.substr(0, line.find(",\"t\":")));
+    if (line.starts_with(R"({"event":"mode")"))
+      modes.push_back(line.substr(0, line.find(",\"t\":")));
   }
   const std::vector<std::string> expected{
       R"({"event":"mode","mode":12,"page":0,"ok":false)",
@@ -474,7 +489,8 @@ TEST(CaptureRun, ARunThatDoesNotEndIsStoppedAtTheLimit) {
             "halvo-capture: the run was still going after 3 emulated seconds and was stopped "
             "(status 124); end it with a key from --seconds or an --input script (a run that asks "
             "for several keys needs a script with each of them), or give a later --limit\n");
-  EXPECT_EQ(Lines(ReadFile(folder.Path("run.jsonl"))).back(), R"({"event":"exit","status":124,"t":3})");
+  EXPECT_EQ(Lines(ReadFile(folder.Path("run.jsonl"))).back(),
+            R"({"event":"exit","status":124,"t":3})");
 }
 
 }  // namespace

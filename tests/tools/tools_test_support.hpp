@@ -19,7 +19,8 @@ namespace testing_support {
 class ScratchFolder {
  public:
   ScratchFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "halvo-capture-XXXXXX").string();
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "halvo-capture-XXXXXX").string();
     if (mkdtemp(pattern.data()) != nullptr) path_ = pattern;
   }
   ~ScratchFolder() {

@@ -84,8 +84,9 @@ TEST(TraceWriter, TheFileAppearsOnlyWhenClosed) {
   writer.Write(exit);
   EXPECT_FALSE(std::filesystem::exists(path));
   ASSERT_TRUE(writer.Close(error)) << error;
-  EXPECT_EQ(testing_support::ReadFile(path),
-            "{\"event\":\"colourset\",\"set\":0,\"t\":1}\n{\"event\":\"exit\",\"status\":0,\"t\":2}\n");
+  EXPECT_EQ(
+      testing_support::ReadFile(path),
+      "{\"event\":\"colourset\",\"set\":0,\"t\":1}\n{\"event\":\"exit\",\"status\":0,\"t\":2}\n");
   EXPECT_EQ(folder.Entries(), std::vector<std::string>{"run.jsonl"});
   struct stat status {};
   ASSERT_EQ(stat(path.c_str(), &status), 0);

@@ -78,8 +78,8 @@ struct Outputs {
 
 void NameOutputs(const CaptureOptions& options, Outputs& outputs) {
   using Kind = PictureOutput::Kind;
-  for (const auto& [kind, path] : {std::pair{Kind::Png, options.pngPath},
-                                   std::pair{Kind::Gif, options.gifPath}}) {
+  for (const auto& [kind, path] :
+       {std::pair{Kind::Png, options.pngPath}, std::pair{Kind::Gif, options.gifPath}}) {
     if (path.empty()) continue;
     outputs.pictures.emplace_back(kind, 0, path);
     if (options.scale > 0)
@@ -112,7 +112,8 @@ bool Complete(host::OutputFile& file, bool encoded, std::string error, std::ostr
   if (!encoded) {
     const std::string cause = file.WriteError();
     file.Abandon();
-    err << kPrefix << (cause.empty() ? "cannot write " + file.path() + ": " + error : cause) << "\n";
+    err << kPrefix << (cause.empty() ? "cannot write " + file.path() + ": " + error : cause)
+        << "\n";
     return false;
   }
   if (!file.Commit(error)) {
@@ -168,7 +169,8 @@ int RunCapture(const std::vector<std::string>& args, std::ostream& out, std::ost
   }
   Outputs outputs;
   NameOutputs(options, outputs);
-  if (auto error = outputs.Each([](auto& file, std::string& message) { return file.Check(message); })) {
+  if (auto error =
+          outputs.Each([](auto& file, std::string& message) { return file.Check(message); })) {
     err << kPrefix << *error << "\n";
     return kUsageStatus;
   }
@@ -183,12 +185,14 @@ int RunCapture(const std::vector<std::string>& args, std::ostream& out, std::ost
   machineHost.KeepTraces(false);
 
   // The run starts here: the outputs are opened.
-  if (auto error = outputs.Each([](auto& file, std::string& message) { return file.Open(message); })) {
+  if (auto error =
+          outputs.Each([](auto& file, std::string& message) { return file.Open(message); })) {
     err << kPrefix << *error << "\n";
     return kUsageStatus;
   }
   for (PictureOutput& output : outputs.pictures)
-    if (output.kind == PictureOutput::Kind::Gif) output.gif.emplace(output.file.stream(), output.scale);
+    if (output.kind == PictureOutput::Kind::Gif)
+      output.gif.emplace(output.file.stream(), output.scale);
   const bool animated = outputs.Animated();
   Shown shown;
   machineHost.onPresent = [&](const screen::Display& display, double at) {
@@ -204,7 +208,8 @@ int RunCapture(const std::vector<std::string>& args, std::ostream& out, std::ost
         if (output.gif) output.gif->Hide(at);
     }
   };
-  if (outputs.trace) machineHost.onTrace = [&](const screen::TraceEvent& event) { outputs.trace->Write(event); };
+  if (outputs.trace)
+    machineHost.onTrace = [&](const screen::TraceEvent& event) { outputs.trace->Write(event); };
 
   screen::RunResult result;
   try {
@@ -220,9 +225,11 @@ int RunCapture(const std::vector<std::string>& args, std::ostream& out, std::ost
     return !output.gif || !output.gif->anyShown();
   });
   if (lastNeeded) {
-    const std::optional<host::DisplayCopy>& lastFrame = shown.lastGraphics ? shown.lastGraphics : shown.lastText;
+    const std::optional<host::DisplayCopy>& lastFrame =
+        shown.lastGraphics ? shown.lastGraphics : shown.lastText;
     const host::Picture last = host::PictureOfDisplay(
-        lastFrame ? host::DisplayOf(*lastFrame, options.machine.adapter) : screen::Snapshot(), fonts);
+        lastFrame ? host::DisplayOf(*lastFrame, options.machine.adapter) : screen::Snapshot(),
+        fonts);
     // A run that never left the text screen has its text screen as the one frame.
     const double lastAt = shown.lastGraphics ? 0 : shown.lastTextAt;
     for (PictureOutput& output : outputs.pictures) {
@@ -245,10 +252,11 @@ int RunCapture(const std::vector<std::string>& args, std::ostream& out, std::ost
     }
   }
 
-  if (!result.report.empty()) err << kPrefix << "the program stopped on a failure: " << result.report << "\n";
+  if (!result.report.empty())
+    err << kPrefix << "the program stopped on a failure: " << result.report << "\n";
   if (machineHost.stoppedByLimit())
     err << kPrefix << "the run was still going after " << limit
-        <<  " emulated seconds and was stopped (status 124); end it with a key from --seconds or an "
+        << " emulated seconds and was stopped (status 124); end it with a key from --seconds or an "
            "--input script (a run that asks for several keys needs a script with each of them), or "
            "give a later --limit\n";
   return written ? result.status : kUsageStatus;

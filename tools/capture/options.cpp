@@ -248,8 +248,7 @@ std::optional<std::string> ParseCaptureArguments(const std::vector<std::string>&
                                }};
   host::Settings settings;
   settings.machine = options.machine;
-  if (auto error = host::ReadCommandLine(host::Program::Capture, args, {}, own,
-                                         settings))
+  if (auto error = host::ReadCommandLine(host::Program::Capture, args, {}, own, settings))
     return error;
   options.machine = settings.machine;
   options.tracePath = settings.tracePath;
@@ -259,8 +258,9 @@ std::optional<std::string> ParseCaptureArguments(const std::vector<std::string>&
   if (keySecondsGiven && !options.inputPath.empty())
     return std::string("--seconds and --input both say when the run is ended; give one of them");
   if (options.scale > 0 && options.pngPath.empty() && options.gifPath.empty())
-    return std::string("--scale enlarges the --png picture and the --gif animation; give --png "
-                       "FILE or --gif FILE as well");
+    return std::string(
+        "--scale enlarges the --png picture and the --gif animation; give --png "
+        "FILE or --gif FILE as well");
   return SharedOutput(options);
 }
 
@@ -304,7 +304,8 @@ std::optional<std::string> ReadEventScript(const std::string& path,
   std::fclose(file);
   if (reason != 0) return "--input: cannot read " + path + ": " + host::FileErrorCause(reason);
   if (got > kMaxScriptBytes)
-    return "--input: " + path + " is longer than a script may be, 1 MiB (1048576 bytes); give "
+    return "--input: " + path +
+           " is longer than a script may be, 1 MiB (1048576 bytes); give "
            "a shorter script";
   text.resize(got);
   return ParseEventScript(text, path, events);

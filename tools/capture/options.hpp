@@ -20,7 +20,7 @@ struct CaptureOptions {
   std::string inputPath;            // a script of timed events instead of the one key
   std::optional<double> limit;      // emulated seconds after which the run is stopped
   std::string pngPath, gifPath, tracePath;
-  int scale = 0;                    // 0: no enlarged picture
+  int scale = 0;  // 0: no enlarged picture
   bool help = false, version = false;
 };
 

@@ -37,7 +37,9 @@ void Write(std::string_view command, const std::vector<Completed>& options) {
     if (entry.option.file) files.emplace_back(entry.option.name);
     else if (entry.words.empty()) free.emplace_back(entry.option.name);
   }
-  const auto alternatives = [](const std::vector<std::string>& words) { return host::Joined(words, "|"); };
+  const auto alternatives = [](const std::vector<std::string>& words) {
+    return host::Joined(words, "|");
+  };
   std::cout << "# Bash completion for " << command
             << ", made at build time from the table its options are read with.\n"
             << function << "() {\n"

@@ -52,11 +52,14 @@ bool WritePng(const std::string& path, const Image& image) {
 void CutOut(Image& image) {
   const int width = image.width, height = image.height;
   // The background is the colour (not the opacity) of the top left pixel.
-  const auto isBackground = [&](int at) { return std::memcmp(&image.rgba[at * 4], &image.rgba[0], 3) == 0; };
+  const auto isBackground = [&](int at) {
+    return std::memcmp(&image.rgba[at * 4], &image.rgba[0], 3) == 0;
+  };
   std::vector<bool> seen(static_cast<std::size_t>(width) * height, false);
   std::vector<int> pending;
   for (int x = 0; x < width; ++x) pending.insert(pending.end(), {x, (height - 1) * width + x});
-  for (int y = 0; y < height; ++y) pending.insert(pending.end(), {y * width, y * width + width - 1});
+  for (int y = 0; y < height; ++y)
+    pending.insert(pending.end(), {y * width, y * width + width - 1});
   while (!pending.empty()) {
     const int at = pending.back();
     pending.pop_back();
@@ -90,7 +93,8 @@ Image Scaled(const Image& source, double left, double top, double side, int size
         const double wy = Overlap(y0, y0 + step, sy);
         for (int sx = std::max(0, static_cast<int>(std::floor(x0)));
              sx < std::min(source.width, static_cast<int>(std::ceil(x0 + step))); ++sx) {
-          const uint8_t* pixel = &source.rgba[(static_cast<std::size_t>(sy) * source.width + sx) * 4];
+          const uint8_t* pixel =
+              &source.rgba[(static_cast<std::size_t>(sy) * source.width + sx) * 4];
           const double weight = wy * Overlap(x0, x0 + step, sx) * pixel[3] / 255.0;
           for (int c = 0; c < 3; ++c) colour[c] += weight * pixel[c];
           alpha += weight;
@@ -98,7 +102,8 @@ Image Scaled(const Image& source, double left, double top, double side, int size
       }
       uint8_t* target = &out.rgba[(static_cast<std::size_t>(ty) * size + tx) * 4];
       if (alpha > 0)
-        for (int c = 0; c < 3; ++c) target[c] = static_cast<uint8_t>(std::lround(colour[c] / alpha));
+        for (int c = 0; c < 3; ++c)
+          target[c] = static_cast<uint8_t>(std::lround(colour[c] / alpha));
       target[3] = static_cast<uint8_t>(std::lround(std::min(1.0, alpha / (step * step)) * 255));
     }
   }
@@ -149,8 +154,8 @@ int main(int argc, char** argv) {
   const Image window = Scaled(picture, squareLeft, squareTop, side, *raw);
   const std::string rawPath = prefix + "-" + argv[3] + ".rgba";
   std::FILE* file = std::fopen(rawPath.c_str(), "wb");
-  const bool written =
-      file != nullptr && std::fwrite(window.rgba.data(), 1, window.rgba.size(), file) == window.rgba.size();
+  const bool written = file != nullptr && std::fwrite(window.rgba.data(), 1, window.rgba.size(),
+                                                      file) == window.rgba.size();
   if (file == nullptr || std::fclose(file) != 0 || !written) {
     std::cerr << "halvo-icon: cannot write " << rawPath << "\n";
     return 1;

@@ -31,20 +31,25 @@ struct TextScreen {
     display.textColumns = columns;
     display.textRows = rows;
     for (int i = 0; i < 16; ++i)
-      display.colours[static_cast<std::size_t>(i)] = {static_cast<uint8_t>(i), static_cast<uint8_t>(2 * i), 63};
+      display.colours[static_cast<std::size_t>(i)] = {static_cast<uint8_t>(i),
+                                                      static_cast<uint8_t>(2 * i), 63};
     Point();
   }
   void Point() { display.text = cells; }
-  screen::TextCell& At(int row, int column) { return cells[static_cast<std::size_t>((row - 1) * display.textColumns + column - 1)]; }
+  screen::TextCell& At(int row, int column) {
+    return cells[static_cast<std::size_t>((row - 1) * display.textColumns + column - 1)];
+  }
 };
 
 // Counts the indices equal to `index` in the cell at (row, column), 1-based.
-int CountInCell(const Composer& frame, int cellWidth, int cellHeight, int row, int column, uint8_t index) {
+int CountInCell(const Composer& frame, int cellWidth, int cellHeight, int row, int column,
+                uint8_t index) {
   int count = 0;
   for (int y = 0; y < cellHeight; ++y)
     for (int x = 0; x < cellWidth; ++x)
-      count += frame.indices()[static_cast<std::size_t>(((row - 1) * cellHeight + y) * frame.width() +
-                                                        (column - 1) * cellWidth + x)] == index;
+      count +=
+          frame.indices()[static_cast<std::size_t>(((row - 1) * cellHeight + y) * frame.width() +
+                                                   (column - 1) * cellWidth + x)] == index;
   return count;
 }
 
@@ -108,15 +113,17 @@ TEST(TextScreen, CursorAndBlinkingTextFollowTheBlinkPhase) {
 TEST(TextScreen, FortyThreeRowsLeaveTheLastScanLinesBlank) {
   TextScreen text(screen::Adapter::Ega, 80, 43);
   for (auto& cell : text.cells) cell = {0xDB, 15, 4};  // full blocks everywhere
-  text.display.cursorRow = 50;  // off the screen: no cursor
+  text.display.cursorRow = 50;                         // off the screen: no cursor
   text.Point();
   Composer frame(TheFonts());
   frame.Take(text.display);
   frame.Refresh();
   ASSERT_EQ(frame.height(), 350);
   const auto indices = frame.indices();
-  EXPECT_TRUE(std::all_of(indices.begin(), indices.begin() + 344 * 640, [](uint8_t i) { return i == 15; }));
-  EXPECT_TRUE(std::all_of(indices.begin() + 344 * 640, indices.end(), [](uint8_t i) { return i == 0; }));
+  EXPECT_TRUE(
+      std::all_of(indices.begin(), indices.begin() + 344 * 640, [](uint8_t i) { return i == 15; }));
+  EXPECT_TRUE(
+      std::all_of(indices.begin() + 344 * 640, indices.end(), [](uint8_t i) { return i == 0; }));
 }
 
 struct GraphicsScreen {
@@ -163,7 +170,8 @@ TEST(GraphicsScreen, PaletteStepChangesOnlyTheColours) {
   frame.Refresh();
   const uint64_t indices = frame.indicesVersion(), colours = frame.coloursVersion();
 
-  graphics.display.modeChanged = graphics.display.pixelsChanged = graphics.display.textChanged = false;
+  graphics.display.modeChanged = graphics.display.pixelsChanged = graphics.display.textChanged =
+      false;
   graphics.display.paletteChanged = true;
   graphics.display.colours[3] = {0, 0, 63};
   frame.Take(graphics.display);

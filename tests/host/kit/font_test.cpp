@@ -108,14 +108,14 @@ std::vector<uint8_t> SmallPsf2(bool truncate) {
   auto put32 = [&bytes](uint32_t v) {
     for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<uint8_t>(v >> (8 * i)));
   };
-  put32(0);       // version
-  put32(32);      // header size
-  put32(1);       // has a unicode table
-  put32(2);       // glyphs
-  put32(2 * 3);   // bytes per glyph: 3 rows of 2 bytes
-  put32(3);       // height
-  put32(10);      // width
-  for (int i = 0; i < 6; ++i) bytes.push_back(0);             // glyph 0 blank
+  put32(0);                                        // version
+  put32(32);                                       // header size
+  put32(1);                                        // has a unicode table
+  put32(2);                                        // glyphs
+  put32(2 * 3);                                    // bytes per glyph: 3 rows of 2 bytes
+  put32(3);                                        // height
+  put32(10);                                       // width
+  for (int i = 0; i < 6; ++i) bytes.push_back(0);  // glyph 0 blank
   bytes.insert(bytes.end(), {0xFF, 0xC0, 0x00, 0x00, 0x40, 0x00});  // glyph 1
   bytes.insert(bytes.end(), {'-', 0xFF});
   bytes.insert(bytes.end(), {0xE2, 0x94, 0x80, 0xFE, 0x41, 0x42, 0xFF});  // U+2500, then a sequence

@@ -78,12 +78,12 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<KeyRow>& param) { return std::string(param.param.name); });
 
 TEST(PcKeyboard, ModifiersHeldTogetherCountAltOverCtrlOverShift) {
-  EXPECT_EQ(PcKeystroke(Key::F1, {true, true, false}), Scan(0x5E));   // Ctrl over Shift
-  EXPECT_EQ(PcKeystroke(Key::F1, {false, true, true}), Scan(0x68));   // Alt over Ctrl
+  EXPECT_EQ(PcKeystroke(Key::F1, {true, true, false}), Scan(0x5E));  // Ctrl over Shift
+  EXPECT_EQ(PcKeystroke(Key::F1, {false, true, true}), Scan(0x68));  // Alt over Ctrl
   EXPECT_EQ(PcKeystroke(Key::Up, {true, true, true}), Scan(0x98));
   EXPECT_EQ(PcKeystroke(Key::Enter, {true, true, true}), kNothing);
   EXPECT_EQ(PcKeystroke(Key::Tab, {true, true, false}), Scan(0x0F));
-  EXPECT_EQ(PcKeystroke(Key::Q, {true, false, true}), Scan(0x10));    // Shift does not matter
+  EXPECT_EQ(PcKeystroke(Key::Q, {true, false, true}), Scan(0x10));  // Shift does not matter
   EXPECT_EQ(PcKeystroke(Key::Q, {true, true, false}), Byte(17));
   // Ctrl with Alt is AltGr: the character the layout gives, not the table's.
   EXPECT_EQ(PcKeystroke(Key::Q, {false, true, true}), kNothing);
@@ -94,7 +94,8 @@ TEST(PcKeyboard, ModifiersHeldTogetherCountAltOverCtrlOverShift) {
 // letter its place in the alphabet; Alt with the digit row 1..9, 0 counts on from 0x78.
 TEST(PcKeyboard, LettersAndDigitsFollowTheKeyboardsRows) {
   for (const auto& [row, first] : {std::pair<std::string_view, int>{"QWERTYUIOP", 0x10},
-                                   {"ASDFGHJKL", 0x1E}, {"ZXCVBNM", 0x2C}})
+                                   {"ASDFGHJKL", 0x1E},
+                                   {"ZXCVBNM", 0x2C}})
     for (std::size_t i = 0; i < row.size(); ++i) {
       const std::optional<Key> key = host::KeyOfCharacter(static_cast<char32_t>(row[i]));
       ASSERT_TRUE(key.has_value()) << row[i];

@@ -117,7 +117,8 @@ TEST(OutputFile, EachKindOfTargetIsWrittenTheSafeWay) {
        [](Scene& s) {
          EXPECT_EQ(KindOf(s.Path("link.png")), S_IFLNK) << "the link is still a link";
          EXPECT_EQ(LinkTarget(s.Path("link.png")), "real/shot.png");
-         EXPECT_EQ(ReadFile(s.Path("real/shot.png")), kContents) << "the file it points at holds the output";
+         EXPECT_EQ(ReadFile(s.Path("real/shot.png")), kContents)
+             << "the file it points at holds the output";
          EXPECT_EQ(Permissions(s.Path("real/shot.png")), 0640U);
          EXPECT_EQ(s.folder.Entries(), (std::vector<std::string>{"link.png", "real"}));
          EXPECT_EQ(std::distance(std::filesystem::directory_iterator(s.Path("real")), {}), 1);
@@ -204,7 +205,8 @@ TEST(OutputFile, WhatCannotTakeAnOutputIsRefusedAndLeftAsItWas) {
        "it is a folder; give the name of a file in it"},
       {"a path ending in a slash", false, [](Scene& s) { return s.Path("new/"); },
        "it names a folder; give the name of a file in it"},
-      {"a name one byte too long", false, [](Scene& s) { return s.Path(std::string(252, 'n') + ".png"); },
+      {"a name one byte too long", false,
+       [](Scene& s) { return s.Path(std::string(252, 'n') + ".png"); },
        "its name is 256 bytes long, more than the 255 its file system allows"},
       {"a fifo nobody reads", false,
        [](Scene& s) {
@@ -287,7 +289,8 @@ TEST(OutputFile, AFullDeviceIsNamedAsTheCause) {
     ASSERT_EQ(mknod(full.c_str(), S_IFCHR | 0666, makedev(1, 7)), 0);
   }
   ASSERT_EQ(KindOf(full), S_IFCHR);
-  const std::string cause = ": no space left on the device (free some space, or write it elsewhere)";
+  const std::string cause =
+      ": no space left on the device (free some space, or write it elsewhere)";
   EXPECT_EQ(WriteWhole(full), "cannot write " + full + cause);
   host::OutputFile file(full);
   std::string error;
@@ -314,7 +317,8 @@ TEST(OutputFile, AFullFileSystemLeavesTheOldFileAndNoTemporary) {
   Write(small + "/shot.png", "old");
   const std::string path = small + "/shot.png";
   EXPECT_EQ(WriteWhole(path, std::string(1 << 20, 'x')),
-            "cannot write " + path + ": no space left on the device (free some space, or write it elsewhere)");
+            "cannot write " + path +
+                ": no space left on the device (free some space, or write it elsewhere)");
   EXPECT_EQ(ReadFile(path), "old");
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(small), {}), 1);
 }
@@ -329,14 +333,11 @@ TEST(OutputFile, TheSameFileIsKnownUnderEverySpelling) {
   symlink("new.png", scene.Path("dangling.png").c_str());
   const testing_support::WorkingFolder inside(scene.Path(""));
   const std::vector<std::tuple<std::string, std::string, bool>> cases{
-      {"./a.png", "a.png", true},
-      {scene.Path("a.png"), "sub/../a.png", true},
-      {"a.png", "soft.png", true},
-      {"a.png", "hard.png", true},
-      {"new.png", "./new.png", true},      // not there yet: the same place
-      {"new.png", "dangling.png", true},   // the link would create it
-      {"sub/new.png", "new.png", false},
-      {"a.png", "b.png", false},
+      {"./a.png", "a.png", true},        {scene.Path("a.png"), "sub/../a.png", true},
+      {"a.png", "soft.png", true},       {"a.png", "hard.png", true},
+      {"new.png", "./new.png", true},     // not there yet: the same place
+      {"new.png", "dangling.png", true},  // the link would create it
+      {"sub/new.png", "new.png", false}, {"a.png", "b.png", false},
       {"/dev/null", "/dev/null", false},  // a device is written, never replaced
   };
   for (const auto& [first, second, same] : cases) {

@@ -43,11 +43,11 @@ TEST(Picture, TextScreensHaveTheAdaptersCellSizes) {
     int width, height;
   };
   const std::vector<Case> cases{
-      {screen::Adapter::Vga, 80, 25, 720, 400},     {screen::Adapter::Vga, 80, 50, 720, 400},
-      {screen::Adapter::Vga, 80, 43, 640, 350},     {screen::Adapter::Ega, 80, 25, 640, 350},
-      {screen::Adapter::Ega, 80, 43, 640, 350},     {screen::Adapter::Cga, 80, 25, 640, 200},
+      {screen::Adapter::Vga, 80, 25, 720, 400},      {screen::Adapter::Vga, 80, 50, 720, 400},
+      {screen::Adapter::Vga, 80, 43, 640, 350},      {screen::Adapter::Ega, 80, 25, 640, 350},
+      {screen::Adapter::Ega, 80, 43, 640, 350},      {screen::Adapter::Cga, 80, 25, 640, 200},
       {screen::Adapter::Hercules, 80, 25, 720, 350}, {screen::Adapter::Mda, 80, 25, 720, 350},
-      {screen::Adapter::EgaMono, 80, 25, 720, 350}, {screen::Adapter::Vga, 40, 25, 360, 400},
+      {screen::Adapter::EgaMono, 80, 25, 720, 350},  {screen::Adapter::Vga, 40, 25, 360, 400},
   };
   for (const Case& c : cases) {
     TextScreen text(c.adapter, c.columns, c.rows);
@@ -60,11 +60,13 @@ TEST(Picture, TextScreensHaveTheAdaptersCellSizes) {
 
 TEST(Picture, TextCellsShowTheirColoursAndBlinkingOnesTheirOnPhase) {
   TextScreen text(screen::Adapter::Vga, 80, 25);
-  text.cells[0] = screen::TextCell{0xDB, 4, 1};     // full block, red on blue
+  text.cells[0] = screen::TextCell{0xDB, 4, 1};        // full block, red on blue
   text.cells[1] = screen::TextCell{0xDB, 16 + 14, 0};  // blinking yellow
-  text.cells[2] = screen::TextCell{' ', 7, 2};      // a blank on green
+  text.cells[2] = screen::TextCell{' ', 7, 2};         // a blank on green
   const host::Picture picture = host::PictureOfDisplay(text.display, Fonts());
-  const auto at = [&](int x, int y) { return picture.pixels[static_cast<std::size_t>(y * picture.width + x)]; };
+  const auto at = [&](int x, int y) {
+    return picture.pixels[static_cast<std::size_t>(y * picture.width + x)];
+  };
   EXPECT_EQ(at(0, 0), 4);
   EXPECT_EQ(at(8, 15), 4) << "the block reaches the ninth column";
   EXPECT_EQ(at(9 + 4, 8), 14);
@@ -88,7 +90,9 @@ TEST(Picture, CharactersOnAGraphicsScreenAreDrawnOverThePicture) {
   display.text = cells;
   const host::Picture picture = host::PictureOfDisplay(display, Fonts());
   ASSERT_EQ(picture.palette.size(), 256U);
-  const auto at = [&](int x, int y) { return picture.pixels[static_cast<std::size_t>(y * 320 + x)]; };
+  const auto at = [&](int x, int y) {
+    return picture.pixels[static_cast<std::size_t>(y * 320 + x)];
+  };
   EXPECT_EQ(at(0, 0), 15);
   EXPECT_EQ(at(7, 7), 15);
   EXPECT_EQ(at(8, 0), 5) << "the cell is 8 dots wide";
@@ -165,8 +169,9 @@ TEST(Picture, TheAspectMakesEveryModeShowFourToThree) {
     int gifByte;
   };
   // A pixel of 320 x 200 is 5/6 as wide as it is tall: (38 + 15) / 64 = 0.828.
-  const std::vector<Case> cases{{320, 200, 6, 5, 38},   {640, 200, 12, 5, 12}, {640, 350, 48, 35, 32},
-                                {640, 480, 1, 1, 0},    {720, 348, 45, 29, 26}, {720, 400, 27, 20, 32}};
+  const std::vector<Case> cases{{320, 200, 6, 5, 38},   {640, 200, 12, 5, 12},
+                                {640, 350, 48, 35, 32}, {640, 480, 1, 1, 0},
+                                {720, 348, 45, 29, 26}, {720, 400, 27, 20, 32}};
   for (const Case& c : cases) {
     uint32_t x = 0, y = 0;
     host::DisplayAspect(c.width, c.height, x, y);
@@ -181,7 +186,7 @@ TEST(Picture, SixBitColoursScaleToEightBits) {
   EXPECT_EQ(screen::EightBit(21), 85);
   EXPECT_EQ(screen::EightBit(42), 170);
   EXPECT_EQ(screen::EightBit(63), 255);
-  EXPECT_EQ(screen::EightBit(5), 20);  // 20.24
+  EXPECT_EQ(screen::EightBit(5), 20);    // 20.24
   EXPECT_EQ(screen::EightBit(50), 202);  // 202.38
 }
 

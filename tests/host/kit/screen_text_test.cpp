@@ -37,13 +37,17 @@ TEST(TextScreenLines, AreTheRowsUpToTheLastOneShowingSomething) {
 // a row of them counts as blank; inside a line they stay, as what they show.
 TEST(TextScreenLines, TrimEveryKindOfBlankCell) {
   host::DisplayCopy picture = BlankScreen();
-  Put(picture, 0, 0, "A \xff" "B\xff\xff  ");
+  Put(picture, 0, 0,
+      "A \xff"
+      "B\xff\xff  ");
   picture.text[80 * 0 + 8].character = 0;
   picture.text[80 * 0 + 9].character = 0xFF;
   Put(picture, 1, 0, "\xff\xff\xff");
   Put(picture, 2, 0, "C");
   Put(picture, 3, 3, "\xff");
-  EXPECT_EQ(host::TextScreenLines(picture), "A \xc2\xa0" "B\n\nC\n");
+  EXPECT_EQ(host::TextScreenLines(picture),
+            "A \xc2\xa0"
+            "B\n\nC\n");
 }
 
 // A copy with fewer cells than its rows and columns say (never presented whole) gives the rows

@@ -24,7 +24,8 @@ std::optional<std::string> Read(Program program, const std::vector<std::string>&
   };
   // halvo-capture's own options are taken as they come, so that the table walks past them.
   const host::ExtraOptions extra{
-      program == Program::Capture ? tools::CaptureOwnOptions() : std::span<const host::OptionInfo>{},
+      program == Program::Capture ? tools::CaptureOwnOptions()
+                                  : std::span<const host::OptionInfo>{},
       [](std::string_view, const std::string&) { return std::optional<std::string>(); }};
   return host::ReadCommandLine(program, args, lookup, extra, settings);
 }
@@ -65,6 +66,7 @@ TEST_P(GoodSettings, AreTaken) {
   EXPECT_EQ(Described(settings), GetParam().settings);
 }
 
+// clang-format off
 const Environment kEveryVariable{
     {"HALVO_ADAPTER", "ega"},      {"HALVO_TEXT_ROWS", "43"},     {"HALVO_MEMORY", "5000"},
     {"HALVO_MOUSE", "off"},        {"HALVO_TRACE", "env.jsonl"}, {"HALVO_FRONTEND", "terminal"},
@@ -122,6 +124,7 @@ INSTANTIATE_TEST_SUITE_P(
         GoodCase{Program::Halvo, {"--version", "--text-rows", "12"}, {},
                  std::string(kDefaults) + " version"},
         GoodCase{Program::Capture, {"--help"}, {}, std::string(kDefaults) + " help"}));
+// clang-format on
 
 struct BadCase {
   Program program;
@@ -144,6 +147,7 @@ constexpr std::string_view kNotMemory =
     " is not a memory size; give a positive whole number of bytes up to 2147483647 (the default "
     "is 393216)";
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Table, BadSettings,
     ::testing::Values(
@@ -219,13 +223,14 @@ INSTANTIATE_TEST_SUITE_P(
                 "unknown option '--fullscreen'; see halvo-capture --help"},
         BadCase{Program::Capture, {"--scaling=integer"}, {},
                 "unknown option '--scaling'; see halvo-capture --help"}));
+// clang-format on
 
 TEST(SettingsHelp, ListsEveryOptionWithItsDefaultAndHalvosVariables) {
-  constexpr host::Setting kAll[] = {
-      host::Setting::Adapter,  host::Setting::TextRows,   host::Setting::Memory,
-      host::Setting::NoMouse,  host::Setting::Trace,      host::Setting::Frontend,
-      host::Setting::Fullscreen, host::Setting::Scaling,  host::Setting::Help,
-      host::Setting::Version};
+  constexpr host::Setting kAll[] = {host::Setting::Adapter,    host::Setting::TextRows,
+                                    host::Setting::Memory,     host::Setting::NoMouse,
+                                    host::Setting::Trace,      host::Setting::Frontend,
+                                    host::Setting::Fullscreen, host::Setting::Scaling,
+                                    host::Setting::Help,       host::Setting::Version};
   const std::string halvo = host::OptionHelp(Program::Halvo, kAll);
   const std::string capture = host::OptionHelp(Program::Capture, kAll);
   for (const host::SettingOption& entry : host::kSettingOptions) {
@@ -240,7 +245,8 @@ TEST(SettingsHelp, ListsEveryOptionWithItsDefaultAndHalvosVariables) {
   // The valid values and the defaults come from the adapter table (read across line breaks).
   std::string flowing;
   for (char c : halvo)
-    if (!(std::isspace(static_cast<unsigned char>(c)) && (flowing.empty() || flowing.back() == ' ')))
+    if (!(std::isspace(static_cast<unsigned char>(c)) &&
+          (flowing.empty() || flowing.back() == ' ')))
       flowing += std::isspace(static_cast<unsigned char>(c)) ? ' ' : c;
   for (const std::string text :
        {"vga (default), mcga, ega,", "25 (default); 43 on", "vga, ega, ega64, egamono; 50 on vga",
@@ -263,7 +269,8 @@ TEST(SettingsHelp, ValueWordsAreWhatTheChecksTake) {
       EXPECT_FALSE(error) << entry.option.name << " " << word;
     }
   }
-  EXPECT_EQ(host::ValueWords(host::Setting::TextRows), (std::vector<std::string>{"25", "43", "50"}));
+  EXPECT_EQ(host::ValueWords(host::Setting::TextRows),
+            (std::vector<std::string>{"25", "43", "50"}));
   EXPECT_TRUE(host::ValueWords(host::Setting::Memory).empty());
 }
 

@@ -127,9 +127,8 @@ TEST_P(FatalSignal, GivesBackRemovesTheTemporaryAndEndsAsTheSignalWould) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryKind, FatalSignal,
-                         testing::Values(SIGALRM, SIGPIPE, SIGXCPU, SIGXFSZ,
-                                         SIGPROF, SIGVTALRM, SIGTRAP, SIGSYS, SIGSEGV, SIGABRT,
-                                         SIGRTMIN));
+                         testing::Values(SIGALRM, SIGPIPE, SIGXCPU, SIGXFSZ, SIGPROF, SIGVTALRM,
+                                         SIGTRAP, SIGSYS, SIGSEGV, SIGABRT, SIGRTMIN));
 
 TEST(StopRequest, IsNotedAndWakesThenASecondOneLeavesAtOnce) {
   const ScratchFolder folder;

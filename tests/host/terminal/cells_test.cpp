@@ -25,7 +25,9 @@ struct FakeTerminal {
   Colour foreground, background;
   bool sgr256 = false, sgrTrue = false;
 
-  FakeTerminal(int c, int r) : columns(c), rows(r), cells(static_cast<std::size_t>(c * r)) { Clear(); }
+  FakeTerminal(int c, int r) : columns(c), rows(r), cells(static_cast<std::size_t>(c * r)) {
+    Clear();
+  }
   void Clear() { touched.assign(cells.size(), false); }
   int Touched() const { return static_cast<int>(std::count(touched.begin(), touched.end(), true)); }
   const Cell& At(int r, int c) const { return cells[static_cast<std::size_t>(r * columns + c)]; }
@@ -47,7 +49,8 @@ struct FakeTerminal {
       const auto lead = static_cast<unsigned char>(out[i]);
       int length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
       char32_t value = length == 1 ? lead : (lead & (0x7F >> length));
-      for (int k = 1; k < length; ++k) value = (value << 6) | (static_cast<unsigned char>(out[i + k]) & 0x3F);
+      for (int k = 1; k < length; ++k)
+        value = (value << 6) | (static_cast<unsigned char>(out[i + k]) & 0x3F);
       i += static_cast<std::size_t>(length);
       ASSERT_LT(row, rows);
       ASSERT_LT(column, columns);
@@ -80,7 +83,8 @@ struct FakeTerminal {
         } else if (n == 38 || n == 48) {
           Colour colour;
           if (numbers.at(k + 1) == 2) {
-            colour = {static_cast<uint8_t>(numbers.at(k + 2)), static_cast<uint8_t>(numbers.at(k + 3)),
+            colour = {static_cast<uint8_t>(numbers.at(k + 2)),
+                      static_cast<uint8_t>(numbers.at(k + 3)),
                       static_cast<uint8_t>(numbers.at(k + 4))};
             sgrTrue = true;
             k += 4;
@@ -110,10 +114,11 @@ TEST(TerminalCells, MachineTextColoursAreTheRgbiValues) {
   screen::PowerOn({}, host);
   const screen::Display display = screen::Snapshot();
   const std::map<int, Colour> expected = {
-      {0, {0, 0, 0}},      {1, {0, 0, 170}},     {6, {170, 85, 0}},     {7, {170, 170, 170}},
-      {8, {85, 85, 85}},   {9, {85, 85, 255}},   {14, {255, 255, 85}},  {15, {255, 255, 255}}};
+      {0, {0, 0, 0}},    {1, {0, 0, 170}},   {6, {170, 85, 0}},    {7, {170, 170, 170}},
+      {8, {85, 85, 85}}, {9, {85, 85, 255}}, {14, {255, 255, 85}}, {15, {255, 255, 255}}};
   for (const auto& [colour, rgb] : expected)
-    EXPECT_EQ(host::EightBitColour(display.colours[static_cast<std::size_t>(colour)]), rgb) << colour;
+    EXPECT_EQ(host::EightBitColour(display.colours[static_cast<std::size_t>(colour)]), rgb)
+        << colour;
 }
 
 TEST(TerminalCells, Nearest256PicksCubeOrGrey) {
@@ -135,10 +140,10 @@ TEST(TerminalCells, PictureFitsFourByThree) {
       {80, 24, {8, 0, 64, 24}},
       {80, 25, {6, 0, 67, 25}},
       {200, 40, {46, 0, 107, 40}},
-      {40, 50, {0, 17, 40, 15}},    // columns limit
+      {40, 50, {0, 17, 40, 15}},  // columns limit
       {100, 100, {0, 31, 99, 37}},
       {8, 3, {0, 0, 8, 3}},
-      {1, 1, {}},                   // too small for any picture
+      {1, 1, {}},  // too small for any picture
       {0, 0, {}},
   };
   for (const Fit& fit : fits) {
@@ -168,14 +173,18 @@ TEST(TerminalCells, EveryGraphicsModeFillsTheSameArea) {
     for (int y = 0; y < m.height; ++y)
       for (int x = 0; x < m.width; ++x)
         picture.pixels[static_cast<std::size_t>(y * m.width + x)] =
-            static_cast<uint8_t>(y >= m.height * 3 / 4 ? 3 : x < m.width / 2 ? 1 : 2);
+            static_cast<uint8_t>(y >= m.height * 3 / 4 ? 3
+                                 : x < m.width / 2     ? 1
+                                                       : 2);
     picture.textColumns = static_cast<int16_t>(m.width / 8);
     picture.textRows = 25;
     picture.text.assign(static_cast<std::size_t>(picture.textColumns * picture.textRows), {});
     const Layout layout = LayOut(picture, 160, 50);
     SCOPED_TRACE(m.mode);
     EXPECT_EQ(layout.area, (Area{13, 0, 133, 50}));
-    const auto at = [&](int r, int c) { return layout.cells[static_cast<std::size_t>(r * 160 + c)]; };
+    const auto at = [&](int r, int c) {
+      return layout.cells[static_cast<std::size_t>(r * 160 + c)];
+    };
     EXPECT_EQ(at(0, 12).kind, SourceCell::Kind::Blank);
     EXPECT_EQ(at(0, 13).kind, SourceCell::Kind::Picture);
     EXPECT_EQ(at(0, 13).character, kHalfBlock);
@@ -196,7 +205,8 @@ TEST(TerminalCells, SamplingTakesTheMostFrequentAttribute) {
       7, 7, 9, 9,  //
       8, 7, 9, 6,  //
   };
-  EXPECT_EQ(SamplePicture(pixels, 4, 4, 2, 2), (std::vector<uint8_t>{5, 1, 7, 9}));  // 1: first of a tie
+  EXPECT_EQ(SamplePicture(pixels, 4, 4, 2, 2),
+            (std::vector<uint8_t>{5, 1, 7, 9}));  // 1: first of a tie
   // Up: 2 × 1 to 4 × 2 repeats each pixel.
   EXPECT_EQ(SamplePicture(std::vector<uint8_t>{1, 2}, 2, 1, 4, 2),
             (std::vector<uint8_t>{1, 1, 2, 2, 1, 1, 2, 2}));
@@ -230,7 +240,8 @@ DisplayCopy SmallPicture() {
   };
   for (int a = 0; a < 256; ++a) {
     const auto v = static_cast<uint8_t>(a % 64);
-    picture.colours[static_cast<std::size_t>(a)] = picture.blinkColours[static_cast<std::size_t>(a)] = {v, v, v};
+    picture.colours[static_cast<std::size_t>(a)] =
+        picture.blinkColours[static_cast<std::size_t>(a)] = {v, v, v};
   }
   picture.textColumns = 1;
   picture.textRows = 1;
@@ -244,25 +255,34 @@ TEST(TerminalCells, PaletteStepRewritesOnlyCellsOfTheChangedAttribute) {
   ASSERT_EQ(layout.area, (Area{0, 0, 8, 3}));
   FakeTerminal terminal(8, 3);
   std::vector<Cell> written;
-  terminal.Apply(BuildUpdate(Colourise(layout, picture, false), written, 8, ColourDepth::TrueColour));
+  terminal.Apply(
+      BuildUpdate(Colourise(layout, picture, false), written, 8, ColourDepth::TrueColour));
   EXPECT_EQ(terminal.Touched(), 24);  // the first update writes everything
   EXPECT_TRUE(terminal.sgrTrue);
-  EXPECT_EQ(terminal.At(0, 0), (Cell{kHalfBlock, host::EightBitColour({1, 1, 1}), host::EightBitColour({1, 1, 1})}));
-  EXPECT_EQ(terminal.At(1, 0), (Cell{kHalfBlock, host::EightBitColour({2, 2, 2}), host::EightBitColour({0, 0, 0})}));
+  EXPECT_EQ(terminal.At(0, 0),
+            (Cell{kHalfBlock, host::EightBitColour({1, 1, 1}), host::EightBitColour({1, 1, 1})}));
+  EXPECT_EQ(terminal.At(1, 0),
+            (Cell{kHalfBlock, host::EightBitColour({2, 2, 2}), host::EightBitColour({0, 0, 0})}));
 
   // Nothing changed: nothing to write.
-  EXPECT_EQ(BuildUpdate(Colourise(layout, picture, false), written, 8, ColourDepth::TrueColour), "");
+  EXPECT_EQ(BuildUpdate(Colourise(layout, picture, false), written, 8, ColourDepth::TrueColour),
+            "");
 
   // Attribute 2 changes colour: exactly the cells with a pixel of attribute 2 are written.
   picture.colours[2] = {63, 0, 0};
   terminal.Clear();
-  terminal.Apply(BuildUpdate(Colourise(layout, picture, false), written, 8, ColourDepth::TrueColour));
-  const std::vector<std::pair<int, int>> changed = {{0, 2}, {0, 3}, {1, 0}, {1, 1}, {1, 2}, {1, 3}, {2, 7}};
+  terminal.Apply(
+      BuildUpdate(Colourise(layout, picture, false), written, 8, ColourDepth::TrueColour));
+  const std::vector<std::pair<int, int>> changed = {{0, 2}, {0, 3}, {1, 0}, {1, 1},
+                                                    {1, 2}, {1, 3}, {2, 7}};
   EXPECT_EQ(terminal.Touched(), static_cast<int>(changed.size()));
-  for (const auto& [r, c] : changed) EXPECT_TRUE(terminal.touched[static_cast<std::size_t>(r * 8 + c)]) << r << "," << c;
-  EXPECT_EQ(terminal.At(2, 7), (Cell{kHalfBlock, host::EightBitColour({4, 4, 4}), Colour{255, 0, 0}}));
+  for (const auto& [r, c] : changed)
+    EXPECT_TRUE(terminal.touched[static_cast<std::size_t>(r * 8 + c)]) << r << "," << c;
+  EXPECT_EQ(terminal.At(2, 7),
+            (Cell{kHalfBlock, host::EightBitColour({4, 4, 4}), Colour{255, 0, 0}}));
   EXPECT_EQ(terminal.At(0, 2).foreground, (Colour{255, 0, 0}));
-  EXPECT_EQ(terminal.At(0, 4), (Cell{kHalfBlock, host::EightBitColour({3, 3, 3}), host::EightBitColour({3, 3, 3})}));
+  EXPECT_EQ(terminal.At(0, 4),
+            (Cell{kHalfBlock, host::EightBitColour({3, 3, 3}), host::EightBitColour({3, 3, 3})}));
 
   // The terminal shows what a full redraw would.
   std::vector<Cell> unknown;
@@ -276,7 +296,8 @@ TEST(TerminalCells, PaletteFallbackUses256ColourIndices) {
   const Layout layout = LayOut(picture, 8, 3);
   std::vector<Cell> written;
   FakeTerminal terminal(8, 3);
-  terminal.Apply(BuildUpdate(Colourise(layout, picture, false), written, 8, ColourDepth::Palette256));
+  terminal.Apply(
+      BuildUpdate(Colourise(layout, picture, false), written, 8, ColourDepth::Palette256));
   EXPECT_TRUE(terminal.sgr256);
   EXPECT_FALSE(terminal.sgrTrue);
   EXPECT_EQ(terminal.At(2, 0).foreground.r, Nearest256(host::EightBitColour({4, 4, 4})));
@@ -289,7 +310,7 @@ TEST(TerminalCells, TextScreenShowsCharactersColoursAndCursor) {
   picture.textRows = 25;
   picture.text.assign(80 * 25, screen::TextCell{});
   picture.text[0] = {'H', 14, 1};
-  picture.text[1] = {0xC9, 7, 0};        // a box corner
+  picture.text[1] = {0xC9, 7, 0};       // a box corner
   picture.text[2] = {'*', 16 + 12, 0};  // blinking light red
   picture.text[80 * 24 + 79] = {0x82, 7, 0};
   for (int a = 0; a < 16; ++a) {
@@ -310,7 +331,9 @@ TEST(TerminalCells, TextScreenShowsCharactersColoursAndCursor) {
   EXPECT_EQ(CursorCommand(layout), "\x1b[5;15H\x1b[?25h");
   EXPECT_TRUE(Blinks(picture));
 
-  const auto cell = [&](const std::vector<Cell>& cells, int r, int c) { return cells[static_cast<std::size_t>(r * 100 + c)]; };
+  const auto cell = [&](const std::vector<Cell>& cells, int r, int c) {
+    return cells[static_cast<std::size_t>(r * 100 + c)];
+  };
   const std::vector<Cell> on = Colourise(layout, picture, false);
   EXPECT_EQ(cell(on, 2, 10), (Cell{U'H', {255, 255, 85}, {0, 0, 170}}));
   EXPECT_EQ(cell(on, 2, 11).character, U'\u2554');
@@ -352,7 +375,8 @@ TEST(TerminalCells, TextOverGraphicsIsDrawnAsCharacters) {
   EXPECT_EQ(source.kind, SourceCell::Kind::Text);
   EXPECT_EQ(source.character, U'A');
   const std::vector<Cell> cells = Colourise(layout, picture, false);
-  EXPECT_EQ(cells[1 * 8 + 4], (Cell{U'A', host::EightBitColour({3, 3, 3}), host::EightBitColour({0, 0, 0})}));
+  EXPECT_EQ(cells[1 * 8 + 4],
+            (Cell{U'A', host::EightBitColour({3, 3, 3}), host::EightBitColour({0, 0, 0})}));
   EXPECT_EQ(cells[1 * 8 + 5].character, kHalfBlock);
   EXPECT_EQ(CursorCommand(layout), "\x1b[?25l");
 }

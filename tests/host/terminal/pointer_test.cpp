@@ -37,7 +37,8 @@ TEST(TerminalPointer, ReportsBecomeMotionAndButtons) {
       {{0, 43, 19, true}, {InputEvent::Press(0, false)}},
       {{2, 43, 19, false}, {InputEvent::Press(1, true)}},  // right
       {{2, 43, 19, true}, {InputEvent::Press(1, false)}},
-      {{1, 40, 19, false}, {InputEvent::Move(-3 * 640.0 / 133, 0), InputEvent::Press(2, true)}},  // middle
+      {{1, 40, 19, false},
+       {InputEvent::Move(-3 * 640.0 / 133, 0), InputEvent::Press(2, true)}},  // middle
       {{1, 40, 19, true}, {InputEvent::Press(2, false)}},
       {{64, 40, 19, false}, {}},  // the wheel is no button
       {{65, 40, 19, false}, {}},

@@ -58,18 +58,21 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"?adapter=nonesuch",
                 "adapter: unknown adapter 'nonesuch'; valid values are vga, mcga, ega, ega64, cga, "
                 "egamono, hercules, mda"},
-        Refusal{"?adapter", "adapter: unknown adapter ''; valid values are vga, mcga, ega, ega64, "
-                            "cga, egamono, hercules, mda"},
+        Refusal{"?adapter",
+                "adapter: unknown adapter ''; valid values are vga, mcga, ega, ega64, "
+                "cga, egamono, hercules, mda"},
         Refusal{"?memory=4000&adapter=cga&rows=43",
                 "rows: '43' text rows cannot be shown on the cga adapter; valid values are 25"},
         Refusal{"?memory=-1",
                 "memory: '-1' is not a memory size; give a positive whole number of bytes up to "
                 "2147483647 (the default is 393216)"},
         Refusal{"?mouse=yes", "mouse: 'yes' is not valid; use on or off"},
-        Refusal{"?memory=4000&colour=red",
-                "unknown setting 'colour' in the address; valid settings are adapter, rows, memory, "
-                "mouse"},
-        Refusal{"?adapter=vga%", "adapter: unknown adapter 'vga%'; valid values are vga, mcga, ega, "
-                                 "ega64, cga, egamono, hercules, mda"}));
+        Refusal{
+            "?memory=4000&colour=red",
+            "unknown setting 'colour' in the address; valid settings are adapter, rows, memory, "
+            "mouse"},
+        Refusal{"?adapter=vga%",
+                "adapter: unknown adapter 'vga%'; valid values are vga, mcga, ega, "
+                "ega64, cga, egamono, hercules, mda"}));
 
 }  // namespace

@@ -32,7 +32,7 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, BrowserKey,
     testing::Values(
         KeyCase{"a", kNone, "a"}, KeyCase{"A", kShift, "A"}, KeyCase{" ", kNone, " "},
-        KeyCase{"\xC3\xA9", kNone, "\x82"},  // é, code page 437's 0x82
+        KeyCase{"\xC3\xA9", kNone, "\x82"},            // é, code page 437's 0x82
         KeyCase{"\xE2\x82\xAC", kNone, std::nullopt},  // the euro sign is not in code page 437
         KeyCase{"Enter", kNone, "\r"}, KeyCase{"Enter", kControl, "\n"},
         KeyCase{"Escape", kNone, "\x1B"}, KeyCase{"Backspace", kNone, "\b"},

@@ -12,8 +12,8 @@
 
 namespace {
 
-using host::window::AxisMap;
 using host::Rect;
+using host::window::AxisMap;
 using host::window::ScaleMap;
 
 struct AxisCase {
@@ -28,8 +28,9 @@ struct Reach {
   std::vector<int> first, last;
 };
 Reach ReachOf(const AxisMap& map, int sourceSize) {
-  Reach reach{std::vector<int>(static_cast<std::size_t>(sourceSize), static_cast<int>(map.source.size())),
-              std::vector<int>(static_cast<std::size_t>(sourceSize), -1)};
+  Reach reach{
+      std::vector<int>(static_cast<std::size_t>(sourceSize), static_cast<int>(map.source.size())),
+      std::vector<int>(static_cast<std::size_t>(sourceSize), -1)};
   for (std::size_t x = 0; x < map.source.size(); ++x) {
     for (const int source : {map.source[x], map.next[x] != 0 ? map.source[x] + 1 : map.source[x]}) {
       const auto s = static_cast<std::size_t>(source);
@@ -54,7 +55,8 @@ TEST_P(AxisMapTest, GivesEveryPixelAnEvenBlockBlendedOnlyAtItsEdges) {
   const Reach reach = ReachOf(map, c.source);
   // How much of the output each source pixel covers (in 256ths) and how many output pixels it
   // mostly fills.
-  std::vector<int> cover(static_cast<std::size_t>(c.source), 0), mostly(static_cast<std::size_t>(c.source), 0);
+  std::vector<int> cover(static_cast<std::size_t>(c.source), 0),
+      mostly(static_cast<std::size_t>(c.source), 0);
   for (int x = 0; x < c.size; ++x) {
     const auto i = static_cast<std::size_t>(x);
     const int source = map.source[i], weight = map.next[i];
@@ -86,8 +88,9 @@ TEST_P(AxisMapTest, GivesEveryPixelAnEvenBlockBlendedOnlyAtItsEdges) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, AxisMapTest,
-                         testing::Values(AxisCase{320, 640}, AxisCase{320, 533}, AxisCase{320, 1440},
-                                         AxisCase{200, 480}, AxisCase{200, 1080}, AxisCase{350, 480},
+                         testing::Values(AxisCase{320, 640}, AxisCase{320, 533},
+                                         AxisCase{320, 1440}, AxisCase{200, 480},
+                                         AxisCase{200, 1080}, AxisCase{350, 480},
                                          AxisCase{350, 825}, AxisCase{348, 600}, AxisCase{720, 800},
                                          AxisCase{640, 640}, AxisCase{480, 1079}, AxisCase{7, 10}));
 
@@ -101,7 +104,8 @@ TEST(AxisMap, ShrinkingKeepsTheSourcePixelUnderEachCentre) {
 struct Surface {
   int width, height;
   std::vector<uint32_t> pixels;
-  Surface(int w, int h) : width(w), height(h), pixels(static_cast<std::size_t>(w * h), 0xDEADBEEF) {}
+  Surface(int w, int h)
+      : width(w), height(h), pixels(static_cast<std::size_t>(w * h), 0xDEADBEEF) {}
   host::window::Target target() { return {reinterpret_cast<uint8_t*>(pixels.data()), width * 4}; }
 };
 
@@ -113,7 +117,8 @@ TEST(ScaleIndexed, BlendsTheOnePixelWhereTwoBlocksMeet) {
   const ScaleMap map = host::window::MakeScaleMap(2, 1, {1, 0, 3, 1});
   Surface surface(5, 1);
   host::window::ScaleIndexed(indices, lookup, map, surface.target());
-  EXPECT_EQ(surface.pixels, (std::vector<uint32_t>{0xDEADBEEF, 0, 0x007F7F7F, 0x00FFFFFF, 0xDEADBEEF}));
+  EXPECT_EQ(surface.pixels,
+            (std::vector<uint32_t>{0xDEADBEEF, 0, 0x007F7F7F, 0x00FFFFFF, 0xDEADBEEF}));
 }
 
 TEST(ScaleIndexed, WholeNumbersRepeatEachPixelWithoutBlending) {
@@ -143,10 +148,12 @@ TEST(ColourKeys, RecolouringLeavesTheWindowAsAWholeConversionWould) {
     int sourceWidth, sourceHeight;  // a mode switch when they change
     host::Scaling scaling;
   };
-  const std::vector<Step> modes = {{320, 200, host::Scaling::Sharp},   {640, 350, host::Scaling::Sharp},
-                                   {640, 480, host::Scaling::Integer}, {320, 200, host::Scaling::Integer},
-                                   {720, 348, host::Scaling::Sharp},   {640, 200, host::Scaling::Sharp}};
-  const std::vector<std::pair<int, int>> windows = {{640, 480}, {1000, 700}, {300, 200}, {1920, 1080}};
+  const std::vector<Step> modes = {
+      {320, 200, host::Scaling::Sharp},   {640, 350, host::Scaling::Sharp},
+      {640, 480, host::Scaling::Integer}, {320, 200, host::Scaling::Integer},
+      {720, 348, host::Scaling::Sharp},   {640, 200, host::Scaling::Sharp}};
+  const std::vector<std::pair<int, int>> windows = {
+      {640, 480}, {1000, 700}, {300, 200}, {1920, 1080}};
   std::mt19937 random(7);
   std::vector<Rect> areas;
   for (const auto& [windowWidth, windowHeight] : windows) {
@@ -154,7 +161,7 @@ TEST(ColourKeys, RecolouringLeavesTheWindowAsAWholeConversionWould) {
     for (const Step& mode : modes) {
       const std::vector<uint8_t> indices = Picture(mode.sourceWidth, mode.sourceHeight, random);
       const Rect place = host::PictureRect(mode.sourceWidth, mode.sourceHeight, windowWidth,
-                                                   windowHeight, mode.scaling);
+                                           windowHeight, mode.scaling);
       const ScaleMap map = host::window::MakeScaleMap(mode.sourceWidth, mode.sourceHeight, place);
       std::array<uint32_t, 256> lookup{};
       for (std::size_t i = 0; i < lookup.size(); ++i) lookup[i] = static_cast<uint32_t>(random());
@@ -166,7 +173,7 @@ TEST(ColourKeys, RecolouringLeavesTheWindowAsAWholeConversionWould) {
         // Attributes 1-14 rotate, as the palette does; 0 and 15 keep their colours.
         const std::array<uint32_t, 256> before = lookup;
         for (std::size_t i = 1; i <= 14; ++i) lookup[i] = before[i == 14 ? 1 : i + 1];
-        if (step == 3) lookup[1] = before[1];  // an attribute that happens to keep its colour
+        if (step == 3) lookup[1] = before[1];   // an attribute that happens to keep its colour
         if (step == 5) lookup[0] = ~before[0];  // one the plan did not cover so far
         if (step == 1) {
           // A whole conversion (a redraw of the window) shows attribute 15 in a new colour
@@ -184,8 +191,8 @@ TEST(ColourKeys, RecolouringLeavesTheWindowAsAWholeConversionWould) {
         whole.pixels = recoloured.pixels;  // outside the place both keep what they had
         host::window::ScaleIndexed(indices, lookup, map, whole.target());
         ASSERT_EQ(recoloured.pixels, whole.pixels)
-            << mode.sourceWidth << "x" << mode.sourceHeight << " in " << windowWidth << "x" << windowHeight
-            << ", step " << step;
+            << mode.sourceWidth << "x" << mode.sourceHeight << " in " << windowWidth << "x"
+            << windowHeight << ", step " << step;
         // The areas pushed to the window lie in the place, and every pixel that changed is in one.
         std::vector<bool> pushed(recoloured.pixels.size(), false);
         for (const Rect& area : areas) {
@@ -200,7 +207,8 @@ TEST(ColourKeys, RecolouringLeavesTheWindowAsAWholeConversionWould) {
         for (std::size_t i = 0; i < pushed.size(); ++i)
           ASSERT_TRUE(pushed[i] || recoloured.pixels[i] == previous[i])
               << "pixel " << i % static_cast<std::size_t>(windowWidth) << ", "
-              << i / static_cast<std::size_t>(windowWidth) << " changed outside the areas, step " << step;
+              << i / static_cast<std::size_t>(windowWidth) << " changed outside the areas, step "
+              << step;
       }
       // Nothing changed: nothing written.
       keys.Recolour(lookup, {}, recoloured.target(), areas);
@@ -226,7 +234,8 @@ TEST(ColourKeys, DescribesBlendsOfOneAttributeAsThatAttribute) {
   lookup[3] = 0x00FF0000;
   lookup[9] = 0x000000FF;
   const uint32_t expected = ((0xFFu * (256 - weight)) >> 8) << 16 | (0xFFu * weight) >> 8;
-  EXPECT_EQ(host::window::MixColour({3, 9, 3, 9, static_cast<uint8_t>(weight), 0}, lookup), expected);
+  EXPECT_EQ(host::window::MixColour({3, 9, 3, 9, static_cast<uint8_t>(weight), 0}, lookup),
+            expected);
   // Only attribute 9 changes: its area and the mix are written, attribute 3's area is not.
   Surface surface(144, 108);
   std::array<bool, 256> changed{};

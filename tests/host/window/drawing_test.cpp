@@ -17,7 +17,8 @@ using host::window::DrawReport;
 TEST(Bounds, EnclosesTheAreasAndIsEmptyWithoutThem) {
   EXPECT_EQ(Bounds({}), Rect{});
   EXPECT_EQ(Bounds({{100, 20, 10, 10}}), (Rect{100, 20, 10, 10}));
-  EXPECT_EQ(Bounds({{100, 20, 10, 10}, {300, 5, 20, 100}, {90, 50, 5, 5}}), (Rect{90, 5, 230, 100}));
+  EXPECT_EQ(Bounds({{100, 20, 10, 10}, {300, 5, 20, 100}, {90, 50, 5, 5}}),
+            (Rect{90, 5, 230, 100}));
 }
 
 const host::ConsoleFonts& TheFonts() {

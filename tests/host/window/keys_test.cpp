@@ -34,20 +34,16 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"Backspace", SDLK_BACKSPACE, kNone, Byte(8)},
         KeyCase{"Tab", SDLK_TAB, kNone, Byte(9)},
         KeyCase{"Shift+Tab", SDLK_TAB, KMOD_LSHIFT, Scan(0x0F)},
-        KeyCase{"Up", SDLK_UP, kNone, Scan(0x48)},
-        KeyCase{"Down", SDLK_DOWN, kNum, Scan(0x50)},
+        KeyCase{"Up", SDLK_UP, kNone, Scan(0x48)}, KeyCase{"Down", SDLK_DOWN, kNum, Scan(0x50)},
         KeyCase{"Left", SDLK_LEFT, kNone, Scan(0x4B)},
         KeyCase{"Right", SDLK_RIGHT, kNone, Scan(0x4D)},
         KeyCase{"Ctrl+Left", SDLK_LEFT, KMOD_RCTRL, Scan(0x73)},
-        KeyCase{"Home", SDLK_HOME, kNone, Scan(0x47)},
-        KeyCase{"End", SDLK_END, kNone, Scan(0x4F)},
+        KeyCase{"Home", SDLK_HOME, kNone, Scan(0x47)}, KeyCase{"End", SDLK_END, kNone, Scan(0x4F)},
         KeyCase{"PgUp", SDLK_PAGEUP, kNone, Scan(0x49)},
         KeyCase{"PgDn", SDLK_PAGEDOWN, kNone, Scan(0x51)},
         KeyCase{"Ins", SDLK_INSERT, kNone, Scan(0x52)},
-        KeyCase{"Del", SDLK_DELETE, kNone, Scan(0x53)},
-        KeyCase{"F1", SDLK_F1, kNone, Scan(0x3B)},
-        KeyCase{"F10", SDLK_F10, kNone, Scan(0x44)},
-        KeyCase{"F11", SDLK_F11, kNone, Scan(0x85)},
+        KeyCase{"Del", SDLK_DELETE, kNone, Scan(0x53)}, KeyCase{"F1", SDLK_F1, kNone, Scan(0x3B)},
+        KeyCase{"F10", SDLK_F10, kNone, Scan(0x44)}, KeyCase{"F11", SDLK_F11, kNone, Scan(0x85)},
         KeyCase{"F12", SDLK_F12, kNone, Scan(0x86)},
         KeyCase{"Shift+F1", SDLK_F1, KMOD_RSHIFT, Scan(0x54)},
         KeyCase{"Ctrl+F2", SDLK_F2, KMOD_LCTRL, Scan(0x5F)},
@@ -97,7 +93,8 @@ TEST(ScreenshotKey, IsCtrlWithF5AndNoKeystroke) {
   EXPECT_FALSE(host::window::IsScreenshotKey(SDLK_F5, KMOD_LCTRL | KMOD_LALT));
   EXPECT_FALSE(host::window::IsScreenshotKey(SDLK_F6, KMOD_LCTRL));
   EXPECT_FALSE(host::window::KeystrokeOfKey(SDLK_F5, KMOD_LCTRL).has_value());
-  EXPECT_TRUE(host::window::KeystrokeOfKey(SDLK_F5, KMOD_NONE).has_value());  // plain F5 still reaches the program
+  EXPECT_TRUE(host::window::KeystrokeOfKey(SDLK_F5, KMOD_NONE)
+                  .has_value());  // plain F5 still reaches the program
 }
 
 TEST(TextAfterAltLetter, IsNotTypedTwice) {
@@ -122,13 +119,11 @@ TEST_P(TypedTextTest, BecomesCodePage437Bytes) {
 INSTANTIATE_TEST_SUITE_P(
     Text, TypedTextTest,
     testing::Values(TextCase{"a", "a"}, TextCase{"Z", "Z"}, TextCase{" ", " "}, TextCase{"~", "~"},
-                    TextCase{"ab1", "ab1"},
-                    TextCase{"\xC3\xA9", "\x82"},          // e acute
-                    TextCase{"\xC3\x9C", "\x9A"},          // U umlaut
-                    TextCase{"\xC2\xA3", "\x9C"},          // pound sign
-                    TextCase{"\xE2\x82\xAC", ""},          // the euro sign is not in code page 437
-                    TextCase{"\x7F", ""}, TextCase{"\x01", ""},
-                    TextCase{"\xC3", ""},                  // cut short
-                    TextCase{"\xFFx", "x"}));              // a stray byte is skipped
+                    TextCase{"ab1", "ab1"}, TextCase{"\xC3\xA9", "\x82"},  // e acute
+                    TextCase{"\xC3\x9C", "\x9A"},                          // U umlaut
+                    TextCase{"\xC2\xA3", "\x9C"},                          // pound sign
+                    TextCase{"\xE2\x82\xAC", ""},  // the euro sign is not in code page 437
+                    TextCase{"\x7F", ""}, TextCase{"\x01", ""}, TextCase{"\xC3", ""},  // cut short
+                    TextCase{"\xFFx", "x"}));  // a stray byte is skipped
 
 }  // namespace

@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-
 namespace {
 
 using host::Rect;
@@ -20,8 +19,10 @@ class PictureRectTest : public testing::TestWithParam<PlaceCase> {};
 
 TEST_P(PictureRectTest, PlacesTheFrame) {
   const PlaceCase& c = GetParam();
-  const Rect place = host::PictureRect(c.sourceWidth, c.sourceHeight, c.windowWidth, c.windowHeight);
-  EXPECT_EQ(place, c.expected) << place.x << "," << place.y << " " << place.width << "x" << place.height;
+  const Rect place =
+      host::PictureRect(c.sourceWidth, c.sourceHeight, c.windowWidth, c.windowHeight);
+  EXPECT_EQ(place, c.expected) << place.x << "," << place.y << " " << place.width << "x"
+                               << place.height;
   if (place.width > 0) {
     // Always 4:3 within a pixel, inside the window, centred.
     EXPECT_NEAR(place.width * 3.0, place.height * 4.0, 4.0);
@@ -60,22 +61,25 @@ class WholeNumberRectTest : public testing::TestWithParam<WholeCase> {};
 TEST_P(WholeNumberRectTest, ScalesEachAxisByAWholeNumberNearest4To3) {
   const WholeCase& c = GetParam();
   const Rect place = host::PictureRect(c.sourceWidth, c.sourceHeight, c.windowWidth, c.windowHeight,
-                                               host::Scaling::Integer);
-  EXPECT_EQ(place, c.expected) << place.x << "," << place.y << " " << place.width << "x" << place.height;
+                                       host::Scaling::Integer);
+  EXPECT_EQ(place, c.expected) << place.x << "," << place.y << " " << place.width << "x"
+                               << place.height;
   EXPECT_EQ(place.width % c.sourceWidth, 0);
   EXPECT_EQ(place.height % c.sourceHeight, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Modes, WholeNumberRectTest,
-    testing::Values(WholeCase{640, 480, 1920, 1080, {320, 60, 1280, 960}},  // 2 x 2, bars round it
-                    WholeCase{640, 480, 1000, 1000, {180, 260, 640, 480}},
-                    WholeCase{320, 200, 1280, 1024, {0, 12, 1280, 1000}},     // 4 x 5: 5:6 (1600 x 1200) is too big
-                    WholeCase{320, 200, 1920, 1200, {160, 0, 1600, 1200}},    // 5 x 6: exactly 4:3
-                    WholeCase{640, 200, 1280, 1024, {0, 12, 1280, 1000}},     // 2 x 5
-                    WholeCase{640, 350, 1280, 1024, {0, 162, 1280, 700}},     // 2 x 2, the nearest that fits
-                    WholeCase{640, 350, 640, 480, {0, 65, 640, 350}},         // 1 x 1
-                    WholeCase{720, 348, 1600, 1200, {80, 78, 1440, 1044}}));  // 2 x 3
+    testing::Values(
+        WholeCase{640, 480, 1920, 1080, {320, 60, 1280, 960}},  // 2 x 2, bars round it
+        WholeCase{640, 480, 1000, 1000, {180, 260, 640, 480}},
+        WholeCase{
+            320, 200, 1280, 1024, {0, 12, 1280, 1000}},  // 4 x 5: 5:6 (1600 x 1200) is too big
+        WholeCase{320, 200, 1920, 1200, {160, 0, 1600, 1200}},    // 5 x 6: exactly 4:3
+        WholeCase{640, 200, 1280, 1024, {0, 12, 1280, 1000}},     // 2 x 5
+        WholeCase{640, 350, 1280, 1024, {0, 162, 1280, 700}},     // 2 x 2, the nearest that fits
+        WholeCase{640, 350, 640, 480, {0, 65, 640, 350}},         // 1 x 1
+        WholeCase{720, 348, 1600, 1200, {80, 78, 1440, 1044}}));  // 2 x 3
 
 struct CellCase {
   Adapter adapter;
@@ -92,20 +96,19 @@ TEST_P(TextCellTest, GivesTheAdaptersCellsAndScanLines) {
   EXPECT_EQ(host::TextFrameSize(c.adapter, c.columns, c.rows), c.frame);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Adapters, TextCellTest,
-    testing::Values(CellCase{Adapter::Vga, 80, 25, {9, 16}, {720, 400}},
-                    CellCase{Adapter::Vga, 80, 43, {8, 8}, {640, 350}},
-                    CellCase{Adapter::Vga, 80, 50, {9, 8}, {720, 400}},
-                    CellCase{Adapter::Vga, 40, 25, {9, 16}, {360, 400}},
-                    CellCase{Adapter::Mcga, 80, 25, {8, 16}, {640, 400}},
-                    CellCase{Adapter::Ega, 80, 25, {8, 14}, {640, 350}},
-                    CellCase{Adapter::Ega64, 80, 43, {8, 8}, {640, 350}},
-                    CellCase{Adapter::Cga, 80, 25, {8, 8}, {640, 200}},
-                    CellCase{Adapter::EgaMono, 80, 25, {9, 14}, {720, 350}},
-                    CellCase{Adapter::EgaMono, 80, 43, {8, 8}, {640, 350}},
-                    CellCase{Adapter::Hercules, 80, 25, {9, 14}, {720, 350}},
-                    CellCase{Adapter::Mda, 80, 25, {9, 14}, {720, 350}}));
+INSTANTIATE_TEST_SUITE_P(Adapters, TextCellTest,
+                         testing::Values(CellCase{Adapter::Vga, 80, 25, {9, 16}, {720, 400}},
+                                         CellCase{Adapter::Vga, 80, 43, {8, 8}, {640, 350}},
+                                         CellCase{Adapter::Vga, 80, 50, {9, 8}, {720, 400}},
+                                         CellCase{Adapter::Vga, 40, 25, {9, 16}, {360, 400}},
+                                         CellCase{Adapter::Mcga, 80, 25, {8, 16}, {640, 400}},
+                                         CellCase{Adapter::Ega, 80, 25, {8, 14}, {640, 350}},
+                                         CellCase{Adapter::Ega64, 80, 43, {8, 8}, {640, 350}},
+                                         CellCase{Adapter::Cga, 80, 25, {8, 8}, {640, 200}},
+                                         CellCase{Adapter::EgaMono, 80, 25, {9, 14}, {720, 350}},
+                                         CellCase{Adapter::EgaMono, 80, 43, {8, 8}, {640, 350}},
+                                         CellCase{Adapter::Hercules, 80, 25, {9, 14}, {720, 350}},
+                                         CellCase{Adapter::Mda, 80, 25, {9, 14}, {720, 350}}));
 
 struct MotionCase {
   int dx, dy;
@@ -126,21 +129,24 @@ TEST_P(MotionTest, ScalesWindowPixelsToVirtualOnes) {
 
 INSTANTIATE_TEST_SUITE_P(
     Modes, MotionTest,
-    testing::Values(MotionCase{10, -4, {0, 0, 640, 480}, 640, 480, 10, -4},        // 1:1
-                    MotionCase{10, 10, {0, 0, 1280, 960}, 640, 480, 5, 5},         // doubled
+    testing::Values(MotionCase{10, -4, {0, 0, 640, 480}, 640, 480, 10, -4},  // 1:1
+                    MotionCase{10, 10, {0, 0, 1280, 960}, 640, 480, 5, 5},   // doubled
                     MotionCase{3, 3, {107, 80, 1067, 800}, 640, 200, 3 * 640.0 / 1067, 0.75},
                     MotionCase{1, 1, {0, 0, 1280, 960}, 640, 200, 0.5, 200.0 / 960},
-                    MotionCase{-9, 7, {0, 0, 933, 700}, 720, 348, -9 * 720.0 / 933, 7 * 348.0 / 700},
+                    MotionCase{
+                        -9, 7, {0, 0, 933, 700}, 720, 348, -9 * 720.0 / 933, 7 * 348.0 / 700},
                     MotionCase{5, 5, {}, 640, 200, 0, 0}));
 
 TEST(FirstWindowSize, IsTheLargest4To3WithinThreeQuartersOfTheDesktop) {
   using host::FrameSize;
   EXPECT_EQ(host::window::FirstWindowSize(1920, 1080), (FrameSize{1080, 810}));
-  EXPECT_EQ(host::window::FirstWindowSize(1920, 1040), (FrameSize{1040, 780}));  // a panel takes 40 rows
+  EXPECT_EQ(host::window::FirstWindowSize(1920, 1040),
+            (FrameSize{1040, 780}));  // a panel takes 40 rows
   EXPECT_EQ(host::window::FirstWindowSize(3840, 2160), (FrameSize{2160, 1620}));
   EXPECT_EQ(host::window::FirstWindowSize(1280, 1024), (FrameSize{960, 720}));
   EXPECT_EQ(host::window::FirstWindowSize(1024, 768), (FrameSize{768, 576}));
-  EXPECT_EQ(host::window::FirstWindowSize(800, 600), (FrameSize{640, 480}));  // never below 640 x 480
+  EXPECT_EQ(host::window::FirstWindowSize(800, 600),
+            (FrameSize{640, 480}));  // never below 640 x 480
   EXPECT_EQ(host::window::FirstWindowSize(600, 400), (FrameSize{640, 480}));
 }
 

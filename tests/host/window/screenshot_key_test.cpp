@@ -47,10 +47,8 @@ class ScreenshotKeyTest : public testing::Test {
   }
   void TearDown() override {
     for (const auto& [name, value] : saved_) {
-      if (value)
-        setenv(name, value->c_str(), 1);
-      else
-        unsetenv(name);
+      if (value) setenv(name, value->c_str(), 1);
+      else unsetenv(name);
     }
     std::filesystem::remove_all(home_);
   }
