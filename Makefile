@@ -51,6 +51,8 @@ test: build sanitize fuzz-build
 	# regression is caught and nothing else fails by chance.
 	FUZZ_SEED=1 bash tests/fuzz/run.sh $(FUZZ_BUILD) $(FUZZ_TEST_SECONDS) $(JOBS)
 	$(MAKE) --no-print-directory web-test
+	# The sources' layout and clang-tidy's checks, with the flags the builds above gave each file.
+	JOBS=$(JOBS) bash scripts/lint.sh $(BUILD) $(FUZZ_BUILD)
 
 # The libFuzzer targets (clang, with ASan + UBSan), in their own build folder.
 fuzz-build: deps

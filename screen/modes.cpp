@@ -9,6 +9,9 @@ namespace screen {
 
 namespace {
 
+// The middle of a span of `length` pixels, a whole pixel as the pen starts on one.
+constexpr int Middle(int length) { return length / 2; }
+
 constexpr int kMostTextPages = 8;
 
 bool ModeAccepted(int mode, int page) {
@@ -70,7 +73,7 @@ void SetScreenMode(int16_t mode, int16_t activePage) {
     pages.resize(static_cast<std::size_t>(PagesOf(mode, adapter)));
     for (std::vector<uint8_t>& page : pages)
       page.assign(static_cast<std::size_t>(info.width * info.height), 0);
-    video.pen = {static_cast<float>(info.width / 2), static_cast<float>(info.height / 2)};
+    video.pen = {static_cast<float>(Middle(info.width)), static_cast<float>(Middle(info.height))};
     const CharacterCell cell = GraphicsCellOf(mode);
     ClearGrid(static_cast<int16_t>(info.width / cell.width),
               static_cast<int16_t>(info.height / cell.height));

@@ -11,6 +11,9 @@ namespace screen {
 
 namespace {
 
+// The middle of the pointer's range along one axis, a whole virtual pixel as the driver puts it.
+constexpr int Middle(int length) { return length / 2; }
+
 constexpr int16_t kStateSignature = 0x4D44;
 constexpr int kStateWords = kMouseStateBytes / 2;
 
@@ -46,8 +49,8 @@ void SoftwareReset(MouseDriver& driver, RegisterRecordX& registers) {
   fresh.buttons = driver.buttons;  // the buttons are the hardware's, not the driver's
   driver = fresh;
   FullRangeLimits(driver);
-  driver.x = driver.range.width / 2;
-  driver.y = driver.range.height / 2;
+  driver.x = Middle(driver.range.width);
+  driver.y = Middle(driver.range.height);
   registers.ax = -1;  // 0xFFFF: a driver is installed
   registers.bx = kMouseButtons;
 }
@@ -119,8 +122,8 @@ void ResetMouseDriver(MouseDriver& driver, bool installed, VirtualRange startRan
   driver.installed = installed;
   driver.range = startRange;
   FullRangeLimits(driver);
-  driver.x = startRange.width / 2;
-  driver.y = startRange.height / 2;
+  driver.x = Middle(startRange.width);
+  driver.y = Middle(startRange.height);
 }
 
 void MouseMotion(MouseDriver& driver, double dx, double dy) {

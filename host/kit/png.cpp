@@ -75,6 +75,7 @@ bool WritePng(const Picture& picture, std::FILE* file, std::string& error) {
     palette.push_back(png_color{screen::EightBit(colour.r), screen::EightBit(colour.g),
                                 screen::EightBit(colour.b)});
   std::vector<png_bytep> rows;
+  rows.reserve(static_cast<std::size_t>(picture.height));
   std::vector<uint8_t> pixels = picture.pixels;  // libpng wants writable rows
   for (int y = 0; y < picture.height; ++y)
     rows.push_back(pixels.data() + static_cast<std::ptrdiff_t>(y) * picture.width);

@@ -51,6 +51,7 @@ constexpr std::array<Named<Scaling>, 2> kScalingNames{
 template <typename Value, std::size_t N>
 std::vector<std::string> NamesOf(const std::array<Named<Value>, N>& names) {
   std::vector<std::string> words;
+  words.reserve(N);
   for (const Named<Value>& named : names) words.emplace_back(named.name);
   return words;
 }
@@ -79,6 +80,7 @@ std::optional<std::string> ParseNamed(std::string_view setting, std::string_view
 
 std::vector<std::string> AdapterNames() {
   std::vector<std::string> names;
+  names.reserve(screen::kAdapters.size());
   for (const screen::AdapterInfo& info : screen::kAdapters) names.emplace_back(info.name);
   return names;
 }

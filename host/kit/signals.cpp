@@ -65,6 +65,7 @@ std::optional<SignalEnd> EndOf(int signal) {
 
 std::vector<int> EndingSignalNumbers() {
   std::vector<int> numbers;
+  numbers.reserve(kEndingSignals.size() + static_cast<std::size_t>(SIGRTMAX - SIGRTMIN + 1));
   for (const EndingSignal& ending : kEndingSignals) numbers.push_back(ending.number);
   for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) numbers.push_back(signal);
   return numbers;

@@ -7,10 +7,13 @@
 
 namespace host::web {
 
-// The PSF images of the console fonts with cells 8, 14 and 16 rows high.
+// The PSF images of the console fonts with cells 8, 14 and 16 rows high. The generated source
+// defines each as a constexpr span over a constexpr array: nothing is initialised at run time.
+// NOLINTBEGIN(bugprone-dynamic-static-initializers)
 extern const std::span<const uint8_t> kFont8;
 extern const std::span<const uint8_t> kFont14;
 extern const std::span<const uint8_t> kFont16;
+// NOLINTEND(bugprone-dynamic-static-initializers)
 
 // The PSF image of the console font with cells `height` rows high (8, 14 or 16; else empty).
 inline std::span<const uint8_t> EmbeddedFont(int height) {

@@ -43,7 +43,7 @@ std::optional<std::string> PicturesEntry(const std::string& file, const std::str
 
 std::string PicturesFolder(const std::function<const char*(const char*)>& variable) {
   const char* homeValue = variable("HOME");
-  const std::string home = homeValue != nullptr && *homeValue != '\0' ? homeValue : "/";
+  std::string home = homeValue != nullptr && *homeValue != '\0' ? homeValue : "/";
   const char* configValue = variable("XDG_CONFIG_HOME");
   const std::string config =
       configValue != nullptr && *configValue == '/' ? std::string(configValue) : home + "/.config";

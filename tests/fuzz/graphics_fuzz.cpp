@@ -165,8 +165,9 @@ void CheckLine(Checked& check, WorldPoint from, WorldPoint to, int16_t attribute
   const double x1 = screen::WorldToPixel(to.x, Axis::X), y1 = screen::WorldToPixel(to.y, Axis::Y);
   const int width = Video().width;
   for (std::size_t k : changed) {
-    const double x = static_cast<double>(k % static_cast<std::size_t>(width));
-    const double y = static_cast<double>(k / static_cast<std::size_t>(width));
+    const std::size_t column = k % static_cast<std::size_t>(width);
+    const std::size_t row = k / static_cast<std::size_t>(width);
+    const double x = static_cast<double>(column), y = static_cast<double>(row);
     Require(x >= std::min(x0, x1) && x <= std::max(x0, x1) && y >= std::min(y0, y1) &&
                 y <= std::max(y0, y1),
             "a line stays within the box of its ends");
@@ -240,6 +241,7 @@ void CheckOutlineAndFill(Checked& check, FuzzedDataProvider& in, const Bounds& b
   const int corners = in.ConsumeIntegralInRange(3, kMostCorners);
   const int16_t border = Attribute(in);
   std::vector<WorldPoint> points;
+  points.reserve(static_cast<std::size_t>(corners));
   for (int k = 0; k < corners; ++k) points.push_back(Point(in, bounds));
   for (int k = 0; k < corners; ++k)
     CheckLine(check, points[static_cast<std::size_t>(k)],

@@ -312,6 +312,7 @@ TEST(Random, TheSameSeedGivesTheSameSequenceInZeroToOne) {
   screen::PowerOn({}, host);
   screen::SeedRandom(1234.5);
   std::vector<float> first;
+  first.reserve(1000);
   for (int i = 0; i < 1000; ++i) first.push_back(screen::RandomFraction());
   screen::SeedRandom(1234.5);
   for (float value : first) {

@@ -71,6 +71,7 @@ std::optional<PngImage> ReadPng(const std::string& path) {
   png_read_update_info(png, info);
   image.pixels.resize(static_cast<std::size_t>(image.width * image.height));
   std::vector<png_bytep> rows;
+  rows.reserve(static_cast<std::size_t>(image.height));
   for (int y = 0; y < image.height; ++y) rows.push_back(image.pixels.data() + y * image.width);
   png_read_image(png, rows.data());
   png_destroy_read_struct(&png, &info, nullptr);

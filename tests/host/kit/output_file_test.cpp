@@ -220,7 +220,7 @@ TEST(OutputFile, WhatCannotTakeAnOutputIsRefusedAndLeftAsItWas) {
          sockaddr_un address{};
          address.sun_family = AF_UNIX;
          std::strncpy(address.sun_path, s.Path("sock").c_str(), sizeof address.sun_path - 1);
-         bind(socket, reinterpret_cast<const sockaddr*>(&address), sizeof address);
+         EXPECT_EQ(bind(socket, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
          close(socket);
          return s.Path("sock");
        },
