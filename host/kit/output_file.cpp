@@ -16,6 +16,8 @@
 #include <optional>
 #include <vector>
 
+#include "host/kit/quote.hpp"
+
 namespace host {
 
 namespace {
@@ -104,7 +106,7 @@ Chain Follow(const std::string& path) {
 }
 
 std::string CannotWrite(const std::string& path, const std::string& why) {
-  return "cannot write " + path + ": " + why;
+  return "cannot write " + Shown(path) + ": " + why;
 }
 
 std::string CannotWrite(const std::string& path, int error) {
@@ -151,7 +153,7 @@ std::optional<std::string> InFolder(const std::string& path, const std::string& 
   int error = 0;
   const auto folder = RealPath(FolderOf(end), error);
   if (!folder && error == ENOENT)
-    return CannotWrite(path, "its folder " + FolderOf(end) +
+    return CannotWrite(path, "its folder " + Shown(FolderOf(end)) +
                                  " does not exist; create it first or give another path");
   if (!folder) return CannotWrite(path, error);
   target.folder = *folder;

@@ -8,25 +8,6 @@
 
 namespace host {
 
-std::string Quoted(std::string_view value) {
-  // Control bytes are shown as \xNN: a value echoed raw could move the cursor, clear the screen
-  // or break the one-line message on the user's terminal.
-  constexpr char kHex[] = "0123456789abcdef";
-  std::string quoted = "'";
-  for (const char c : value) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte < 0x20 || byte == 0x7F) {
-      quoted += "\\x";
-      quoted += kHex[byte >> 4];
-      quoted += kHex[byte & 0xF];
-    } else {
-      quoted += c;
-    }
-  }
-  quoted += '\'';
-  return quoted;
-}
-
 namespace {
 
 constexpr std::array<int, 3> kRowCounts{25, 43, 50};

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "host/kit/options.hpp"
+#include "host/kit/quote.hpp"  // Quoted, with which every refusal shows its value
 #include "screen/machine.hpp"
 
 namespace host {
@@ -88,9 +89,6 @@ std::vector<SettingOption> SettingOptionsOf(Program program);
 
 // The words a setting's value may be (adapter names, rows, ...); empty when it is free.
 std::vector<std::string> ValueWords(Setting setting);
-
-// A value as the messages quote it: 'value', with control bytes shown as \\xNN.
-std::string Quoted(std::string_view value);
 
 // Each parser returns an error line naming the setting and its valid values, or nothing.
 // `setting` is how the user spelled it (HALVO_ADAPTER, --adapter, ...).

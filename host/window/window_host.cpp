@@ -27,6 +27,7 @@
 #include "host/kit/clock.hpp"
 #include "host/kit/composer.hpp"
 #include "host/kit/layout.hpp"
+#include "host/kit/quote.hpp"
 #include "host/kit/screen_text.hpp"
 #include "host/kit/signals.hpp"
 #include "host/window/drawing.hpp"
@@ -140,7 +141,8 @@ std::string NamedDisplays() {
   std::string named;
   for (const char* variable : {"DISPLAY", "WAYLAND_DISPLAY"})
     if (Set(variable))
-      named += (named.empty() ? "" : ", ") + std::string(variable) + "=" + std::getenv(variable);
+      named +=
+          (named.empty() ? "" : ", ") + std::string(variable) + "=" + Shown(std::getenv(variable));
   return named;
 }
 

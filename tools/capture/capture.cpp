@@ -20,6 +20,7 @@
 #include "host/kit/output_file.hpp"
 #include "host/kit/picture.hpp"
 #include "host/kit/png.hpp"
+#include "host/kit/quote.hpp"
 #include "host/kit/trace.hpp"
 #include "screen/machine.hpp"
 #include "tools/capture/options.hpp"
@@ -112,7 +113,8 @@ bool Complete(host::OutputFile& file, bool encoded, std::string error, std::ostr
   if (!encoded) {
     const std::string cause = file.WriteError();
     file.Abandon();
-    err << kPrefix << (cause.empty() ? "cannot write " + file.path() + ": " + error : cause)
+    err << kPrefix
+        << (cause.empty() ? "cannot write " + host::Shown(file.path()) + ": " + error : cause)
         << "\n";
     return false;
   }

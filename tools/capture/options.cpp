@@ -11,6 +11,7 @@
 #include <map>
 
 #include "host/kit/output_file.hpp"
+#include "host/kit/quote.hpp"
 #include "host/kit/settings.hpp"
 
 namespace tools {
@@ -220,8 +221,9 @@ std::optional<std::string> SharedOutput(const CaptureOptions& options) {
       const bool device = a.identity.characterDevice && b.identity.characterDevice;
       if (device || (a.path != b.path && !host::SameFile(a.identity, b.identity))) continue;
       const std::string both = std::string(a.option) + " and " + std::string(b.option);
-      if (a.path == b.path) return both + " both name " + a.path + "; give each a file of its own";
-      return both + " name the same file (" + a.path + " and " + b.path +
+      if (a.path == b.path)
+        return both + " both name " + host::Shown(a.path) + "; give each a file of its own";
+      return both + " name the same file (" + host::Shown(a.path) + " and " + host::Shown(b.path) +
              "); give each a file of its own";
     }
   return std::nullopt;
@@ -276,9 +278,9 @@ std::optional<std::string> ParseEventScript(std::string_view text, std::string_v
     if (line.ends_with('\r')) line.remove_suffix(1);
     const std::vector<std::string_view> words = Words(line);
     if (words.empty() || words.front().starts_with('#')) continue;
-    const std::string where = std::string(name) + ":" + std::to_string(number) + ": ";
+    const std::string where = host::Shown(name) + ":" + std::to_string(number) + ": ";
     if (const auto at = Seconds(words.front()); at && *at > kLongestRun)
-      return where + "the time " + std::string(words.front()) + " is later than the longest run, " +
+      return where + "the time " + host::Shown(words.front()) + " is later than the longest run, " +
              LongestRun() + "; give an earlier time";
     auto event = ScriptLine(words);
     if (!event) return where + std::string(kScriptForms);
@@ -291,20 +293,22 @@ std::optional<std::string> ParseEventScript(std::string_view text, std::string_v
 std::optional<std::string> ReadEventScript(const std::string& path,
                                            std::vector<host::ScriptedEvent>& events) {
   std::FILE* file = std::fopen(path.c_str(), "rb");
-  if (file == nullptr) return "--input: cannot read " + path + ": " + host::FileErrorCause(errno);
+  if (file == nullptr)
+    return "--input: cannot read " + host::Shown(path) + ": " + host::FileErrorCause(errno);
   struct stat status {};
   if (fstat(fileno(file), &status) == 0 && S_ISDIR(status.st_mode)) {
     std::fclose(file);
-    return "--input: " + path + " is a folder; give a script file";
+    return "--input: " + host::Shown(path) + " is a folder; give a script file";
   }
   // One byte past the limit tells a script that is too long (or endless, like /dev/zero).
   std::string text(kMaxScriptBytes + 1, '\0');
   const std::size_t got = std::fread(text.data(), 1, text.size(), file);
   const int reason = std::ferror(file) != 0 ? errno : 0;
   std::fclose(file);
-  if (reason != 0) return "--input: cannot read " + path + ": " + host::FileErrorCause(reason);
+  if (reason != 0)
+    return "--input: cannot read " + host::Shown(path) + ": " + host::FileErrorCause(reason);
   if (got > kMaxScriptBytes)
-    return "--input: " + path +
+    return "--input: " + host::Shown(path) +
            " is longer than a script may be, 1 MiB (1048576 bytes); give "
            "a shorter script";
   text.resize(got);

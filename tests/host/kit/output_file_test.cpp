@@ -19,6 +19,7 @@
 #include <tuple>
 
 #include "host/kit/output_file.hpp"
+#include "host/kit/quote.hpp"
 #include "tools/tools_test_support.hpp"
 
 namespace {
@@ -239,7 +240,7 @@ TEST(OutputFile, WhatCannotTakeAnOutputIsRefusedAndLeftAsItWas) {
     const std::string path = row.setUp(scene);
     const std::vector<std::string> before = scene.folder.Entries();
     const mode_t kind = KindOf(path);
-    EXPECT_EQ(WriteWhole(path), "cannot write " + path + ": " + row.refusal);
+    EXPECT_EQ(WriteWhole(path), "cannot write " + host::Shown(path) + ": " + row.refusal);
     EXPECT_EQ(scene.folder.Entries(), before) << "nothing made, nothing left behind";
     EXPECT_EQ(KindOf(path), kind);
   }
