@@ -18,6 +18,10 @@ inline constexpr std::string_view kNowhereToShowAdvice =
 inline constexpr std::string_view kNoTerminalMessage =
     "the terminal frontend needs a terminal on standard input and output; run halvo in a "
     "terminal without redirecting it, or ask for --frontend window";
+// The X server went away under a run in the window (the run ends with status 1).
+inline constexpr std::string_view kDisplayClosedMessage =
+    "the display closed: its X server went away during the run, which ended there; run halvo "
+    "again on a display that stays, or use --frontend terminal";
 // The console fonts the text screen is drawn with are not installed.
 inline constexpr std::string_view kMissingFontAdvice =
     "Halvo needs the console fonts of the Debian package console-setup-linux: install it with "

@@ -70,11 +70,14 @@ bool Set(const char* variable) {
   return value != nullptr && *value != '\0';
 }
 
+// The X display named did not answer when asked for a connection: SDL is kept away from it.
+bool x11Silent = false;
+
 // The video drivers for the displays the environment names, unless SDL_VIDEODRIVER chooses:
 // SDL would otherwise fall back to drivers that show nothing when the display is unreachable.
 std::string DisplayDrivers() {
   std::string drivers;
-  if (Set("DISPLAY")) drivers = "x11";
+  if (Set("DISPLAY") && !x11Silent) drivers = "x11";
   if (Set("WAYLAND_DISPLAY")) drivers += drivers.empty() ? "wayland" : ",wayland";
   return drivers;
 }
@@ -144,6 +147,21 @@ std::string NamedDisplays() {
       named +=
           (named.empty() ? "" : ", ") + std::string(variable) + "=" + Shown(std::getenv(variable));
   return named;
+}
+
+// Why no window can open on the X display DISPLAY names when it does not answer a request for a
+// connection in time (SDL would wait for it forever); nothing when it answers, or when SDL is
+// not to use it. With a Wayland display named too, SDL goes there instead.
+std::optional<std::string> SilentDisplay() {
+  const char* chosen = std::getenv("SDL_VIDEODRIVER");
+  if (!Set("DISPLAY") || (chosen != nullptr && std::string_view(chosen) != "x11")) return {};
+  if (x11::AskDisplay(std::getenv("DISPLAY")) != x11::DisplayAnswer::Silent) return {};
+  x11Silent = true;
+  if (Set("WAYLAND_DISPLAY") && chosen == nullptr) return {};
+  const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(x11::kDisplayAnswerTime);
+  return "the display DISPLAY=" + Shown(std::getenv("DISPLAY")) + " did not answer within " +
+         std::to_string(seconds.count()) +
+         " seconds: its X server hangs, or what listens there is no X server";
 }
 
 // The loop the machine runs on: its clock, its waits, its input and its presentations, with
@@ -237,7 +255,9 @@ class WindowHost final : public screen::Host {
     }
     FollowPointer();
     if (StopRequest() != 0) Stop(128 + StopRequest(), "a stop signal");
-    if (x11::WindowGone()) Stop(0, x11::WhyGone());
+    if (x11::WindowGone() && !stopping_)
+      Stop(x11::DisplayClosed() ? 1 : 0,
+           x11::DisplayClosed() ? "the display closed" : x11::WhyGone());
   }
 
   // Whether SDL's events are worth pumping: each pump reads the X connection, so the program's
@@ -413,6 +433,10 @@ std::string WindowUnavailableReason() {
     reason = "neither DISPLAY nor WAYLAND_DISPLAY is set";
     return *reason;
   }
+  if (const std::optional<std::string> silent = window::SilentDisplay()) {
+    reason = *silent;
+    return *reason;
+  }
   window::SetHints();
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     reason = "the display " + window::NamedDisplays() + " cannot be reached: " + SDL_GetError();
@@ -422,6 +446,14 @@ std::string WindowUnavailableReason() {
   if (driver == nullptr || window::ShowsNothing(driver)) {
     reason = std::string("SDL's video driver '") + (driver != nullptr ? driver : "none") +
              "' shows nothing: unset SDL_VIDEODRIVER";
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return *reason;
+  }
+  if (SDL_DisplayMode mode{};
+      SDL_GetDesktopDisplayMode(0, &mode) == 0 && mode.format == SDL_PIXELFORMAT_UNKNOWN) {
+    reason = "the display " + window::NamedDisplays() +
+             " has a screen whose colours SDL cannot draw in (fewer than 15 bits a pixel); give "
+             "it a screen of 24-bit colour (e.g. Xvfb -screen 0 1280x1024x24)";
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     return *reason;
   }
@@ -492,6 +524,10 @@ int RunInWindow(const screen::MachineConfig& config, const WindowOptions& option
   // window was closed on purpose) stays on standard output, the failure report on standard error.
   if (!closed) std::cout << TextScreenLines(CopyDisplay(screen::Snapshot(), 0)) << std::flush;
   if (!result.report.empty()) std::cerr << result.report << "\n";
+  if (window::x11::DisplayClosed()) {
+    std::cerr << "halvo: " << kDisplayClosedMessage << ".\n";
+    return 1;
+  }
   return result.status;
 }
 

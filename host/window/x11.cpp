@@ -7,8 +7,14 @@
 
 #include <SDL_syswm.h>
 #include <X11/Xlib.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
 
 namespace host::window::x11 {
@@ -26,8 +32,9 @@ bool installed = false;
 Display* watchedDisplay = nullptr;
 ::Window watchedWindow = 0;
 bool gone = false;
-char goneWhy[96] = "";  // what said it had gone, for the timing lines
-bool leaving = false;   // the window is being taken down on purpose
+bool connectionBroke = false;  // gone because the X connection broke: the display closed
+char goneWhy[96] = "";         // what said it had gone, for the timing lines
+bool leaving = false;          // the window is being taken down on purpose
 
 // A request naming a window that no longer exists fails with one of these. They are what a
 // window that vanished under SDL leaves behind, never a fault of ours: ignored.
@@ -53,6 +60,7 @@ int OnIoError(Display* display) {
   if (display == watchedDisplay) {
     if (!gone) std::snprintf(goneWhy, sizeof goneWhy, "the X connection broke");
     gone = true;
+    connectionBroke = true;
     return 0;
   }
   return previousIoError != nullptr ? previousIoError(display) : 0;
@@ -65,7 +73,8 @@ void OnIoErrorExit(Display* display, void* data) {
   (void)data;
   if (leaving) {
     // SDL may be waiting for the window to unmap, which it would do forever.
-    constexpr char kMessage[] = "halvo: the X display went away while the window was closing.\n";
+    constexpr char kMessage[] =
+        "halvo: the display closed (the X server went away) while the window was closing.\n";
     const ssize_t written = write(STDERR_FILENO, kMessage, sizeof kMessage - 1);
     (void)written;
     RemoveUnfinishedFiles();
@@ -73,7 +82,73 @@ void OnIoErrorExit(Display* display, void* data) {
   }
 }
 
+// In the child that asks a display: a broken connection only ends it.
+int ChildIoError(Display* display) {
+  (void)display;
+  _exit(1);
+}
+
+// The child's part of AskDisplay: tells `answer` whether a connection was set up, and ends. It
+// takes no handler of the parent's: a signal that reaches both must not make it remove the
+// parent's unfinished files.
+[[noreturn]] void AnswerInChild(const char* name, int answer) {
+  for (int signal = 1; signal < NSIG; ++signal) {
+    struct sigaction action {};
+    if (sigaction(signal, nullptr, &action) == 0 && action.sa_handler != SIG_IGN &&
+        action.sa_handler != SIG_DFL)
+      ::signal(signal, SIG_DFL);
+  }
+  sigset_t none;
+  sigemptyset(&none);
+  sigprocmask(SIG_SETMASK, &none, nullptr);
+  XSetIOErrorHandler(ChildIoError);
+  Display* display = XOpenDisplay(name);
+  const char said = display != nullptr ? 'y' : 'n';
+  const ssize_t written = write(answer, &said, 1);
+  (void)written;
+  _exit(0);
+}
+
 }  // namespace
+
+DisplayAnswer AskDisplay(const char* name, std::chrono::milliseconds wait) {
+  int ends[2];
+  if (pipe2(ends, O_CLOEXEC) != 0) return DisplayAnswer::Accepts;  // cannot ask: SDL will
+  // No signal is handled between the fork and the child's own handlers.
+  sigset_t all, before;
+  sigfillset(&all);
+  sigprocmask(SIG_BLOCK, &all, &before);
+  const pid_t child = fork();
+  if (child != 0) sigprocmask(SIG_SETMASK, &before, nullptr);
+  if (child < 0) {
+    close(ends[0]);
+    close(ends[1]);
+    return DisplayAnswer::Accepts;
+  }
+  if (child == 0) {
+    close(ends[0]);
+    AnswerInChild(name, ends[1]);
+  }
+  close(ends[1]);
+  pollfd answer{ends[0], POLLIN, 0};
+  const auto deadline = std::chrono::steady_clock::now() + wait;
+  int ready = 0;
+  for (;;) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    ready = poll(&answer, 1, static_cast<int>(std::max<long long>(left.count(), 0)));
+    if (ready >= 0 || errno != EINTR) break;
+  }
+  char said = 'n';
+  const bool heard = ready > 0 && read(ends[0], &said, 1) == 1;
+  close(ends[0]);
+  if (ready == 0) kill(child, SIGKILL);
+  int status = 0;
+  while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  }
+  if (ready == 0) return DisplayAnswer::Silent;
+  return heard && said == 'y' ? DisplayAnswer::Accepts : DisplayAnswer::Refuses;
+}
 
 void InstallErrorHandlers() {
   if (installed) return;
@@ -89,6 +164,7 @@ int Watch(SDL_Window* window) {
   watchedDisplay = info.info.x11.display;
   watchedWindow = info.info.x11.window;
   gone = false;
+  connectionBroke = false;
   goneWhy[0] = '\0';
   XSetIOErrorExitHandler(watchedDisplay, OnIoErrorExit, nullptr);
   SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
@@ -112,6 +188,18 @@ bool Unmap() {
 bool WindowGone() { return gone; }
 
 const char* WhyGone() { return goneWhy; }
+
+bool DisplayClosed() {
+  // The server also breaks the connection of a client killed on purpose (xkill), which is a
+  // close like any other: only a display that no longer answers has closed.
+  static bool asked = false, closed = false;
+  if (!connectionBroke || watchedDisplay == nullptr) return false;
+  if (!asked) {
+    asked = true;
+    closed = AskDisplay(DisplayString(watchedDisplay)) != DisplayAnswer::Accepts;
+  }
+  return closed;
+}
 
 bool IsDestroyOfWatched(const SDL_Event& event) {
   if (event.type != SDL_SYSWMEVENT || event.syswm.msg == nullptr ||

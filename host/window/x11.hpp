@@ -8,9 +8,26 @@
 
 #include <SDL.h>
 
+#include <chrono>
+#include <cstdint>
 #include <string>
 
 namespace host::window::x11 {
+
+// What a display said when it was asked for a connection.
+enum class DisplayAnswer : uint8_t {
+  Accepts,  // a connection was set up: a window can open there
+  Refuses,  // no connection (no server there, or not allowed): SDL says why
+  Silent,   // no word within the time given: a server that hangs, or a socket that never speaks
+};
+
+// How long a display may take to set up a connection before it is taken for silent.
+inline constexpr std::chrono::milliseconds kDisplayAnswerTime{4000};
+
+// Asks the X display `name` for a connection as Xlib does (its authority, its socket), in a
+// child process, so that a display that never answers cannot hang the program: the child is
+// ended after `wait`.
+DisplayAnswer AskDisplay(const char* name, std::chrono::milliseconds wait = kDisplayAnswerTime);
 
 // Installs the error handlers. Must run before SDL's video first starts: SDL keeps the handler
 // it finds then and puts it back before it closes its connections. Safe to call again.
@@ -34,6 +51,10 @@ bool Unmap();
 bool WindowGone();
 // What told that the watched window had gone (empty while it has not).
 const char* WhyGone();
+// Whether it went because the display closed: its X connection broke and the display no longer
+// answers (the X server went away). A connection the server cut while it still answers is a
+// client killed from outside, as xkill does: a close. Asked once, after the break.
+bool DisplayClosed();
 
 // Looks at one SDL event; true when it is the X event that destroyed the watched window.
 bool IsDestroyOfWatched(const SDL_Event& event);
