@@ -50,6 +50,9 @@ std::string Usage() {
          std::string(host::EndingKeysHelp());
 }
 
+// Whether halvo was started in a terminal with only one of its ends redirected.
+bool OneIsTerminal() { return (isatty(STDIN_FILENO) != 0) != (isatty(STDOUT_FILENO) != 0); }
+
 int Show(const host::Settings& settings, const host::TraceFunction& trace) {
   std::string reason;
   host::Frontend frontend = settings.frontend;
@@ -57,8 +60,12 @@ int Show(const host::Settings& settings, const host::TraceFunction& trace) {
     reason = host::WindowUnavailableReason();
     if (reason.empty()) {
       frontend = host::Frontend::Window;
-    } else if (isatty(STDOUT_FILENO) != 0 && isatty(STDIN_FILENO) != 0) {
+    } else if (const std::string notTerminals = host::NotTerminals(STDIN_FILENO, STDOUT_FILENO);
+               notTerminals.empty()) {
       frontend = host::Frontend::Terminal;
+    } else if (OneIsTerminal()) {
+      std::cerr << "halvo: " << host::NowhereToShow(reason, notTerminals) << "\n";
+      return 1;
     } else {
       std::cerr << "halvo: " << host::NowhereToShow(reason) << "\n";
       return 1;
@@ -71,8 +78,9 @@ int Show(const host::Settings& settings, const host::TraceFunction& trace) {
     }
     return host::RunInWindow(settings.machine, settings.window, trace);
   }
-  if (isatty(STDOUT_FILENO) == 0 || isatty(STDIN_FILENO) == 0) {
-    std::cerr << "halvo: " << host::kNoTerminalMessage << ".\n";
+  if (const std::string notTerminals = host::NotTerminals(STDIN_FILENO, STDOUT_FILENO);
+      !notTerminals.empty()) {
+    std::cerr << "halvo: " << host::NoTerminal(notTerminals, OneIsTerminal()) << ".\n";
     return 1;
   }
   return host::RunInTerminal(settings.machine, trace);

@@ -1,6 +1,10 @@
 // The messages made of a reason and its advice.
 #include "host/kit/advice.hpp"
 
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
 namespace host {
 
 namespace {
@@ -12,7 +16,47 @@ std::string WithAdvice(std::string_view opening, std::string_view reason, std::s
   return message;
 }
 
+// What the descriptor `fd` is, when it is no terminal: "/dev/null", "a file", "a pipe", ...
+std::string WhatIs(int fd) {
+  struct stat status {};
+  if (fstat(fd, &status) != 0) return "closed";
+  switch (status.st_mode & S_IFMT) {
+    case S_IFREG: return "a file";
+    case S_IFIFO: return "a pipe";
+    case S_IFSOCK: return "a socket";
+    case S_IFDIR: return "a folder";
+    case S_IFCHR:
+      // The memory devices: /dev/null, /dev/zero, /dev/full, ...
+      if (major(status.st_rdev) == 1 && minor(status.st_rdev) == 3) return "/dev/null";
+      return "a device that is no terminal";
+    default: return "no terminal";
+  }
+}
+
 }  // namespace
+
+std::string NotTerminals(int input, int output) {
+  const bool inputIs = isatty(input) != 0, outputIs = isatty(output) != 0;
+  if (inputIs && outputIs) return "";
+  if (!outputIs && !inputIs)
+    return "standard input is " + WhatIs(input) + " and standard output " + WhatIs(output);
+  return inputIs ? "standard output is " + WhatIs(output) : "standard input is " + WhatIs(input);
+}
+
+std::string NoTerminal(std::string_view notTerminals, bool oneIsTerminal) {
+  std::string message = "the terminal frontend needs a terminal on standard input and output, but ";
+  message.append(notTerminals);
+  message += oneIsTerminal ? "; run halvo without redirecting it" : "; run halvo in a terminal";
+  return message + ", or ask for --frontend window";
+}
+
+std::string NowhereToShow(std::string_view reason, std::string_view notTerminals) {
+  std::string message = "no display to show the picture on (";
+  message.append(reason).append("), and the terminal cannot show it: ").append(notTerminals);
+  return message +
+         ".\nSet DISPLAY to an X display, run halvo without redirecting its standard input and "
+         "output, or render the run to files with halvo-capture --png FILE.";
+}
 
 std::string CannotOpenWindow(std::string_view reason) {
   return WithAdvice("cannot open a window: ", reason, "", kNoWindowAdvice);

@@ -27,9 +27,20 @@ inline constexpr std::string_view kMissingFontAdvice =
     "Halvo needs the console fonts of the Debian package console-setup-linux: install it with "
     "apt-get install console-setup-linux";
 
+// What standard input and output are where they are no terminal, as a message says it
+// ("standard input is /dev/null", "standard input is a pipe and standard output a file");
+// empty when both are terminals.
+std::string NotTerminals(int input, int output);
+// The terminal frontend's refusal when `notTerminals` (from NotTerminals) is not empty: the cause
+// and what to do, which depends on whether one end still is a terminal.
+std::string NoTerminal(std::string_view notTerminals, bool oneIsTerminal);
+
 // "cannot open a window: `reason`." and the advice on the next line, without a final line end.
 std::string CannotOpenWindow(std::string_view reason);
 // "no display to show the picture on (`reason`)." and the advice on the next line.
 std::string NowhereToShow(std::string_view reason);
+// The same when halvo was started in a terminal with one end redirected: `notTerminals` names
+// that end, and the advice says to run halvo without redirecting it.
+std::string NowhereToShow(std::string_view reason, std::string_view notTerminals);
 
 }  // namespace host

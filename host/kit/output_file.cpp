@@ -6,6 +6,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -115,6 +116,16 @@ std::string CannotWrite(const std::string& path, int error) {
   if (error == EACCES || error == EPERM) message += " (check that you may write there)";
   if (error == ENOSPC || error == EDQUOT) message += " (free some space, or write it elsewhere)";
   return message;
+}
+
+// Why a device could not be opened when the kernel says it is not there.
+std::string NoDevice(const std::string& path) {
+  struct stat status {};
+  if (stat(path.c_str(), &status) == 0 && S_ISCHR(status.st_mode) &&
+      status.st_rdev == makedev(5, 0))
+    return "the program has no controlling terminal for /dev/tty to lead to; run it from a "
+           "terminal, or give a file";
+  return "the device is not there (no such device or address); give a file";
 }
 
 // How an output reaches its path.
@@ -327,7 +338,10 @@ bool OutputFile::Open(std::string& error) {
                       (target.regular ? O_APPEND : 0);
     descriptor = open(target.place.c_str(), flags);
     if (descriptor < 0) {
-      error = CannotWrite(path_, errno);
+      // ENXIO is a fifo with no reader, but a device that is not there: /dev/tty without a
+      // controlling terminal.
+      error = errno == ENXIO && !target.fifo ? CannotWrite(path_, NoDevice(target.place))
+                                             : CannotWrite(path_, errno);
       return false;
     }
     if (target.fifo) fcntl(descriptor, F_SETFL, fcntl(descriptor, F_GETFL) & ~O_NONBLOCK);
