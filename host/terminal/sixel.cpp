@@ -159,6 +159,7 @@ std::string EncodeSixel(std::span<const uint8_t> pixels, int width, int height, 
     bits.assign(slots * static_cast<std::size_t>(width), 0);
     std::vector<int> first(slots), last(slots);
     std::vector<int16_t> present;
+    std::vector<uint8_t> inBand(slots, 0);  // by slot: met in this band
     int pendingBands = 0;  // empty bands not yet written
     bool started = false;
     for (int bandTop = 0; bandTop < canvasHeight; bandTop += kBand) {
@@ -173,15 +174,17 @@ std::string EncodeSixel(std::span<const uint8_t> pixels, int width, int height, 
           const int16_t slot = slotOf[pixels[i]];
           if (slot < 0) continue;
           const std::size_t s = static_cast<std::size_t>(slot);
-          uint8_t& cell = bits[s * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)];
-          if (cell == 0 && std::find(present.begin(), present.end(), slot) == present.end()) {
+          bits[s * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)] |=
+              static_cast<uint8_t>(1 << bit);
+          if (inBand[s] == 0) {
+            inBand[s] = 1;
             present.push_back(slot);
             first[s] = x;
             last[s] = x;
+          } else {
+            first[s] = std::min(first[s], x);
+            last[s] = std::max(last[s], x);
           }
-          cell = static_cast<uint8_t>(cell | (1 << bit));
-          first[s] = std::min(first[s], x);
-          last[s] = std::max(last[s], x);
         }
       }
       if (present.empty()) {
@@ -199,6 +202,7 @@ std::string EncodeSixel(std::span<const uint8_t> pixels, int width, int height, 
         if (p > 0) out += '$';
         AppendColourRow(out, static_cast<int>(s), row, first[s], last[s], left);
         std::fill(row.begin() + first[s], row.begin() + last[s] + 1, uint8_t{0});
+        inBand[s] = 0;
       }
     }
     out += "\x1b\\";

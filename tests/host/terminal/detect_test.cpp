@@ -17,13 +17,14 @@ namespace host::terminal {
 namespace {
 
 constexpr std::string_view kXterm =
-    "\x1b[?1;0;16S\x1b[?1;0;1024S\x1b[?2;0;1000;1000S\x1b[4;520;600t\x1b[6;13;6t\x1b[?63;1;2;4;6;9c";
+    "\x1b[?1;0;16S\x1b[?1;0;1024S\x1b[?2;0;1000;1000S\x1b[4;520;600t\x1b[6;13;6t\x1b[?63;1;2;4;6;"
+    "9c";
 
 TEST(DetectTest, AnswersAreTakenOutOfTheInputAndKeysKept) {
   AnswerReader reader;
   // Split at every byte: answers come in pieces over a slow link; a key comes between two.
-  const std::string input = "a" + std::string(kXterm.substr(0, 10)) + "\x1b[A" +
-                            std::string(kXterm.substr(10)) + "q";
+  const std::string input =
+      "a" + std::string(kXterm.substr(0, 10)) + "\x1b[A" + std::string(kXterm.substr(10)) + "q";
   for (const char c : input) reader.Feed(std::string_view(&c, 1));
   reader.Finish();
   const Answers& answers = reader.answers();
@@ -48,7 +49,7 @@ TEST(DetectTest, KittyAnswersAndRefusals) {
   constexpr Case kCases[] = {
       {"\x1b_Gi=31;OK\x1b\\\x1b[?62;22c", true, false},
       {"\x1b_Gi=31;ENOENT:no such\x1b\\\x1b[?62;4c", false, true},
-      {"\x1b[?1;2c", false, false},           // tmux, screen: no attribute 4
+      {"\x1b[?1;2c", false, false},                // tmux, screen: no attribute 4
       {"\x1b[?1;3;0S\x1b[?64;44c", false, false},  // XTSMGRAPHICS refused; 44 is not 4
   };
   for (const Case& c : kCases) {

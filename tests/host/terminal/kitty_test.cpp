@@ -22,8 +22,9 @@ TEST(KittyTest, Base64) {
 TEST(KittyTest, TheImageIsSentInChunksUnderOneId) {
   const KittyPayload payload{KittyFormat::Rgb, true, std::string(7000, 'x')};  // 9336 in base64
   const std::string out = KittyShow(payload, 40, 30, {3, 2, 5, 7, 40, 30});
-  EXPECT_TRUE(out.starts_with("\x1b[3;4H\x1b_Ga=T,q=2,C=1,i=4242,p=1,f=24,s=40,v=30,o=z,X=5,Y=7,"
-                              "m=1;"));
+  EXPECT_TRUE(
+      out.starts_with("\x1b[3;4H\x1b_Ga=T,q=2,C=1,i=4242,p=1,f=24,s=40,v=30,o=z,X=5,Y=7,"
+                      "m=1;"));
   std::size_t chunks = 0, at = 0, data = 0;
   while ((at = out.find("\x1b_G", at)) != std::string::npos) {
     const std::size_t semicolon = out.find(';', at), end = out.find("\x1b\\", at);

@@ -48,7 +48,8 @@ class SixelCanvas {
  private:
   int Number(const std::string& data, std::size_t& i) {
     int value = 0;
-    while (i < data.size() && data[i] >= '0' && data[i] <= '9') value = value * 10 + data[i++] - '0';
+    while (i < data.size() && data[i] >= '0' && data[i] <= '9')
+      value = value * 10 + data[i++] - '0';
     return value;
   }
   void Put(int x, int y, int bits, const Percent& colour) {
@@ -125,8 +126,9 @@ std::vector<uint8_t> ModePicture(int width, int height, int colourCount, std::mt
   std::vector<uint8_t> pixels(std::size_t(width) * height);
   for (int y = 0; y < height; ++y)
     for (int x = 0; x < width; ++x)
-      pixels[std::size_t(y) * width + x] =
-          random() % 7 == 0 ? uint8_t(random() % colourCount) : uint8_t((x / 9 + y / 5) % colourCount);
+      pixels[std::size_t(y) * width + x] = random() % 7 == 0
+                                               ? uint8_t(random() % colourCount)
+                                               : uint8_t((x / 9 + y / 5) % colourCount);
   return pixels;
 }
 
@@ -134,8 +136,10 @@ struct Kind {
   const char* name;
   int width, height, colours;
 };
-constexpr Kind kKinds[] = {{"text screen", 720, 400, 16}, {"vga", 640, 480, 16},
-                           {"mcga", 320, 200, 256},       {"cga", 640, 200, 2},
+constexpr Kind kKinds[] = {{"text screen", 720, 400, 16},
+                           {"vga", 640, 480, 16},
+                           {"mcga", 320, 200, 256},
+                           {"cga", 640, 200, 2},
                            {"hercules", 720, 348, 2}};
 
 void ExpectPicture(const SixelCanvas& canvas, const std::vector<uint8_t>& pixels, int width,
