@@ -20,8 +20,7 @@ struct WindowOptions {
 };
 
 // How the terminal frontend draws: automatic picks pixels (sixel, then the kitty protocol) where
-// the terminal answers for them, else cells; cells are half blocks (two pixels a cell), quadrants
-// (2 x 2) and sextants (2 x 3) finer cells of two colours each.
-enum class TerminalGraphics : uint8_t { Automatic, Sixel, Kitty, Cells, Quadrants, Sextants };
+// the terminal answers for them, else cells (half blocks, two pixels a cell).
+enum class TerminalGraphics : uint8_t { Automatic, Sixel, Kitty, Cells };
 
 }  // namespace host

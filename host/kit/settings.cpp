@@ -47,13 +47,11 @@ constexpr std::array<Named<Frontend>, 2> kFrontendNames{
     {{"window", Frontend::Window}, {"terminal", Frontend::Terminal}}};
 constexpr std::array<Named<Scaling>, 2> kScalingNames{
     {{"sharp", Scaling::Sharp}, {"integer", Scaling::Integer}}};
-constexpr std::array<Named<TerminalGraphics>, 6> kTerminalGraphicsNames{
+constexpr std::array<Named<TerminalGraphics>, 4> kTerminalGraphicsNames{
     {{"auto", TerminalGraphics::Automatic},
      {"sixel", TerminalGraphics::Sixel},
      {"kitty", TerminalGraphics::Kitty},
-     {"cells", TerminalGraphics::Cells},
-     {"quadrants", TerminalGraphics::Quadrants},
-     {"sextants", TerminalGraphics::Sextants}}};
+     {"cells", TerminalGraphics::Cells}}};
 
 template <typename Value, std::size_t N>
 std::vector<std::string> NamesOf(const std::array<Named<Value>, N>& names) {

@@ -85,8 +85,7 @@ inline constexpr std::array<SettingOption, 11> kSettingOptions{{
     {Setting::TerminalGraphics, {"--terminal-graphics", "NAME", "a terminal graphics name"},
      "HALVO_TERMINAL_GRAPHICS",
      "how the terminal draws the picture (auto: sixel or kitty images where the terminal "
-     "answers for them, else cells; cells: half blocks; quadrants, sextants: finer cells "
-     "where the font has them):",
+     "answers for them, else cells; cells: half blocks):",
      false},
 }};
 // clang-format on

@@ -159,8 +159,6 @@ Drawing ChooseDrawing(TerminalGraphics requested, const Answers& answers,
     case TerminalGraphics::Sixel: return Drawing::Sixel;
     case TerminalGraphics::Kitty: return Drawing::Kitty;
     case TerminalGraphics::Cells: return Drawing::HalfBlocks;
-    case TerminalGraphics::Quadrants: return Drawing::Quadrants;
-    case TerminalGraphics::Sextants: return Drawing::Sextants;
     case TerminalGraphics::Automatic: break;
   }
   if (!pixelSizeKnown) return Drawing::HalfBlocks;

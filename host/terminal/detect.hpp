@@ -52,7 +52,7 @@ class AnswerReader {
   int registerAnswers_ = 0;
 };
 
-enum class Drawing : uint8_t { Sixel, Kitty, HalfBlocks, Quadrants, Sextants };
+enum class Drawing : uint8_t { Sixel, Kitty, HalfBlocks };
 
 // Where the terminal runs: a multiplexer (tmux, screen) draws pixels only where it answered for
 // them itself, never the kitty protocol (it would need passing through).

@@ -160,7 +160,7 @@ std::string EncodeSixel(std::span<const uint8_t> pixels, int width, int height, 
     std::vector<int> first(slots), last(slots);
     std::vector<int16_t> present;
     std::vector<uint8_t> inBand(slots, 0);  // by slot: met in this band
-    int pendingBands = 0;  // empty bands not yet written
+    int pendingBands = 0;                   // empty bands not yet written
     bool started = false;
     for (int bandTop = 0; bandTop < canvasHeight; bandTop += kBand) {
       present.clear();
