@@ -21,7 +21,15 @@ std::string WindowUnavailableReason();
 int RunInWindow(const screen::MachineConfig& config, const WindowOptions& options,
                 const TraceFunction& trace);
 
+// How the terminal frontend is set up.
+struct TerminalOptions {
+  TerminalGraphics graphics = TerminalGraphics::Automatic;
+  Scaling scaling = Scaling::Sharp;  // of a picture drawn in pixels
+  std::string tracePath;             // the trace's file: refused when it is the terminal itself
+};
+
 // Runs Halvo in the terminal on standard input and output, restoring it on every way out.
-int RunInTerminal(const screen::MachineConfig& config, const TraceFunction& trace);
+int RunInTerminal(const screen::MachineConfig& config, const TerminalOptions& options,
+                  const TraceFunction& trace);
 
 }  // namespace host

@@ -22,7 +22,7 @@ std::string Usage() {
   constexpr Setting kMachine[] = {Setting::Adapter, Setting::TextRows, Setting::Memory,
                                   Setting::NoMouse};
   constexpr Setting kShow[] = {Setting::Frontend, Setting::Fullscreen, Setting::Scaling,
-                               Setting::Trace};
+                               Setting::TerminalGraphics, Setting::Trace};
   constexpr Setting kOther[] = {Setting::Help, Setting::Version};
   return std::string(
              "Usage: halvo [options]\n"
@@ -83,7 +83,9 @@ int Show(const host::Settings& settings, const host::TraceFunction& trace) {
     std::cerr << "halvo: " << host::NoTerminal(notTerminals, OneIsTerminal()) << ".\n";
     return 1;
   }
-  return host::RunInTerminal(settings.machine, trace);
+  return host::RunInTerminal(
+      settings.machine, {settings.terminalGraphics, settings.window.scaling, settings.tracePath},
+      trace);
 }
 
 // Runs the program with the trace of --trace, which appears only whole, after the run. The file

@@ -19,4 +19,8 @@ struct WindowOptions {
   int iconSize = 0;
 };
 
+// How the terminal frontend draws: automatic picks pixels (sixel, then the kitty protocol) where
+// the terminal answers for them, else cells (half blocks, two pixels a cell).
+enum class TerminalGraphics : uint8_t { Automatic, Sixel, Kitty, Cells };
+
 }  // namespace host

@@ -28,6 +28,11 @@ constexpr std::array<Named<Frontend>, 2> kFrontendNames{
     {{"window", Frontend::Window}, {"terminal", Frontend::Terminal}}};
 constexpr std::array<Named<Scaling>, 2> kScalingNames{
     {{"sharp", Scaling::Sharp}, {"integer", Scaling::Integer}}};
+constexpr std::array<Named<TerminalGraphics>, 4> kTerminalGraphicsNames{
+    {{"auto", TerminalGraphics::Automatic},
+     {"sixel", TerminalGraphics::Sixel},
+     {"kitty", TerminalGraphics::Kitty},
+     {"cells", TerminalGraphics::Cells}}};
 
 template <typename Value, std::size_t N>
 std::vector<std::string> NamesOf(const std::array<Named<Value>, N>& names) {
@@ -101,6 +106,9 @@ std::string ValuesHelp(Setting setting) {
     case Setting::Scaling:
       return WithDefaultMarked(NamesOf(kScalingNames),
                                NameOf(kScalingNames, WindowOptions{}.scaling));
+    case Setting::TerminalGraphics:
+      return WithDefaultMarked(NamesOf(kTerminalGraphicsNames),
+                               NameOf(kTerminalGraphicsNames, Settings{}.terminalGraphics));
     default: return "";
   }
 }
@@ -173,6 +181,8 @@ std::optional<std::string> Apply(const SettingOption& entry, bool fromOption,
     case Setting::Scaling: return ParseScaling(source, text, settings.window.scaling);
     case Setting::Help: settings.help = true; return std::nullopt;
     case Setting::Version: settings.version = true; return std::nullopt;
+    case Setting::TerminalGraphics:
+      return ParseTerminalGraphics(source, text, settings.terminalGraphics);
   }
   return std::nullopt;
 }
@@ -201,6 +211,7 @@ std::vector<std::string> ValueWords(Setting setting) {
       break;
     case Setting::Frontend: return NamesOf(kFrontendNames);
     case Setting::Scaling: return NamesOf(kScalingNames);
+    case Setting::TerminalGraphics: return NamesOf(kTerminalGraphicsNames);
     default: break;
   }
   return words;
@@ -264,6 +275,11 @@ std::optional<std::string> ParseFrontend(std::string_view setting, std::string_v
 std::optional<std::string> ParseScaling(std::string_view setting, std::string_view value,
                                         Scaling& scaling) {
   return ParseNamed(setting, value, "scaling", kScalingNames, scaling);
+}
+
+std::optional<std::string> ParseTerminalGraphics(std::string_view setting, std::string_view value,
+                                                 TerminalGraphics& graphics) {
+  return ParseNamed(setting, value, "terminal graphics", kTerminalGraphicsNames, graphics);
 }
 
 namespace {

@@ -23,6 +23,7 @@ struct Settings {
   screen::MachineConfig machine;
   Frontend frontend = Frontend::Automatic;
   WindowOptions window;
+  TerminalGraphics terminalGraphics = TerminalGraphics::Automatic;
   std::string tracePath;  // empty: no trace
   bool help = false, version = false;
 };
@@ -41,7 +42,8 @@ struct OptionInfo {
 // The settings of the shared table.
 // clang-format off
 enum class Setting : uint8_t {
-  Adapter, TextRows, Memory, NoMouse, Trace, Frontend, Fullscreen, Scaling, Help, Version
+  Adapter, TextRows, Memory, NoMouse, Trace, Frontend, Fullscreen, Scaling, Help, Version,
+  TerminalGraphics
 };
 // clang-format on
 
@@ -58,7 +60,7 @@ static_assert(screen::kDefaultMemory == 393216,
               "the --memory help text names 393216 as the default");
 
 // clang-format off
-inline constexpr std::array<SettingOption, 10> kSettingOptions{{
+inline constexpr std::array<SettingOption, 11> kSettingOptions{{
     {Setting::Adapter, {"--adapter", "NAME", "an adapter name"}, "HALVO_ADAPTER",
      "the emulated display adapter:", true},
     {Setting::TextRows, {"--text-rows", "N", "a number of rows"}, "HALVO_TEXT_ROWS",
@@ -81,6 +83,11 @@ inline constexpr std::array<SettingOption, 10> kSettingOptions{{
      false},
     {Setting::Help, {"--help", "", ""}, "", "show this text", true},
     {Setting::Version, {"--version", "", ""}, "", "show the version", true},
+    {Setting::TerminalGraphics, {"--terminal-graphics", "NAME", "a terminal graphics name"},
+     "HALVO_TERMINAL_GRAPHICS",
+     "how the terminal draws the picture (auto: sixel or kitty images where the terminal "
+     "answers for them, else cells; cells: half blocks):",
+     false},
 }};
 // clang-format on
 
@@ -104,6 +111,8 @@ std::optional<std::string> ParseFrontend(std::string_view setting, std::string_v
                                          Frontend& frontend);
 std::optional<std::string> ParseScaling(std::string_view setting, std::string_view value,
                                         Scaling& scaling);
+std::optional<std::string> ParseTerminalGraphics(std::string_view setting, std::string_view value,
+                                                 TerminalGraphics& graphics);
 
 // Looks up an environment variable: its value, or nullptr when it is unset.
 using Environment = std::function<const char*(const char*)>;

@@ -1,10 +1,12 @@
 // The terminal frontend: raw-mode input, the display drawn with escape sequences on the
 // alternate screen, and the terminal put back as it was on every way out (the end, a failure,
 // Ctrl+C, every signal that ends the process) and while the run is stopped (Ctrl+Z, SIGTSTP),
-// then taken again and drawn anew when it continues.
+// then taken again and drawn anew when it continues. The picture is drawn in real pixels (sixel,
+// kitty graphics) where the terminal answers for them, else in cells.
 #include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -23,12 +25,18 @@
 #include "host/frontends.hpp"
 #include "host/kit/advice.hpp"
 #include "host/kit/clock.hpp"
+#include "host/kit/composer.hpp"
+#include "host/kit/font.hpp"
 #include "host/kit/screen_text.hpp"
+#include "host/kit/settings.hpp"
 #include "host/kit/signals.hpp"
 #include "host/kit/trace.hpp"
 #include "host/terminal/cells.hpp"
+#include "host/terminal/detect.hpp"
 #include "host/terminal/input.hpp"
+#include "host/terminal/kitty.hpp"
 #include "host/terminal/pointer.hpp"
+#include "host/terminal/sixel.hpp"
 
 namespace host {
 
@@ -53,6 +61,9 @@ constexpr std::string_view kGiveBackTerminal =
     "\x1b[?1006l\x1b[?1003l\x1b[?1000l\x1b[0m\x1b[?7h\x1b[?25h\x1b[?1049l";
 
 constexpr int kStatusInterrupted = 130;  // 128 + SIGINT, what Ctrl+C ends with
+constexpr int kDetectionMs = 100;        // what a terminal that answers nothing costs at most
+constexpr int kWantedRegisters = 256;    // sixel colours the 256-colour modes need in one image
+constexpr int kUnknownRegisters = 16;    // what a terminal that does not say has (a VT340's)
 
 // Writes all of `bytes` to `fd`, waiting while the terminal is busy; gives up on a lost terminal.
 // Async-signal-safe.
@@ -192,15 +203,43 @@ class SuspendHeld {
   sigset_t suspend_;
 };
 
+// How the host draws in pixels: the drawing detected and what the terminal said of itself.
+struct PixelSetup {
+  terminal::Drawing drawing = terminal::Drawing::HalfBlocks;
+  const ConsoleFonts* fonts = nullptr;  // needed for pixels
+  Scaling scaling = Scaling::Sharp;
+  terminal::Answers answers;
+  std::string typed;              // keys typed while the terminal was asked
+  bool registersChanged = false;  // more sixel colour registers were asked for
+};
+
+// Whether the terminal takes more output now: a step is drawn only then, so that a slow link
+// holds at most the one being written.
+bool OutputWritable() {
+  pollfd out{STDOUT_FILENO, POLLOUT, 0};
+  return poll(&out, 1, 0) == 1 && (out.revents & POLLOUT) != 0;
+}
+
 class TerminalHost : public screen::Host {
  public:
-  TerminalHost(const TraceFunction& trace, ColourDepth depth)
+  TerminalHost(const TraceFunction& trace, ColourDepth depth, const PixelSetup& setup)
       : trace_(trace),
         depth_(depth),
+        setup_(setup),
         startOfDay_(LocalTimeOfDay()),
         start_(std::chrono::steady_clock::now()) {
+    if (Pixels()) composer_.emplace(*setup.fonts);
     ReadSize();
+    if (!setup.typed.empty()) decoder_.Feed(setup.typed, 0, early_);
   }
+  ~TerminalHost() override {
+    std::string out;
+    if (setup_.drawing == terminal::Drawing::Kitty) out += terminal::KittyDelete();
+    if (registersSet_) out += terminal::RegistersReset();
+    if (!out.empty()) WriteAll(STDOUT_FILENO, out.data(), out.size());
+  }
+  TerminalHost(const TerminalHost&) = delete;
+  TerminalHost& operator=(const TerminalHost&) = delete;
 
   double Now() override { return startOfDay_ + Elapsed(); }
 
@@ -218,6 +257,7 @@ class TerminalHost : public screen::Host {
   }
 
   void Present(const screen::Display& display) override {
+    if (composer_) composer_->Take(display);
     const bool newPixels = display.modeChanged || display.pixelsChanged || !presented_;
     const bool newText = display.modeChanged || display.textChanged || !presented_ ||
                          display.cursorRow != picture_.cursorRow ||
@@ -233,7 +273,7 @@ class TerminalHost : public screen::Host {
       const double now = Now();
       double until = deadline;
       if (const auto escape = decoder_.Deadline()) until = std::min(until, startOfDay_ + *escape);
-      if (presented_ && terminal::Blinks(picture_))
+      if (presented_ && Blinking())
         until = std::min(until, startOfDay_ + NextBlinkChange(Elapsed()));
       if (now >= until) return;
       const int milliseconds = static_cast<int>(std::ceil((until - now) * 1000.0));
@@ -264,6 +304,15 @@ class TerminalHost : public screen::Host {
   // The text screen the run ended on, up to its last non-blank row (nothing in graphics modes).
   std::string FinalText() const { return presented_ ? TextScreenLines(picture_) : std::string(); }
 
+  // The sixel colour registers an image may use; `changed`: asked for at start-up, so they go
+  // back as they were at the end.
+  void SetRegisters(int registers, bool changed) {
+    registers_ = registers;
+    registersSet_ = changed;
+  }
+
+  std::size_t bytesSent() const { return bytesSent_; }
+
  private:
   double Elapsed() const {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
@@ -290,6 +339,10 @@ class TerminalHost : public screen::Host {
       break;
     }
     decoder_.Expire(Elapsed(), decoded);
+    if (!early_.empty()) {
+      decoded.insert(decoded.begin(), early_.begin(), early_.end());
+      early_.clear();
+    }
     for (const terminal::DecodedInput& input : decoded) {
       switch (input.kind) {
         case terminal::DecodedInput::Kind::Key:
@@ -300,7 +353,7 @@ class TerminalHost : public screen::Host {
           kill(0, SIGTSTP);
           break;
         case terminal::DecodedInput::Kind::Mouse:
-          pointer_.Report(input.mouse, layout_.scale, events);
+          pointer_.Report(input.mouse, pointerScale_, events);
           break;
       }
     }
@@ -315,21 +368,60 @@ class TerminalHost : public screen::Host {
       ReadSize();
       written_.clear();
       cursor_.clear();
+      shownIndices_.clear();
       if (presented_) Draw(true);
       return;
     }
-    if (presented_ && BlinkOff() != blinkOff_ && terminal::Blinks(picture_)) Draw(false);
+    if (waiting_ && presented_) {
+      Draw(waitingLayOut_);
+      return;
+    }
+    if (presented_ && BlinkOff() != blinkOff_ && Blinking()) Draw(false);
   }
+
+  bool Pixels() const {
+    return setup_.drawing == terminal::Drawing::Sixel || setup_.drawing == terminal::Drawing::Kitty;
+  }
+
+  bool Blinking() const { return composer_ ? composer_->Blinks() : terminal::Blinks(picture_); }
 
   void ReadSize() {
     winsize size{};
     if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 && size.ws_row > 0) {
       columns_ = size.ws_col;
       rows_ = size.ws_row;
+      // The cell's pixels from the window's, else from what the terminal answered.
+      const terminal::Answers& answers = setup_.answers;
+      if (size.ws_xpixel > 0 && size.ws_ypixel > 0) {
+        cellWidth_ = size.ws_xpixel / columns_;
+        cellHeight_ = size.ws_ypixel / rows_;
+      } else if (answers.cellWidth > 0 && answers.cellHeight > 0) {
+        cellWidth_ = answers.cellWidth;
+        cellHeight_ = answers.cellHeight;
+      } else if (answers.windowWidth > 0 && answers.windowHeight > 0 && cellWidth_ == 0) {
+        cellWidth_ = answers.windowWidth / columns_;
+        cellHeight_ = answers.windowHeight / rows_;
+      }
+    }
+    if (Pixels() && (cellWidth_ <= 0 || cellHeight_ <= 0)) {  // asked for without a size
+      cellWidth_ = 8;
+      cellHeight_ = 16;
     }
   }
 
   void Draw(bool layOutAgain) {
+    // A terminal behind with its output gets the step later, with everything changed meanwhile.
+    if (!OutputWritable()) {
+      waiting_ = true;
+      waitingLayOut_ = waitingLayOut_ || layOutAgain;
+      return;
+    }
+    waiting_ = false;
+    waitingLayOut_ = false;
+    if (Pixels()) {
+      DrawPixels(layOutAgain);
+      return;
+    }
     if (layOutAgain || layout_.columns != columns_ || layout_.rows != rows_)
       layout_ = terminal::LayOut(picture_, columns_, rows_);
     blinkOff_ = BlinkOff();
@@ -341,12 +433,111 @@ class TerminalHost : public screen::Host {
     if (out.empty() && cursor == cursor_) return;
     out += cursor;
     cursor_ = cursor;
+    pointerScale_ = layout_.scale;
+    Send(out);
+  }
+
+  void Send(const std::string& out) {
+    bytesSent_ += out.size();
     const SuspendHeld held;  // a stop gives the terminal back between frames, not inside one
     WriteAll(STDOUT_FILENO, out.data(), out.size());
   }
 
+  // The composed picture at its place in pixels: all of it after a change of place or size, else
+  // what changed (sixel: the pixels whose colour moved; kitty: the image again under its id).
+  void DrawPixels(bool layOutAgain) {
+    blinkOff_ = BlinkOff();
+    composer_->SetBlinkVisible(!blinkOff_);
+    composer_->Refresh();
+    const int width = composer_->width(), height = composer_->height();
+    if (width <= 0 || height <= 0) return;
+    const terminal::PixelGeometry geometry{columns_,
+                                           rows_,
+                                           cellWidth_,
+                                           cellHeight_,
+                                           setup_.answers.maxWidth,
+                                           setup_.answers.maxHeight};
+    const terminal::PixelPlacement placement =
+        terminal::PlacePixels(width, height, geometry, setup_.scaling);
+    std::string out;
+    const bool moved = layOutAgain || placement != placement_ || shownIndices_.empty();
+    if (moved) {
+      placement_ = placement;
+      out = "\x1b[0;40m\x1b[2J";  // black round the picture; images there are gone too
+      shownIndices_.clear();
+      shownVersion_ = 0;
+      pointerScale_ = {placement.width > 0 ? static_cast<double>(composer_->virtualWidth()) *
+                                                 cellWidth_ / placement.width
+                                           : 8.0,
+                       placement.height > 0 ? static_cast<double>(composer_->virtualHeight()) *
+                                                  cellHeight_ / placement.height
+                                            : 8.0};
+    }
+    if (placement.width <= 0 || placement.height <= 0) {
+      if (!out.empty()) Send(out);
+      return;
+    }
+    const bool newIndices = moved || composer_->indicesVersion() != scaledVersion_;
+    if (newIndices) {
+      scaled_ = terminal::ScaleIndices(composer_->indices(), width, height, placement.width,
+                                       placement.height);
+      scaledVersion_ = composer_->indicesVersion();
+    }
+    const std::string position = "\x1b[" + std::to_string(placement.row + 1) + ";" +
+                                 std::to_string(placement.column + 1) + "H";
+    if (setup_.drawing == terminal::Drawing::Sixel) {
+      bool any = true;
+      const std::vector<uint8_t> changed =
+          shownIndices_.empty() ? std::vector<uint8_t>()
+                                : terminal::ChangedPixels(scaled_, composer_->colours(),
+                                                          shownIndices_, shownColours_, any);
+      if (!any && out.empty()) return;
+      if (any)
+        out += terminal::EncodeSixel(scaled_, placement.width, placement.height, placement.left,
+                                     placement.top, composer_->colours(), changed, registers_,
+                                     position);
+      shownIndices_ = scaled_;
+      shownColours_ = composer_->colours();
+    } else {
+      const bool newColours = composer_->coloursVersion() != shownVersion_;
+      if (!newIndices && !newColours && out.empty()) return;
+      const std::span<const screen::Rgb> dac(composer_->dacColours());
+      if (newIndices) {
+        terminal::KittyPayload png{
+            terminal::KittyFormat::Png, false,
+            terminal::IndexedPng(scaled_, placement.width, placement.height, dac)};
+        terminal::KittyPayload rgb{terminal::KittyFormat::Rgb, true,
+                                   terminal::PackedRgb(scaled_, dac)};
+        kitty_ = png.bytes.empty() || rgb.bytes.size() < png.bytes.size() ? std::move(rgb)
+                                                                          : std::move(png);
+      } else if (kitty_.format == terminal::KittyFormat::Png) {
+        terminal::ReplacePngPalette(kitty_.bytes, dac);
+      } else {
+        kitty_.bytes = terminal::PackedRgb(scaled_, dac);
+      }
+      shownVersion_ = composer_->coloursVersion();
+      shownIndices_ = scaled_;
+      out += terminal::KittyShow(kitty_, placement.width, placement.height, placement);
+    }
+    Send(out);
+  }
+
   TraceFunction trace_;
   ColourDepth depth_;
+  PixelSetup setup_;
+  std::optional<Composer> composer_;           // the picture in pixels (sixel, kitty)
+  std::vector<terminal::DecodedInput> early_;  // typed while the terminal was asked
+  int cellWidth_ = 0, cellHeight_ = 0;
+  int registers_ = kUnknownRegisters;
+  bool registersSet_ = false;
+  terminal::PixelPlacement placement_;
+  std::vector<uint8_t> scaled_, shownIndices_;  // the picture at its size; as the terminal shows it
+  std::array<Colour8, 256> shownColours_{};
+  uint64_t scaledVersion_ = 0, shownVersion_ = 0;
+  terminal::KittyPayload kitty_;
+  terminal::PointerScale pointerScale_;
+  bool waiting_ = false, waitingLayOut_ = false;  // a step held back for a busy terminal
+  std::size_t bytesSent_ = 0;
   double startOfDay_;
   std::chrono::steady_clock::time_point start_;
   int columns_ = 80, rows_ = 24;
@@ -372,15 +563,77 @@ ColourDepth DepthOfTerminal() {
   return ColourDepth::Palette256;
 }
 
+// Whether `path` names the terminal the picture is drawn on (standard input or output, or the
+// controlling terminal): a trace written there would be mixed into the picture.
+bool IsTheTerminal(const std::string& path) {
+  struct stat target {};
+  if (path.empty() || stat(path.c_str(), &target) != 0 || !S_ISCHR(target.st_mode)) return false;
+  struct stat terminal {};
+  for (const int fd : {STDIN_FILENO, STDOUT_FILENO})
+    if (fstat(fd, &terminal) == 0 && terminal.st_rdev == target.st_rdev) return true;
+  return stat("/dev/tty", &terminal) == 0 && terminal.st_rdev == target.st_rdev &&
+         path.starts_with("/dev/tty") && path.size() == 8;
+}
+
+// Asks the terminal what it draws and chooses how to draw on it (in raw mode, before the run).
+PixelSetup DetectPixels(const TerminalOptions& options, const ConsoleFonts* fonts) {
+  PixelSetup setup;
+  setup.scaling = options.scaling;
+  const terminal::Surroundings surroundings =
+      terminal::SurroundingsOf(std::getenv("TERM"), std::getenv("TMUX"), std::getenv("STY"));
+  const bool asks = options.graphics == TerminalGraphics::Automatic ||
+                    options.graphics == TerminalGraphics::Sixel ||
+                    options.graphics == TerminalGraphics::Kitty;
+  if (asks) {
+    const terminal::AnswerReader reader =
+        terminal::Probe(STDIN_FILENO, STDOUT_FILENO, kDetectionMs, kWantedRegisters);
+    setup.answers = reader.answers();
+    setup.typed = reader.typed();
+    setup.registersChanged = reader.registerAnswers() > 2;
+  }
+  winsize size{};
+  const bool windowPixels =
+      ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_xpixel > 0 && size.ws_ypixel > 0;
+  const bool pixelSizeKnown = windowPixels ||
+                              (setup.answers.cellWidth > 0 && setup.answers.cellHeight > 0) ||
+                              (setup.answers.windowWidth > 0 && setup.answers.windowHeight > 0);
+  setup.drawing =
+      terminal::ChooseDrawing(options.graphics, setup.answers, surroundings, pixelSizeKnown);
+  const bool pixels =
+      setup.drawing == terminal::Drawing::Sixel || setup.drawing == terminal::Drawing::Kitty;
+  if (pixels && fonts == nullptr) setup.drawing = terminal::Drawing::HalfBlocks;
+  setup.fonts = fonts;
+  return setup;
+}
+
 }  // namespace
 
-int RunInTerminal(const screen::MachineConfig& config, const TraceFunction& trace) {
+int RunInTerminal(const screen::MachineConfig& config, const TerminalOptions& options,
+                  const TraceFunction& trace) {
   termios original{};
   if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO) || tcgetattr(STDIN_FILENO, &original) != 0) {
     std::fprintf(stderr, "halvo: %.*s.\n", static_cast<int>(kNoTerminalMessage.size()),
                  kNoTerminalMessage.data());
     return 1;
   }
+  if (const std::string refusal = terminal::TermRefusal(std::getenv("TERM")); !refusal.empty()) {
+    std::fprintf(stderr, "halvo: %s.\n", refusal.c_str());
+    return 1;
+  }
+  if (IsTheTerminal(options.tracePath)) {
+    std::fprintf(stderr,
+                 "halvo: the trace file %s is the terminal the picture is drawn on; write the "
+                 "trace to a file (e.g. --trace run.jsonl), or run halvo-capture --trace\n",
+                 Quoted(options.tracePath).c_str());
+    return 2;
+  }
+  // The console fonts draw text screens in pixels; without them the terminal draws in cells.
+  std::string fontError;
+  const bool mayDrawPixels = options.graphics == TerminalGraphics::Automatic ||
+                             options.graphics == TerminalGraphics::Sixel ||
+                             options.graphics == TerminalGraphics::Kitty;
+  const std::optional<ConsoleFonts> fonts =
+      mayDrawPixels ? LoadConsoleFonts(fontError) : std::nullopt;
   resized = 0;
   continued = 0;
   screen::RunResult result;
@@ -389,7 +642,12 @@ int RunInTerminal(const screen::MachineConfig& config, const TraceFunction& trac
   {
     const SignalHandlers handlers;
     const TerminalSession session(original);
-    TerminalHost host(trace, DepthOfTerminal());
+    const PixelSetup setup = DetectPixels(options, fonts ? &*fonts : nullptr);
+    TerminalHost host(trace, DepthOfTerminal(), setup);
+    if (setup.drawing == terminal::Drawing::Sixel) {
+      const int registers = setup.answers.registers;
+      host.SetRegisters(registers > 0 ? registers : kUnknownRegisters, setup.registersChanged);
+    }
     result = driver::RunHalvo(config, host);
     stopStatus = host.stopStatus();
     finalText = host.FinalText();
@@ -401,6 +659,9 @@ int RunInTerminal(const screen::MachineConfig& config, const TraceFunction& trac
     std::fflush(stdout);
   }
   if (!result.report.empty()) std::fprintf(stderr, "%s\n", result.report.c_str());
+  if (mayDrawPixels && !fonts && options.graphics != TerminalGraphics::Automatic)
+    std::fprintf(stderr, "halvo: the picture was drawn in cells, not pixels: %s\n",
+                 fontError.c_str());
   return stopStatus != 0 ? stopStatus : result.status;
 }
 

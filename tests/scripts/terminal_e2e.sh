@@ -268,6 +268,24 @@ if expect_picture suspend; then
   expect_end suspend 0
 fi
 
+# Refused before the run, the terminal untouched: TERM=dumb (or unset), and a trace that is the
+# terminal itself (it would be written into the picture).
+refusal_case() {
+  local name=$1 want=$2 words=$3 dir=$work/$1
+  shift 3
+  mkdir -p "$dir"
+  tm new-session -d -x 100 -y 30 -s "$name" \
+    "$* 2> '$dir/stderr'; echo \$? > '$dir/status.part' && mv '$dir/status.part' '$dir/status'; exec sleep 600"
+  wait_for "[ -f '$dir/status' ]" 30 || { fail "$name: the run did not end"; return; }
+  [[ $(cat "$dir/status") == "$want" ]] || fail "$name: status $(cat "$dir/status"), not $want"
+  grep -qF -- "$words" "$dir/stderr" || fail "$name: the message does not say $words: $(cat "$dir/stderr")"
+  [[ $(pane_modes "$name") == "0 0 1" ]] || fail "$name: the terminal was taken over"
+}
+refusal_case dumb 1 "--frontend window" env TERM=dumb "'$(realpath "$halvo")'" --frontend terminal
+refusal_case noterm 1 "TERM is not set" env -u TERM "'$(realpath "$halvo")'" --frontend terminal
+refusal_case tracetty 2 "is the terminal the picture is drawn on" \
+  "'$(realpath "$halvo")'" --frontend terminal --trace /dev/stdout
+
 if [ "$failures" -ne 0 ]; then
   echo "terminal end-to-end: $failures failure(s)"
   exit 1

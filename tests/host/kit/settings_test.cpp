@@ -226,11 +226,11 @@ INSTANTIATE_TEST_SUITE_P(
 // clang-format on
 
 TEST(SettingsHelp, ListsEveryOptionWithItsDefaultAndHalvosVariables) {
-  constexpr host::Setting kAll[] = {host::Setting::Adapter,    host::Setting::TextRows,
-                                    host::Setting::Memory,     host::Setting::NoMouse,
-                                    host::Setting::Trace,      host::Setting::Frontend,
-                                    host::Setting::Fullscreen, host::Setting::Scaling,
-                                    host::Setting::Help,       host::Setting::Version};
+  constexpr host::Setting kAll[] = {
+      host::Setting::Adapter,    host::Setting::TextRows,        host::Setting::Memory,
+      host::Setting::NoMouse,    host::Setting::Trace,           host::Setting::Frontend,
+      host::Setting::Fullscreen, host::Setting::Scaling,         host::Setting::Help,
+      host::Setting::Version,    host::Setting::TerminalGraphics};
   const std::string halvo = host::OptionHelp(Program::Halvo, kAll);
   const std::string capture = host::OptionHelp(Program::Capture, kAll);
   for (const host::SettingOption& entry : host::kSettingOptions) {

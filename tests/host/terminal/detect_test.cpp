@@ -1,0 +1,179 @@
+// Detection of the terminal's graphics: answers taken out of the input (keys typed meanwhile kept,
+// in order), the choice they lead to, and the whole exchange with a pseudo-terminal that plays a
+// sixel terminal, a kitty terminal, one that answers nothing and tmux.
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+
+#include "host/terminal/detect.hpp"
+
+namespace host::terminal {
+namespace {
+
+constexpr std::string_view kXterm =
+    "\x1b[?1;0;16S\x1b[?1;0;1024S\x1b[?2;0;1000;1000S\x1b[4;520;600t\x1b[6;13;6t\x1b[?63;1;2;4;6;"
+    "9c";
+
+TEST(DetectTest, AnswersAreTakenOutOfTheInputAndKeysKept) {
+  AnswerReader reader;
+  // Split at every byte: answers come in pieces over a slow link; a key comes between two.
+  const std::string input =
+      "a" + std::string(kXterm.substr(0, 10)) + "\x1b[A" + std::string(kXterm.substr(10)) + "q";
+  for (const char c : input) reader.Feed(std::string_view(&c, 1));
+  reader.Finish();
+  const Answers& answers = reader.answers();
+  EXPECT_TRUE(answers.attributes);
+  EXPECT_TRUE(answers.sixel);
+  EXPECT_FALSE(answers.kitty);
+  EXPECT_EQ(answers.registers, 16);
+  EXPECT_EQ(answers.maxRegisters, 1024);
+  EXPECT_EQ(answers.maxWidth, 1000);
+  EXPECT_EQ(answers.windowWidth, 600);
+  EXPECT_EQ(answers.windowHeight, 520);
+  EXPECT_EQ(answers.cellWidth, 6);
+  EXPECT_EQ(answers.cellHeight, 13);
+  EXPECT_EQ(reader.typed(), "a\x1b[Aq");
+}
+
+TEST(DetectTest, KittyAnswersAndRefusals) {
+  struct Case {
+    std::string_view input;
+    bool kitty, sixel;
+  };
+  constexpr Case kCases[] = {
+      {"\x1b_Gi=31;OK\x1b\\\x1b[?62;22c", true, false},
+      {"\x1b_Gi=31;ENOENT:no such\x1b\\\x1b[?62;4c", false, true},
+      {"\x1b[?1;2c", false, false},                // tmux, screen: no attribute 4
+      {"\x1b[?1;3;0S\x1b[?64;44c", false, false},  // XTSMGRAPHICS refused; 44 is not 4
+  };
+  for (const Case& c : kCases) {
+    AnswerReader reader;
+    reader.Feed(c.input);
+    EXPECT_EQ(reader.answers().kitty, c.kitty) << c.input.substr(1);
+    EXPECT_EQ(reader.answers().sixel, c.sixel) << c.input.substr(1);
+    EXPECT_TRUE(reader.answers().attributes);
+    EXPECT_EQ(reader.typed(), "");
+  }
+}
+
+TEST(DetectTest, TheChoiceFollowsTheAnswersAndTheRequest) {
+  Answers sixel;
+  sixel.sixel = true;
+  Answers kitty;
+  kitty.kitty = true;
+  Answers both = sixel;
+  both.kitty = true;
+  const Answers none;
+  const Surroundings plain{false}, tmux{true};
+  using G = TerminalGraphics;
+  EXPECT_EQ(ChooseDrawing(G::Automatic, sixel, plain, true), Drawing::Sixel);
+  EXPECT_EQ(ChooseDrawing(G::Automatic, kitty, plain, true), Drawing::Kitty);
+  EXPECT_EQ(ChooseDrawing(G::Automatic, both, plain, true), Drawing::Sixel);
+  EXPECT_EQ(ChooseDrawing(G::Automatic, none, plain, true), Drawing::HalfBlocks);
+  EXPECT_EQ(ChooseDrawing(G::Automatic, sixel, plain, false), Drawing::HalfBlocks);
+  EXPECT_EQ(ChooseDrawing(G::Automatic, kitty, tmux, true), Drawing::HalfBlocks);
+  EXPECT_EQ(ChooseDrawing(G::Automatic, sixel, tmux, true), Drawing::Sixel)
+      << "a multiplexer that answers 4 draws sixel itself";
+  EXPECT_EQ(ChooseDrawing(G::Kitty, none, tmux, false), Drawing::Kitty);
+  EXPECT_EQ(ChooseDrawing(G::Cells, both, plain, true), Drawing::HalfBlocks);
+  EXPECT_TRUE(SurroundingsOf("tmux-256color", nullptr, nullptr).multiplexer);
+  EXPECT_TRUE(SurroundingsOf("xterm", "/tmp/tmux-0/default,1,0", nullptr).multiplexer);
+  EXPECT_TRUE(SurroundingsOf("screen.xterm-256color", nullptr, nullptr).multiplexer);
+  EXPECT_TRUE(SurroundingsOf("xterm", nullptr, "123.pts-0").multiplexer);
+  EXPECT_FALSE(SurroundingsOf("xterm-256color", nullptr, "").multiplexer);
+}
+
+TEST(DetectTest, DumbAndMissingTermAreRefusedWithWhatWouldWork) {
+  EXPECT_EQ(TermRefusal("xterm"), "");
+  for (const char* term : {static_cast<const char*>(nullptr), "", "dumb"}) {
+    const std::string refusal = TermRefusal(term);
+    EXPECT_NE(refusal.find("TERM"), std::string::npos);
+    EXPECT_NE(refusal.find("--frontend window"), std::string::npos);
+  }
+}
+
+// A pseudo-terminal whose far side plays `answer` once it has read the device attributes query
+// (and `registersAnswer` to a request for registers); Probe runs on the near side.
+struct PlayedProbe {
+  AnswerReader reader;
+  double milliseconds = 0;
+  std::string queries;
+};
+
+PlayedProbe PlayTerminal(std::string answer, std::string registersAnswer = "") {
+  int far = -1, near = -1;
+  PlayedProbe played;
+  if (openpty(&far, &near, nullptr, nullptr, nullptr) != 0) {
+    ADD_FAILURE() << "no pseudo-terminal";
+    return played;
+  }
+  termios raw{};
+  tcgetattr(near, &raw);
+  cfmakeraw(&raw);
+  tcsetattr(near, TCSANOW, &raw);
+  std::thread terminal([&] {
+    std::string seen;
+    char buffer[512];
+    bool answered = false;
+    for (int i = 0; i < 20; ++i) {
+      pollfd ready{far, POLLIN, 0};
+      if (poll(&ready, 1, 10) <= 0) continue;
+      const ssize_t got = read(far, buffer, sizeof buffer);
+      if (got <= 0) break;
+      seen.append(buffer, std::size_t(got));
+      if (!answered && seen.find("\x1b[c") != std::string::npos) {
+        answered = true;
+        (void)!write(far, answer.data(), answer.size());
+      }
+      if (!registersAnswer.empty() && seen.find("\x1b[?1;3;") != std::string::npos) {
+        (void)!write(far, registersAnswer.data(), registersAnswer.size());
+        registersAnswer.clear();
+      }
+    }
+    played.queries = seen;
+  });
+  const auto start = std::chrono::steady_clock::now();
+  played.reader = Probe(near, near, 100, 256);
+  played.milliseconds =
+      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+  terminal.join();
+  close(near);
+  close(far);
+  return played;
+}
+
+TEST(DetectTest, APseudoTerminalPlayingEachKindOfTerminal) {
+  const PlayedProbe xterm = PlayTerminal(std::string(kXterm) + "k", "\x1b[?1;0;256S");
+  EXPECT_TRUE(xterm.reader.answers().sixel);
+  EXPECT_EQ(xterm.reader.answers().registers, 256) << "asked for 256 registers and got them";
+  EXPECT_NE(xterm.queries.find("\x1b[?1;3;256S"), std::string::npos);
+  EXPECT_EQ(xterm.reader.typed(), "k");
+  EXPECT_EQ(ChooseDrawing(TerminalGraphics::Automatic, xterm.reader.answers(), {false}, true),
+            Drawing::Sixel);
+
+  const PlayedProbe kitty = PlayTerminal("\x1b_Gi=31;OK\x1b\\\x1b[?62;c");
+  EXPECT_TRUE(kitty.reader.answers().kitty);
+  EXPECT_EQ(ChooseDrawing(TerminalGraphics::Automatic, kitty.reader.answers(), {false}, true),
+            Drawing::Kitty);
+
+  const PlayedProbe tmux = PlayTerminal("\x1b[?1;2c");
+  EXPECT_EQ(ChooseDrawing(TerminalGraphics::Automatic, tmux.reader.answers(),
+                          SurroundingsOf("tmux-256color", "/tmp/tmux", nullptr), true),
+            Drawing::HalfBlocks);
+
+  const PlayedProbe silent = PlayTerminal("");
+  EXPECT_FALSE(silent.reader.answers().attributes);
+  EXPECT_EQ(ChooseDrawing(TerminalGraphics::Automatic, silent.reader.answers(), {false}, true),
+            Drawing::HalfBlocks);
+  EXPECT_GE(silent.milliseconds, 90.0) << "it waited for an answer";
+  EXPECT_NE(silent.queries.find(DetectionQueries()), std::string::npos);
+}
+
+}  // namespace
+}  // namespace host::terminal
