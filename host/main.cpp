@@ -57,10 +57,11 @@ int Show(const host::Settings& settings, const host::TraceFunction& trace) {
     reason = host::WindowUnavailableReason();
     if (reason.empty()) {
       frontend = host::Frontend::Window;
-    } else if (isatty(STDOUT_FILENO) != 0 && isatty(STDIN_FILENO) != 0) {
+    } else if (const host::TerminalEnds ends{isatty(STDIN_FILENO) != 0, isatty(STDOUT_FILENO) != 0};
+               ends.input && ends.output) {
       frontend = host::Frontend::Terminal;
     } else {
-      std::cerr << "halvo: " << host::NowhereToShow(reason) << "\n";
+      std::cerr << "halvo: " << host::NowhereToShow(reason, ends) << "\n";
       return 1;
     }
   }
