@@ -60,14 +60,11 @@ int Show(const host::Settings& settings, const host::TraceFunction& trace) {
     reason = host::WindowUnavailableReason();
     if (reason.empty()) {
       frontend = host::Frontend::Window;
-    } else if (const std::string notTerminals = host::NotTerminals(STDIN_FILENO, STDOUT_FILENO);
-               notTerminals.empty()) {
+    } else if (const host::TerminalEnds ends{isatty(STDIN_FILENO) != 0, isatty(STDOUT_FILENO) != 0};
+               ends.input && ends.output) {
       frontend = host::Frontend::Terminal;
-    } else if (OneIsTerminal()) {
-      std::cerr << "halvo: " << host::NowhereToShow(reason, notTerminals) << "\n";
-      return 1;
     } else {
-      std::cerr << "halvo: " << host::NowhereToShow(reason) << "\n";
+      std::cerr << "halvo: " << host::NowhereToShow(reason, ends) << "\n";
       return 1;
     }
   }

@@ -27,7 +27,7 @@ for adapter in vga mcga ega ega64 cga egamono hercules mda; do
     --png "$out/$adapter.png" --scale "$scale"
 done
 
-# The VGA animation, three seconds of palette rotation.
+# The VGA animation: three seconds of palette rotation, rounded up to whole cycles (a seamless loop).
 "$capture" --adapter vga --start-time "$start" --seconds 3 --gif "$out/vga.gif"
 
 echo "gallery: wrote $(ls "$out" | wc -l) files to $out"

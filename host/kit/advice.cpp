@@ -50,20 +50,26 @@ std::string NoTerminal(std::string_view notTerminals, bool oneIsTerminal) {
   return message + ", or ask for --frontend window";
 }
 
-std::string NowhereToShow(std::string_view reason, std::string_view notTerminals) {
-  std::string message = "no display to show the picture on (";
-  message.append(reason).append("), and the terminal cannot show it: ").append(notTerminals);
-  return message +
-         ".\nSet DISPLAY to an X display, run halvo without redirecting its standard input and "
-         "output, or render the run to files with halvo-capture --png FILE.";
-}
-
 std::string CannotOpenWindow(std::string_view reason) {
   return WithAdvice("cannot open a window: ", reason, "", kNoWindowAdvice);
 }
 
-std::string NowhereToShow(std::string_view reason) {
-  return WithAdvice("no display to show the picture on (", reason, ")", kNowhereToShowAdvice);
+std::string NowhereToShow(std::string_view reason, TerminalEnds ends) {
+  // A run started from a terminal with one end piped or redirected has a terminal: telling it to
+  // run in one would not help; the pipe is what stands in the way.
+  const std::string_view noTerminal =
+      !ends.input && !ends.output
+          ? "), and neither standard input nor standard output is a terminal"
+      : !ends.output ? "), and standard output is not a terminal"
+                     : "), and standard input is not a terminal";
+  const std::string_view terminalAdvice =
+      !ends.input && !ends.output ? "run halvo in a terminal"
+      : !ends.output ? "run halvo in the terminal without piping or redirecting its output"
+                     : "run halvo in the terminal without redirecting its input";
+  std::string advice = "Set DISPLAY to an X display, ";
+  advice.append(terminalAdvice)
+      .append(", or render the run to files with halvo-capture --png FILE");
+  return WithAdvice("no display to show the picture on (", reason, noTerminal, advice);
 }
 
 }  // namespace host

@@ -10,10 +10,6 @@ namespace host {
 // A window was asked for, or chosen, and cannot open.
 inline constexpr std::string_view kNoWindowAdvice =
     "Set DISPLAY to a reachable X display, or use --frontend terminal";
-// Neither a display nor a terminal is there to show the picture on.
-inline constexpr std::string_view kNowhereToShowAdvice =
-    "Set DISPLAY to an X display, run halvo in a terminal, or render the run to files with "
-    "halvo-capture --png FILE";
 // The terminal frontend was asked for without a terminal on both ends.
 inline constexpr std::string_view kNoTerminalMessage =
     "the terminal frontend needs a terminal on standard input and output; run halvo in a "
@@ -37,10 +33,14 @@ std::string NoTerminal(std::string_view notTerminals, bool oneIsTerminal);
 
 // "cannot open a window: `reason`." and the advice on the next line, without a final line end.
 std::string CannotOpenWindow(std::string_view reason);
-// "no display to show the picture on (`reason`)." and the advice on the next line.
-std::string NowhereToShow(std::string_view reason);
-// The same when halvo was started in a terminal with one end redirected: `notTerminals` names
-// that end, and the advice says to run halvo without redirecting it.
-std::string NowhereToShow(std::string_view reason, std::string_view notTerminals);
+// Which ends of the run are a terminal: the terminal frontend needs both.
+struct TerminalEnds {
+  bool input = false, output = false;
+};
+
+// "no display to show the picture on (`reason`), and ..." naming the end that is no terminal,
+// with the advice that fits it on the next line: a piped or redirected run (halvo | cat) is told
+// to run without the pipe, a run with no terminal at all to run in one.
+std::string NowhereToShow(std::string_view reason, TerminalEnds ends);
 
 }  // namespace host

@@ -14,7 +14,8 @@ namespace host {
 
 namespace {
 
-constexpr int kMaxDelay = 65535;  // hundredths a graphics control block can hold
+constexpr int kMaxDelay = 65535;         // hundredths a graphics control block can hold
+constexpr long long kShortestDelay = 2;  // browsers show a delay of 0 or 1 as 10 hundredths
 
 int WriteToFile(GifFileType* gif, const GifByteType* bytes, int length) {
   auto* file = static_cast<std::FILE*>(gif->UserData);
@@ -109,7 +110,7 @@ bool GifRecorder::Begin(const Picture& first) {
 
 void GifRecorder::Write(const Picture& shown, long long delay) {
   if (errorCode_ != 0) return;
-  const Picture scaled = scale_ > 0 ? ScaledForDisplay(shown, scale_) : Picture{};
+  const Picture scaled = scale_ > 0 ? EvenlyScaled(shown, scale_) : Picture{};
   const Picture& picture = scale_ > 0 ? scaled : shown;
   if (gif_ == nullptr && !Begin(picture)) return;
   GraphicsControlBlock control{};
@@ -149,25 +150,46 @@ void GifRecorder::Write(const Picture& shown, long long delay) {
 void GifRecorder::Flush(double end) {
   if (!pending_) return;
   const long long delay = Hundredths(end) - Hundredths(pendingSince_);
-  if (delay > 0) Write(*pending_, delay);
+  if (delay >= kShortestDelay) Write(*pending_, delay);
   pending_.reset();
 }
 
+void GifRecorder::LoopFrom(double from) { loopFrom_ = from; }
+
 void GifRecorder::Show(const Picture& picture, double at) {
-  if (pending_ && SameLook(*pending_, picture)) return;
-  Flush(at);
-  pending_ = picture;
-  pendingSince_ = at;
+  if (closed_ || (pending_ && SameLook(*pending_, picture))) return;
+  if (loopFrom_ && leadIn_) {
+    // The first step: the loop begins here, without the part-step before it.
+    pending_.reset();
+    leadIn_ = false;
+    loopStart_ = picture;
+  } else if (loopFrom_ && loopStart_ && at >= *loopFrom_ && SameLook(*loopStart_, picture)) {
+    Flush(at);
+    closed_ = true;
+    return;
+  }
+  if (pending_ && Hundredths(at) - Hundredths(pendingSince_) < kShortestDelay) {
+    pending_ = picture;  // the short picture's time goes to this one
+  } else {
+    Flush(at);
+    pending_ = picture;
+    pendingSince_ = at;
+  }
+  if (!last_ && loopFrom_) leadIn_ = true;
   last_ = picture;
   lastSince_ = at;
 }
 
-void GifRecorder::Hide(double at) { Flush(at); }
+void GifRecorder::Hide(double at) {
+  if (closed_) return;
+  leadIn_ = false;
+  Flush(at);
+}
 
 bool GifRecorder::Finish(double at, std::string& error) {
-  Flush(at);
+  if (!closed_) Flush(at);
   if (framesWritten_ == 0 && last_)
-    Write(*last_, std::max(0LL, Hundredths(at) - Hundredths(lastSince_)));
+    Write(*last_, std::max(kShortestDelay, Hundredths(at) - Hundredths(lastSince_)));
   if (gif_ == nullptr && errorCode_ == 0) {
     error = "nothing was shown";
     return false;

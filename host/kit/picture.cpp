@@ -3,6 +3,7 @@
 #include "host/kit/picture.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <numeric>
 
 #include "host/kit/composer.hpp"
@@ -69,6 +70,34 @@ Picture ScaledForDisplay(const Picture& picture, int scale) {
         picture.pixels.data() + static_cast<std::ptrdiff_t>(sourceY) * picture.width;
     uint8_t* target = scaled.pixels.data() + static_cast<std::ptrdiff_t>(y) * scaled.width;
     for (int x = 0; x < scaled.width; ++x) target[x] = source[x / scale];
+  }
+  return scaled;
+}
+
+int RowRepeats(int width, int height, int scale) {
+  if (width <= 0 || height <= 0) return std::max(1, scale);
+  // At 4:3 a pixel is (3 / height) / (4 / width) times as tall as it is wide.
+  const double tallness = 3.0 * width / (4.0 * height);
+  return std::max(1, static_cast<int>(std::lround(scale * tallness)));
+}
+
+Picture EvenlyScaled(const Picture& picture, int scale) {
+  const int repeats = RowRepeats(picture.width, picture.height, scale);
+  Picture scaled;
+  scaled.palette = picture.palette;
+  scaled.width = picture.width * scale;
+  scaled.height = picture.height * repeats;
+  scaled.pixels.resize(static_cast<std::size_t>(scaled.width) *
+                       static_cast<std::size_t>(std::max(0, scaled.height)));
+  // What is left of 4:3 after the whole-number blocks, for a viewer that reads it.
+  DisplayAspect(scaled.width, scaled.height, scaled.pixelsPerUnitX, scaled.pixelsPerUnitY);
+  for (int y0 = 0; y0 < picture.height; ++y0) {
+    const uint8_t* source = picture.pixels.data() + static_cast<std::ptrdiff_t>(y0) * picture.width;
+    uint8_t* first =
+        scaled.pixels.data() + static_cast<std::ptrdiff_t>(y0) * repeats * scaled.width;
+    for (int x0 = 0; x0 < scaled.width; ++x0) first[x0] = source[x0 / scale];
+    for (int r = 1; r < repeats; ++r)
+      std::copy(first, first + scaled.width, first + static_cast<std::ptrdiff_t>(r) * scaled.width);
   }
   return scaled;
 }

@@ -37,4 +37,13 @@ Picture PictureOfDisplay(const screen::Display& display, const ConsoleFonts& fon
 // `picture` `scale` times as wide, and as tall as 4:3 needs, with square pixels.
 Picture ScaledForDisplay(const Picture& picture, int scale);
 
+// How often EvenlyScaled repeats each row: `scale` times what 4:3 asks of a pixel of a
+// `width` x `height` picture, to the nearest whole number (at least 1).
+int RowRepeats(int width, int height, int scale);
+
+// `picture` `scale` times as wide and each row RowRepeats times as tall, so that every pixel
+// is the same block (640x200 at 1 is 640x400, 640x350 at 2 is 1280x1050); the aspect it states
+// is what 4:3 still asks of those blocks.
+Picture EvenlyScaled(const Picture& picture, int scale);
+
 }  // namespace host

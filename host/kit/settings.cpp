@@ -18,6 +18,61 @@ std::string_view ProgramName(Program program) {
   return program == Program::Halvo ? "halvo" : "halvo-capture";
 }
 
+// `text` with its ASCII capitals made small: names are read in any case (CGA, Window).
+std::string LowerCase(std::string_view text) {
+  std::string lowered(text);
+  for (char& c : lowered)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return lowered;
+}
+
+// The edits (a letter put in, left out or changed) that turn `a` into `b`.
+std::size_t EditDistance(std::string_view a, std::string_view b) {
+  std::vector<std::size_t> row(b.size() + 1);
+  for (std::size_t j = 0; j <= b.size(); ++j) row[j] = j;
+  for (std::size_t i = 1; i <= a.size(); ++i) {
+    std::size_t diagonal = row[0];
+    row[0] = i;
+    for (std::size_t j = 1; j <= b.size(); ++j) {
+      const std::size_t above = row[j];
+      row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
+      diagonal = above;
+    }
+  }
+  return row[b.size()];
+}
+
+// The names within two edits of `value` (any case), the nearest only: what a typing slip
+// most likely meant. None for a value so short that two edits would reach anything.
+constexpr std::size_t kNearMiss = 2;
+std::vector<std::string> NearNames(std::string_view value, const std::vector<std::string>& names) {
+  const std::string lowered = LowerCase(value);
+  std::vector<std::string> nearest;
+  std::size_t best = kNearMiss + 1;
+  for (const std::string& name : names) {
+    const std::size_t distance = EditDistance(lowered, name);
+    if (distance >= lowered.size() || distance > best) continue;
+    if (distance < best) nearest.clear();
+    best = distance;
+    nearest.push_back(name);
+  }
+  return nearest;
+}
+
+// "SETTING: unknown WHAT 'value'; did you mean NAME? valid values are ...": the hint only for
+// a near miss.
+std::string UnknownName(std::string_view setting, std::string_view what, std::string_view value,
+                        const std::vector<std::string>& names) {
+  std::string message =
+      std::string(setting) + ": unknown " + std::string(what) + " " + Quoted(value) + "; ";
+  if (const std::vector<std::string> near = NearNames(value, names); !near.empty()) {
+    for (std::size_t i = 0; i < near.size(); ++i)
+      message += (i == 0 ? "did you mean " : i + 1 == near.size() ? " or " : ", ") + near[i];
+    message += "? ";
+  }
+  return message + "valid values are " + Joined(names, ", ");
+}
+
 // A setting whose value is one of a few names.
 template <typename Value>
 struct Named {
@@ -50,18 +105,18 @@ std::string_view NameOf(const std::array<Named<Value>, N>& names, Value value) {
   return {};
 }
 
-// Takes `value` if it is one of `names`, else refuses it as an unknown `what`.
+// Takes `value` if it is one of `names`, in any case, else refuses it as an unknown `what`.
 template <typename Value, std::size_t N>
 std::optional<std::string> ParseNamed(std::string_view setting, std::string_view value,
                                       std::string_view what,
                                       const std::array<Named<Value>, N>& names, Value& result) {
+  const std::string lowered = LowerCase(value);
   for (const Named<Value>& named : names) {
-    if (named.name != value) continue;
+    if (named.name != lowered) continue;
     result = named.value;
     return std::nullopt;
   }
-  return std::string(setting) + ": unknown " + std::string(what) + " " + Quoted(value) +
-         "; valid values are " + Joined(NamesOf(names), ", ");
+  return UnknownName(setting, what, value, NamesOf(names));
 }
 
 std::vector<std::string> AdapterNames() {
@@ -219,12 +274,11 @@ std::vector<std::string> ValueWords(Setting setting) {
 
 std::optional<std::string> ParseAdapter(std::string_view setting, std::string_view value,
                                         screen::Adapter& adapter) {
-  if (const auto found = screen::AdapterNamed(value)) {
+  if (const auto found = screen::AdapterNamed(LowerCase(value))) {
     adapter = *found;
     return std::nullopt;
   }
-  return std::string(setting) + ": unknown adapter " + Quoted(value) + "; valid values are " +
-         Joined(AdapterNames(), ", ");
+  return UnknownName(setting, "adapter", value, AdapterNames());
 }
 
 std::optional<std::string> ParseTextRows(std::string_view setting, std::string_view value,

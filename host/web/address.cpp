@@ -45,9 +45,14 @@ std::string AddressSettingNames() {
 }
 
 std::optional<std::string> ReadAddressSettings(std::string_view query,
-                                               screen::MachineConfig& machine) {
+                                               screen::MachineConfig& machine,
+                                               std::string* refused) {
+  const auto refuse = [&](std::string_view name, std::string message) {
+    if (refused != nullptr) *refused = name;
+    return std::optional<std::string>(std::move(message));
+  };
   if (!query.empty() && query.front() == '?') query.remove_prefix(1);
-  std::map<std::string, std::string, std::less<>> values;  // a later repeat wins, as in forms
+  std::map<std::string, std::string, std::less<>> values;
   while (!query.empty()) {
     const std::size_t end = query.find('&');
     const std::string_view pair = query.substr(0, end);
@@ -57,9 +62,14 @@ std::optional<std::string> ReadAddressSettings(std::string_view query,
     std::string name = Decoded(pair.substr(0, equals));
     std::string value = equals == std::string_view::npos ? "" : Decoded(pair.substr(equals + 1));
     if (std::find(kAddressSettings.begin(), kAddressSettings.end(), name) == kAddressSettings.end())
-      return "unknown setting " + Quoted(name) + " in the address; valid settings are " +
-             AddressSettingNames();
-    values[std::move(name)] = std::move(value);
+      return refuse(name, "unknown setting " + Quoted(name) +
+                              " in the address; valid settings are " + AddressSettingNames());
+    // Two values for one setting: whichever the page took, the other would be shown or kept
+    // somewhere as if it counted.
+    if (const auto earlier = values.find(name); earlier != values.end())
+      return refuse(name, name + " is given twice in the address (" + Quoted(earlier->second) +
+                              " and " + Quoted(value) + "); give it once");
+    values.emplace(std::move(name), std::move(value));
   }
   screen::MachineConfig read = machine;
   const auto value = [&](std::string_view name) -> const std::string* {
@@ -67,13 +77,16 @@ std::optional<std::string> ReadAddressSettings(std::string_view query,
     return found == values.end() ? nullptr : &found->second;
   };
   if (const std::string* adapter = value("adapter"))
-    if (auto error = ParseAdapter("adapter", *adapter, read.adapter)) return error;
+    if (auto error = ParseAdapter("adapter", *adapter, read.adapter))
+      return refuse("adapter", *error);
   if (const std::string* rows = value("rows"))
-    if (auto error = ParseTextRows("rows", *rows, read.adapter, read.textRows)) return error;
+    if (auto error = ParseTextRows("rows", *rows, read.adapter, read.textRows))
+      return refuse("rows", *error);
   if (const std::string* memory = value("memory"))
-    if (auto error = ParseMemory("memory", *memory, read.memoryBytes)) return error;
+    if (auto error = ParseMemory("memory", *memory, read.memoryBytes))
+      return refuse("memory", *error);
   if (const std::string* mouse = value("mouse"))
-    if (auto error = ParseMouse("mouse", *mouse, read.mouse)) return error;
+    if (auto error = ParseMouse("mouse", *mouse, read.mouse)) return refuse("mouse", *error);
   machine = read;
   return std::nullopt;
 }

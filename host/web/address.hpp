@@ -1,5 +1,5 @@
 // The machine settings a page address carries (?adapter=ega&rows=43&memory=4000&mouse=off),
-// checked with the same parsers and messages as the HALVO_ settings.
+// checked with the same parsers and messages as the HALVO_ settings, each given at most once.
 #pragma once
 
 #include <array>
@@ -18,8 +18,11 @@ inline constexpr std::array<std::string_view, 4> kAddressSettings{"adapter", "ro
 std::string AddressSettingNames();
 
 // Reads the query part of an address (with or without its leading '?') into `machine`; returns
-// the first error line, naming the setting and its valid values. Values may be percent-encoded.
+// the first error line, naming the setting and its valid values, and puts the name of the
+// setting refused in `refused` (so that the page can leave it out of the next address). Values
+// may be percent-encoded; a setting may be given once.
 std::optional<std::string> ReadAddressSettings(std::string_view query,
-                                               screen::MachineConfig& machine);
+                                               screen::MachineConfig& machine,
+                                               std::string* refused = nullptr);
 
 }  // namespace host::web

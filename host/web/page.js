@@ -1,7 +1,7 @@
 // The page side of the browser frontend, run before the program starts: the canvas that shows the
-// machine's display (indices through a 256-colour table, scaled crisp at 4:3), the queue of key
-// and pointer events the program takes at its polling points, the adapter control and the end of
-// a run. State for tests is on the canvas's data- attributes.
+// machine's display (indices through a 256-colour table, at the window's size rule), the queue of
+// key and pointer events the program takes at its polling points, the status line, the adapter
+// control and the end of a run. State for tests is on the canvas's data- attributes.
 var HalvoPage = (function () {
   'use strict';
 
@@ -26,6 +26,11 @@ var HalvoPage = (function () {
   var boxes = new Int32Array(256 * 4);  // where each index occurs: left, top, right, bottom
   var image = null, imageWords = null;
   var draws = 0;
+  var refusedSetting = '';  // the address setting the program refused, left out of the next one
+  var kSettings = ['adapter', 'rows', 'memory', 'mouse'];  // as host/web/address.hpp names them
+  var kRunning = 'Any key, moving the mouse into another 8\u00d78 cell of the picture or a click ' +
+                 'ends the animation.';
+  var kWaiting = 'Halvo is waiting: press a key to go on.';
 
   // The box round each index's pixels (right < 0: the index is not in the picture).
   function findBoxes() {
@@ -47,25 +52,15 @@ var HalvoPage = (function () {
 
   function setState(name, value) { canvas.dataset[name] = String(value); }
 
-  // The place of the picture in the area, in device pixels: the largest 4:3 frame that fits, its
-  // height a whole multiple of the picture's rows when one fits without losing a column, so that
-  // the browser's pixelated scaling shows every row equally often (the window's own scaler gives
-  // pixels even sizes at any size, and fills the whole frame instead).
-  function pictureSize(sourceWidth, sourceHeight, areaWidth, areaHeight) {
-    var frameHeight = Math.min(areaHeight, Math.floor(areaWidth * 3 / 4));
-    var multiple = Math.floor(frameHeight / sourceHeight);
-    if (multiple >= 1 && Math.floor((multiple * sourceHeight * 4 + 1) / 3) >= sourceWidth)
-      frameHeight = multiple * sourceHeight;
-    return { width: Math.min(areaWidth, Math.floor((frameHeight * 4 + 1) / 3)), height: frameHeight };
-  }
-
+  // The picture's size in device pixels, by the window's rule (host/web/page_layout.hpp): whole
+  // multiples of 640 x 480 where one of 2 or more fits, else the largest sharp 4:3 frame.
   function layout() {
-    if (width === 0 || height === 0) return;
+    if (width === 0 || height === 0 || !Module._halvo_picture_size) return;
     var ratio = window.devicePixelRatio || 1;
-    var size = pictureSize(width, height, Math.floor(area.clientWidth * ratio),
-                           Math.floor(area.clientHeight * ratio));
-    canvas.style.width = Math.max(1, size.width) / ratio + 'px';
-    canvas.style.height = Math.max(1, size.height) / ratio + 'px';
+    var size = Module._halvo_picture_size(Math.floor(area.clientWidth * ratio),
+                                          Math.floor(area.clientHeight * ratio));
+    canvas.style.width = Math.max(1, Math.floor(size / 65536)) / ratio + 'px';
+    canvas.style.height = Math.max(1, size % 65536) / ratio + 'px';
   }
 
   function queue(event) {
@@ -117,8 +112,15 @@ var HalvoPage = (function () {
   canvas.addEventListener('contextmenu', function (event) { event.preventDefault(); });
   window.addEventListener('resize', layout);
 
+  // The next address: the settings the page knows, each once, without the one refused, and the
+  // adapter chosen.
   function settingsWith(adapter) {
-    var settings = new URLSearchParams(location.search);
+    var given = new URLSearchParams(location.search);
+    var settings = new URLSearchParams();
+    kSettings.forEach(function (name) {
+      var value = given.get(name);
+      if (value !== null && name !== refusedSetting) settings.set(name, value);
+    });
     if (adapter) settings.set('adapter', adapter);
     return settings.toString();
   }
@@ -130,7 +132,7 @@ var HalvoPage = (function () {
   var asked = new URLSearchParams(location.search).get('adapter');
   if (asked !== null) {
     for (var i = 0; i < adapterControl.options.length; ++i)
-      if (adapterControl.options[i].value === asked) adapterControl.selectedIndex = i;
+      if (adapterControl.options[i].value === asked.toLowerCase()) adapterControl.selectedIndex = i;
   }
   adapterControl.addEventListener('change', function () { restart(adapterControl.value); });
   againButton.addEventListener('click', function () { restart(adapterControl.value); });
@@ -155,7 +157,7 @@ var HalvoPage = (function () {
       keyBufferSize = size;
       running = true;
       setState('state', 'running');
-      say('Any key, moving the mouse over the picture or a click ends the animation.');
+      say(kRunning);
       canvas.focus();
     },
     // Takes the oldest event into numbers (a double array in the program's memory): its kind,
@@ -228,13 +230,20 @@ var HalvoPage = (function () {
       stop('Halvo ended with exit status ' + status + '.');
       againButton.focus();
     },
-    refused: function (text) {
+    // The program only waits for a key (a report to read, a message to acknowledge), or no longer.
+    waitingForKey: function (waiting) {
+      if (!running) return;
+      setState('waitingForKey', waiting ? 1 : 0);
+      say(waiting ? kWaiting : kRunning);
+    },
+    refused: function (text, setting) {
+      refusedSetting = setting;
       setState('state', 'refused');
       canvas.hidden = true;
       message.textContent = text;
       message.hidden = false;
       console.error('Halvo: ' + text);
-      stop('Halvo did not start: correct the address, or choose an adapter below.');
+      stop('Halvo did not start: correct the address, or choose an adapter above (it keeps the settings that were taken).');
     },
     // For tests: the picture as shown, its colour indices and the colour table behind them.
     shown: function () {

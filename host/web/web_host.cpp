@@ -19,6 +19,7 @@
 #include "host/web/address.hpp"
 #include "host/web/embedded_fonts.hpp"
 #include "host/web/keys.hpp"
+#include "host/web/page_layout.hpp"
 
 // The page side (page.js): what the program reads from the page and hands to it.
 EM_JS(int, PageQuery, (char* buffer, int size), {
@@ -35,7 +36,9 @@ EM_JS(void, PagePaint, (), { HalvoPage.paint(); });
 EM_JS(void, PagePresented, (int mode, double frames), { HalvoPage.presented(mode, frames); });
 EM_JS(void, PageEnded, (int status, const char* report),
       { HalvoPage.ended(status, UTF8ToString(report)); });
-EM_JS(void, PageRefused, (const char* message), { HalvoPage.refused(UTF8ToString(message)); });
+EM_JS(void, PageRefused, (const char* message, const char* setting),
+      { HalvoPage.refused(UTF8ToString(message), UTF8ToString(setting)); });
+EM_JS(void, PageWaitingForKey, (int waiting), { HalvoPage.waitingForKey(Boolean(waiting)); });
 
 namespace host::web {
 
@@ -93,6 +96,8 @@ class WebHost final : public screen::Host {
   }
 
   bool Watched() const override { return true; }
+
+  void WaitingForKey(bool waiting) override { PageWaitingForKey(waiting ? 1 : 0); }
 
  private:
   double Elapsed() const { return NowSeconds() - start_; }
@@ -176,6 +181,13 @@ extern "C" EMSCRIPTEN_KEEPALIVE int halvo_keystroke(int shift, int control, int 
   return length;
 }
 
+// Called by the page on every layout: the picture's size in an area of `areaWidth` x `areaHeight`
+// device pixels, as width * 65536 + height.
+extern "C" EMSCRIPTEN_KEEPALIVE int halvo_picture_size(int areaWidth, int areaHeight) {
+  const host::FrameSize size = host::web::PagePictureSize(areaWidth, areaHeight);
+  return size.width * 65536 + size.height;
+}
+
 int main() {
   std::array<char, 1024> query{};
   const int length = PageQuery(query.data(), static_cast<int>(query.size()));
@@ -183,18 +195,21 @@ int main() {
   if (length >= static_cast<int>(query.size())) {
     const std::string message = "The address is too long to hold Halvo's settings: use only " +
                                 host::web::AddressSettingNames() + ".";
-    PageRefused(message.c_str());
+    PageRefused(message.c_str(), "");
     return 2;
   }
-  if (std::optional<std::string> error = host::web::ReadAddressSettings(query.data(), config)) {
-    PageRefused(error->c_str());
+  std::string refused;
+  if (std::optional<std::string> error =
+          host::web::ReadAddressSettings(query.data(), config, &refused)) {
+    PageRefused(error->c_str(), refused.c_str());
     return 2;
   }
   std::string error;
   const std::optional<host::ConsoleFonts> fonts = host::web::EmbeddedConsoleFonts(error);
   if (!fonts) {
-    PageRefused(("The page's console fonts are damaged (" + error + "): rebuild it with make web.")
-                    .c_str());
+    PageRefused(
+        ("The page's console fonts are damaged (" + error + "): rebuild it with make web.").c_str(),
+        "");
     return 1;
   }
   PageStart(host::web::keyBuffer.data(), static_cast<int>(host::web::keyBuffer.size()));

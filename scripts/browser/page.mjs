@@ -6,7 +6,10 @@ import http from 'node:http';
 import path from 'node:path';
 import { chromium } from 'playwright-core';
 
-const kTypes = { '.html': 'text/html; charset=utf-8', '.js': 'text/javascript', '.wasm': 'application/wasm' };
+const kTypes = {
+  '.html': 'text/html; charset=utf-8', '.js': 'text/javascript', '.wasm': 'application/wasm',
+  '.png': 'image/png',
+};
 
 // Chromium as the tests and the benchmark run it: headless, software drawing, nothing fetched in
 // the background. playwright starts it with a fresh profile of its own and adds --no-sandbox.

@@ -26,7 +26,7 @@ expect 0 '^halvo [0-9]+\.[0-9]+\.[0-9]+ ?$' -- "$halvo" --version
 expect 2 "^halvo: unknown option '--fast'; see halvo --help" -- "$halvo" --fast
 expect 2 "^halvo: unexpected argument 'extra'; every setting is an option" -- "$halvo" --adapter ega extra
 expect 2 "^halvo: --adapter: unknown adapter ''; valid values are vga, mcga" -- "$halvo" --adapter ""
-expect 2 "^halvo: HALVO_ADAPTER: unknown adapter 'svga'; valid values are vga, mcga" -- env HALVO_ADAPTER=svga "$halvo"
+expect 2 "^halvo: HALVO_ADAPTER: unknown adapter 'svga'; did you mean vga[?] valid values are vga, mcga" -- env HALVO_ADAPTER=svga "$halvo"
 expect 2 "^halvo: HALVO_TEXT_ROWS: '50' text rows cannot be shown on the ega adapter; valid values are 25, 43" -- \
   env HALVO_TEXT_ROWS=50 "$halvo" --adapter ega
 expect 2 "^halvo: --scaling: unknown scaling 'big'; valid values are sharp, integer" -- "$halvo" --scaling big

@@ -54,7 +54,8 @@ TEST(CaptureOptions, BadArgumentsGetOneLineAndStatusTwo) {
       {{"--png="}, "halvo-capture: --png needs a file name; see halvo-capture --help\n"},
       {{"--no-mouse=yes"}, "halvo-capture: --no-mouse takes no value; see halvo-capture --help\n"},
       {{"--adapter", "svga"},
-       "halvo-capture: --adapter: unknown adapter 'svga'; valid values are vga, mcga, ega, "
+       "halvo-capture: --adapter: unknown adapter 'svga'; did you mean vga? valid values are vga, "
+       "mcga, ega, "
        "ega64, cga, egamono, hercules, mda\n"},
       {{"--adapter", "ega", "--text-rows", "50"},
        "halvo-capture: --text-rows: '50' text rows cannot be shown on the ega adapter; valid "

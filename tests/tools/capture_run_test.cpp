@@ -263,55 +263,115 @@ TEST(CaptureRun, ATextScreenIsDrawnWithTheConsoleFont) {
   for (int x = 0; x < 720; ++x) ASSERT_EQ(image->pixels[static_cast<std::size_t>(20 * 720 + x)], 0);
 }
 
-TEST(CaptureRun, TheGifHasOneFramePerPresentedStepWithItsDelay) {
+// A GIF frame and a picture look alike: the same attributes through the same colours.
+bool SameLook(const GifImage::DisplayCopy& frame, const host::Picture& picture) {
+  if (frame.pixels != picture.pixels || frame.palette.size() < picture.palette.size()) return false;
+  for (std::size_t a = 0; a < picture.palette.size(); ++a)
+    if (frame.palette[a] != Scaled(picture.palette[a])) return false;
+  return true;
+}
+
+struct LoopCase {
+  const char* name;
+  screen::Adapter adapter;
+  std::vector<std::string> seconds;  // --seconds and its value, or nothing for the default
+  double least;                      // the loop's end is the first return from here on
+};
+
+class GifLoop : public ::testing::TestWithParam<LoopCase> {};
+
+// The default GIF is the animation from its first step, whole palette cycles of it: the frame
+// after its last is its first, so the loop goes on as the run did. Every frame is one step of
+// the run, shown for its time, none for less than two hundredths.
+TEST_P(GifLoop, HoldsWholeCyclesSoThatItsLastFrameLeadsIntoItsFirst) {
+  const LoopCase& loop = GetParam();
   const ScratchFolder folder;
-  const std::string path = folder.Path("anim.gif");
-  const auto result = Capture({"--start-time", "43200", "--seconds", "1.3", "--gif", path});
+  const std::string path = folder.Path("loop.gif");
+  std::vector<std::string> args{"--adapter", loop.name, "--start-time", "43200", "--gif", path};
+  args.insert(args.end(), loop.seconds.begin(), loop.seconds.end());
+  const auto result = Capture(args);
   ASSERT_EQ(result.status, 0) << result.err;
-  const Reference reference = RunReference(screen::Adapter::Vga, 1.3);
-  std::vector<const host::DisplayCopy*> graphics;
-  double end = 0;
-  for (const host::DisplayCopy& frame : reference.frames) {
-    if (frame.mode != 0) graphics.push_back(&frame);
-    else if (!graphics.empty() && end == 0) end = frame.at;
-  }
-  ASSERT_GT(graphics.size(), 10U) << "the animation runs for over a second";
-  // Each frame is shown until the next one; one shown for under half a hundredth (the step that
-  // the ending key cuts short) is never seen and is left out.
-  struct Expected {
-    const host::DisplayCopy* frame;
-    long long delay;
-  };
-  std::vector<Expected> expected;
-  for (std::size_t i = 0; i < graphics.size(); ++i) {
-    const double next = i + 1 < graphics.size() ? graphics[i + 1]->at : end;
-    const long long delay = std::llround(next * 100) - std::llround(graphics[i]->at * 100);
-    if (delay > 0) expected.push_back({graphics[i], delay});
-  }
-  EXPECT_GE(expected.size(), graphics.size() - 1);
   const auto gif = ReadGif(path);
   ASSERT_TRUE(gif);
   EXPECT_TRUE(gif->loops);
-  EXPECT_EQ(gif->width, 640);
-  EXPECT_EQ(gif->height, 480);
-  ASSERT_EQ(gif->frames.size(), expected.size());
-  long long total = 0;
-  for (std::size_t i = 0; i < expected.size(); ++i) {
-    SCOPED_TRACE("frame " + std::to_string(i));
-    EXPECT_EQ(gif->frames[i].delay, expected[i].delay);
-    if (i > 0) {
-      EXPECT_GE(gif->frames[i].delay, 5) << "a step every 0.05 seconds or more";
-    }
-    total += gif->frames[i].delay;
-    EXPECT_EQ(gif->frames[i].pixels, expected[i].frame->pixels);
-    ASSERT_GE(gif->frames[i].palette.size(), 16U);
-    for (std::size_t a = 0; a < 16; ++a)
-      ASSERT_EQ(gif->frames[i].palette[a], Scaled(expected[i].frame->colours[a]))
-          << "attribute " << a;
+  ASSERT_GE(gif->frames.size(), 2U);
+
+  // The same run, long enough to go round more than once: its graphics pictures in order.
+  std::string error;
+  const auto fonts = host::LoadConsoleFonts(error);
+  ASSERT_TRUE(fonts) << error;
+  const Reference reference = RunReference(loop.adapter, loop.least + 30);
+  std::vector<host::Picture> pictures;
+  std::vector<double> times;
+  for (const host::DisplayCopy& frame : reference.frames) {
+    if (frame.mode == 0) continue;
+    host::Picture picture = host::PictureOfDisplay(host::DisplayOf(frame, loop.adapter), *fonts);
+    if (!pictures.empty() && picture == pictures.back()) continue;
+    pictures.push_back(std::move(picture));
+    times.push_back(frame.at);
   }
-  EXPECT_EQ(total, std::llround(end * 100) - std::llround(graphics.front()->at * 100))
-      << "the delays add up to the time shown, without drift";
-  EXPECT_NE(gif->frames[0].palette, gif->frames[1].palette) << "the palette rotates";
+  const std::size_t count = gif->frames.size();
+  // The first picture, shown only until the first step, is left out of the loop.
+  ASSERT_GT(pictures.size(), count + 1);
+  for (std::size_t i = 0; i < count; ++i) {
+    SCOPED_TRACE("frame " + std::to_string(i));
+    ASSERT_TRUE(SameLook(gif->frames[i], pictures[i + 1])) << "not the run's step " << i + 1;
+    EXPECT_EQ(gif->frames[i].delay,
+              std::llround(times[i + 2] * 100) - std::llround(times[i + 1] * 100));
+    EXPECT_GE(gif->frames[i].delay, 2) << "browsers would show it for 10 hundredths";
+  }
+  EXPECT_TRUE(SameLook(gif->frames.front(), pictures[count + 1]))
+      << "the step after the last frame is not the first frame: the loop jumps";
+  // It is the first time round from --seconds on, and no earlier one.
+  EXPECT_GE(times[count + 1], loop.least);
+  for (std::size_t i = 2; i <= count; ++i) {
+    if (times[i] >= loop.least) {
+      EXPECT_FALSE(SameLook(gif->frames.front(), pictures[i])) << "an earlier return, step " << i;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Adapters, GifLoop,
+    ::testing::Values(LoopCase{"vga", screen::Adapter::Vga, {}, 2},
+                      LoopCase{"ega", screen::Adapter::Ega, {"--seconds", "1"}, 1},
+                      LoopCase{"cga", screen::Adapter::Cga, {}, 2},
+                      LoopCase{"mcga", screen::Adapter::Mcga, {"--seconds", "0"}, 0},
+                      LoopCase{"hercules", screen::Adapter::Hercules, {"--seconds", "3.3"}, 3.3},
+                      LoopCase{"egamono", screen::Adapter::EgaMono, {}, 2}),
+    [](const ::testing::TestParamInfo<LoopCase>& shown) { return std::string(shown.param.name); });
+
+// No delay below two hundredths: a picture shown for less gives its time to the next.
+TEST(GifRecorder, APictureShownUnderTwoHundredthsGivesItsTimeToTheNext) {
+  const ScratchFolder folder;
+  const std::string path = folder.Path("short.gif");
+  host::Picture picture;
+  picture.width = 2;
+  picture.height = 1;
+  picture.pixels = {0, 1};
+  picture.palette = {{0, 0, 0}, {63, 0, 0}};
+  std::vector<host::Picture> steps(4, picture);
+  for (std::size_t i = 0; i < steps.size(); ++i)
+    steps[i].palette[1] = {static_cast<uint8_t>(10 * i), 0, 0};
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  ASSERT_NE(file, nullptr);
+  {
+    host::GifRecorder gif(file);
+    gif.Show(steps[0], 0);
+    gif.Show(steps[1], 0.012);  // steps[0] for 1 hundredth: left out, its time to steps[1]
+    gif.Show(steps[2], 0.10);
+    gif.Show(steps[3], 0.29);
+    std::string error;
+    ASSERT_TRUE(gif.Finish(0.30, error)) << error;  // steps[3] for 1 hundredth at the end
+  }
+  std::fclose(file);
+  const auto read = ReadGif(path);
+  ASSERT_TRUE(read);
+  ASSERT_EQ(read->frames.size(), 2U);
+  EXPECT_EQ(read->frames[0].palette[1], Scaled(steps[1].palette[1]));
+  EXPECT_EQ(read->frames[0].delay, 10);
+  EXPECT_EQ(read->frames[1].palette[1], Scaled(steps[2].palette[1]));
+  EXPECT_EQ(read->frames[1].delay, 19);
 }
 
 TEST(CaptureRun, AGifOfARunThatNeverLeftTextIsItsTextScreen) {
@@ -327,29 +387,33 @@ TEST(CaptureRun, AGifOfARunThatNeverLeftTextIsItsTextScreen) {
   EXPECT_EQ(gif->aspectByte, host::GifAspectByte(png->perUnitX, png->perUnitY));
 }
 
-TEST(CaptureRun, TheScaledGifHasSquarePixelsAtFourToThree) {
+TEST(CaptureRun, TheScaledGifRepeatsEveryRowAWholeNumberOfTimes) {
   const ScratchFolder folder;
   const auto result = Capture({"--adapter", "ega", "--start-time", "43200", "--seconds", "0.6",
-                               "--gif", folder.Path("anim.gif"), "--scale", "1"});
+                               "--gif", folder.Path("anim.gif"), "--scale", "2"});
   ASSERT_EQ(result.status, 0) << result.err;
   const auto exact = ReadGif(folder.Path("anim.gif"));
-  const auto scaled = ReadGif(folder.Path("anim-x1.gif"));
+  const auto scaled = ReadGif(folder.Path("anim-x2.gif"));
   ASSERT_TRUE(exact && scaled);
   EXPECT_EQ(exact->width, 640);
   EXPECT_EQ(exact->height, 350);
-  EXPECT_EQ(scaled->width, 640);
-  EXPECT_EQ(scaled->height, 480);
-  EXPECT_EQ(scaled->aspectByte, 0) << "square pixels";
+  // Each pixel a 2 x 3 block: 1280 x 1050, within 10% of 4:3, the rest in the aspect byte.
+  EXPECT_EQ(scaled->width, 1280);
+  EXPECT_EQ(scaled->height, 1050);
+  EXPECT_EQ(scaled->aspectByte, host::GifAspectByte(3 * 1280, 4 * 1050));
   EXPECT_TRUE(scaled->loops);
   ASSERT_EQ(scaled->frames.size(), exact->frames.size());
   ASSERT_GT(exact->frames.size(), 5U);
   for (std::size_t i = 0; i < exact->frames.size(); ++i) {
     SCOPED_TRACE("frame " + std::to_string(i));
-    host::Picture picture;
-    picture.width = exact->width;
-    picture.height = exact->height;
-    picture.pixels = exact->frames[i].pixels;
-    EXPECT_EQ(scaled->frames[i].pixels, host::ScaledForDisplay(picture, 1).pixels);
+    const std::vector<uint8_t>& source = exact->frames[i].pixels;
+    const std::vector<uint8_t>& big = scaled->frames[i].pixels;
+    ASSERT_EQ(big.size(), 1280U * 1050U);
+    std::size_t uneven = 0;
+    for (std::size_t y = 0; y < 1050; ++y)
+      for (std::size_t x = 0; x < 1280; ++x)
+        uneven += big[y * 1280 + x] != source[(y / 3) * 640 + x / 2] ? 1 : 0;
+    EXPECT_EQ(uneven, 0U) << "pixels that are not their source pixel's 2 x 3 block";
     EXPECT_EQ(scaled->frames[i].palette, exact->frames[i].palette);
     EXPECT_EQ(scaled->frames[i].delay, exact->frames[i].delay);
   }

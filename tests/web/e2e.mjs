@@ -29,7 +29,7 @@ after(async () => {
 
 // A fresh page at `query`, its errors collected (a page error fails the test that opened it).
 async function open(query = '') {
-  const page = await browser.newPage();
+  const page = await browser.newPage({ viewport: { width: 1280, height: 960 } });
   page.errors = [];
   page.on('pageerror', (error) => page.errors.push(error.message));
   await page.goto(`${served.origin}/${query}`);
@@ -75,6 +75,43 @@ test('the VGA ring appears in at least 12 colours and its palette moves', async 
   const box = await canvas.boundingBox();
   assert.ok(Math.abs(box.width / box.height - 4 / 3) < 0.01, `the canvas shows ${box.width} x ${box.height}`);
   assert.equal(await canvas.evaluate((element) => getComputedStyle(element).imageRendering), 'pixelated');
+  // As large as the area under the heading allows at the window's rule: no multiple of 640 x 480
+  // of 2 or more fits 1280 x 960 less the heading, so sharp 4:3 fills the height.
+  const area = await page.evaluate(() => {
+    const screen = document.getElementById('screen');
+    return { width: screen.clientWidth, height: screen.clientHeight };
+  });
+  assert.ok(area.height < 960 && area.height > 480, `the area is ${area.width} x ${area.height}`);
+  const wantHeight = Math.min(area.height, Math.floor(area.width * 3 / 4));
+  assert.equal(box.height, wantHeight, `the picture is ${box.width} x ${box.height} in ${area.width} x ${area.height}`);
+  assert.equal(box.width, Math.floor((wantHeight * 4 + 1) / 3));
+  await close(page);
+});
+
+test('the page says what it is and which keys end it, and has the icon as its favicon', async () => {
+  const page = await open();
+  assert.equal(await page.locator('h1').textContent(), 'Halvo');
+  assert.match(await page.locator('#about').textContent(), /palette[\s\S]*Any\s+key[\s\S]*click ends it/);
+  const icon = await page.evaluate(async () => {
+    const link = document.querySelector('link[rel=icon]');
+    const response = await fetch(link.href);
+    const bytes = new Uint8Array(await response.arrayBuffer());
+    return { status: response.status, type: response.headers.get('content-type'), signature: Array.from(bytes.slice(1, 4)) };
+  });
+  assert.deepEqual(icon, { status: 200, type: 'image/png', signature: [0x50, 0x4e, 0x47] });
+  await close(page);
+});
+
+test('going from the top of the page to the adapter menu does not cross the picture', async () => {
+  const page = await open();
+  await waitForState(page, animating(12), 'the mode 12 picture');
+  const menu = await page.locator('#adapter').boundingBox();
+  const picture = await page.locator('#display').boundingBox();
+  assert.ok(menu.y + menu.height <= picture.y, 'the menu is not above the picture');
+  await page.mouse.move(640, 1);
+  await page.mouse.move(menu.x + menu.width / 2, menu.y + menu.height / 2, { steps: 10 });
+  await page.waitForTimeout(400);
+  assert.equal((await canvasState(page)).state, 'running', 'reaching the menu ended the run');
   await close(page);
 });
 
@@ -131,6 +168,21 @@ test('adapter=nonesuch is refused with the valid adapters named', async () => {
   await close(page);
 });
 
+test('a setting given twice is refused; the menu then loads the settings that were taken', async () => {
+  let page = await open('?adapter=ega&adapter=vga');
+  await waitForState(page, (s) => s.state === 'refused', 'the refusal');
+  assert.equal(await page.locator('#message').textContent(),
+               "adapter is given twice in the address ('ega' and 'vga'); give it once");
+  await close(page);
+  // An unknown setting is dropped from the address the menu builds: no dead end.
+  page = await open('?foo=bar&mouse=off');
+  await waitForState(page, (s) => s.state === 'refused', 'the refusal of foo');
+  await page.locator('#adapter').selectOption('cga');
+  await page.waitForURL((url) => url.search === '?mouse=off&adapter=cga');
+  await waitForState(page, animating(1), 'the mode 1 picture after picking cga');
+  await close(page);
+});
+
 test('rows, memory and mouse come from the address', async () => {
   // On 4000 bytes the program reports out of memory on the 43-row screen and lowers its tile
   // counts after each key; without a mouse driver, pointer motion ends nothing.
@@ -138,6 +190,9 @@ test('rows, memory and mouse come from the address', async () => {
   await waitForState(page, (s) => s.state === 'running' && s.mode === '0' && Number(s.frames) >= 2, 'the text screen');
   const shown = await page.evaluate(() => HalvoPage.shown());
   assert.deepEqual([shown.width, shown.height], [640, 350], 'not the 43-row EGA text screen');
+  // The out-of-memory report waits for a key, and the status line says so.
+  await waitForState(page, (s) => s.waitingForKey === '1', 'the wait for a key');
+  assert.match(await status(page), /press a key/);
   let keys = 0;
   for (; keys < 40 && (await canvasState(page)).pictureMode !== '9'; ++keys) {
     await page.keyboard.press('Enter');
@@ -145,6 +200,7 @@ test('rows, memory and mouse come from the address', async () => {
   }
   assert.ok(keys >= 1, 'the program did not wait for a key after running out of memory');
   await waitForState(page, animating(9), 'the mode 9 picture after the out-of-memory keys');
+  assert.doesNotMatch(await status(page), /press a key/, 'the animation still says press a key');
   const box = await page.locator('#display').boundingBox();
   await page.mouse.move(box.x + 10, box.y + 10);
   await page.mouse.move(box.x + box.width - 10, box.y + box.height - 10, { steps: 5 });

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <deque>
 #include <exception>
+#include <functional>
 #include <optional>
 #include <utility>
 
@@ -43,6 +44,34 @@ std::optional<std::string> InputEvents(const CaptureOptions& options,
   }
   return ReadEventScript(options.inputPath, events);
 }
+
+// The headless host, with the keys held back while `holdKeys` says so and the program is not
+// waiting for one: the one key of a run that writes a GIF waits until the animation has come
+// round to where its loop began.
+class KeyHoldingHost final : public host::HeadlessHost {
+ public:
+  using HeadlessHost::HeadlessHost;
+  std::function<bool()> holdKeys;
+
+  void WaitingForKey(bool waiting) override { waiting_ = waiting; }
+
+  void PollInput(std::vector<screen::InputEvent>& events) override {
+    std::vector<screen::InputEvent> arrived;
+    HeadlessHost::PollInput(arrived);
+    const bool hold = !waiting_ && holdKeys && holdKeys();
+    if (!hold) {
+      events.insert(events.end(), held_.begin(), held_.end());
+      held_.clear();
+    }
+    for (screen::InputEvent& event : arrived)
+      (hold && event.kind == screen::InputEvent::Kind::Key ? held_ : events)
+          .push_back(std::move(event));
+  }
+
+ private:
+  std::vector<screen::InputEvent> held_;
+  bool waiting_ = false;
+};
 
 // A picture file: the last picture as a PNG, or the animation as a GIF, each at its scale.
 struct PictureOutput {
@@ -179,7 +208,7 @@ int RunCapture(const std::vector<std::string>& args, std::ostream& out, std::ost
 
   double lastEvent = 0;
   for (const host::ScriptedEvent& event : events) lastEvent = std::max(lastEvent, event.at);
-  host::HeadlessHost machineHost(options.startTime ? *options.startTime : host::LocalTimeOfDay());
+  KeyHoldingHost machineHost(options.startTime ? *options.startTime : host::LocalTimeOfDay());
   for (host::ScriptedEvent& event : events) machineHost.At(event.at, std::move(event.event));
   const double limit = options.limit ? *options.limit : lastEvent + kLimitAfterLastEvent;
   machineHost.StopAfter(limit, kLimitStatus);
@@ -196,6 +225,18 @@ int RunCapture(const std::vector<std::string>& args, std::ostream& out, std::ost
     if (output.kind == PictureOutput::Kind::Gif)
       output.gif.emplace(output.file.stream(), output.scale);
   const bool animated = outputs.Animated();
+  // The one key of a GIF's run comes when the palette has come round (whole cycles, so that the
+  // GIF loops seamlessly); a script's own times stand.
+  if (animated && options.inputPath.empty()) {
+    for (PictureOutput& output : outputs.pictures)
+      if (output.gif) output.gif->LoopFrom(options.keySeconds);
+    // Before the picture the key is held too, so that a key due at once still waits for it.
+    machineHost.holdKeys = [&outputs] {
+      return std::ranges::any_of(outputs.pictures, [](const PictureOutput& output) {
+        return output.gif && (!output.gif->anyShown() || output.gif->loopOpen());
+      });
+    };
+  }
   Shown shown;
   machineHost.onPresent = [&](const screen::Display& display, double at) {
     if (!wantPictures) return;

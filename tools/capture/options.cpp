@@ -35,7 +35,9 @@ The run:
   --start-time SECONDS  the emulated time of day at the start, in seconds since midnight
                         (fractions allowed, below 86400); with it every output is the same,
                         byte for byte, on every run. Default: the time of day now
-  --seconds T           press a key T emulated seconds after the start (default 2)
+  --seconds T           press a key T emulated seconds after the start (default 2); with --gif
+                        the key waits from T until the palette has come round to where the
+                        animation began, so T is rounded up to whole palette cycles
   --input FILE          play a script of timed events instead, one a line:
                           T key CHAR        a keystroke: one character, ESC, SPACE or ENTER
                           T move DX DY      pointer motion in the mouse driver's virtual pixels
@@ -51,12 +53,17 @@ The outputs, each written whole or not at all:
   --png FILE            the last picture shown before the return to text mode (the text screen
                         for a run that never left it): an indexed PNG whose pixel values are
                         the attributes, with the display's palette and the mode's pixel aspect
-  --gif FILE            the animation as a looping GIF: one frame per presented change of the
-                        graphics screen, each shown for its emulated time (the text screen when
-                        the run never left it)
-  --scale N             also write the picture and the animation N times larger (1-16) with
-                        square pixels showing 4:3, as FILE with -xN before the extension
-                        (shot-x2.png, anim-x2.gif): 640x350 and 640x200 come out 640x480 at 1
+  --gif FILE            the animation as a GIF that loops seamlessly: whole palette cycles
+                        from the first step, one frame per presented change of the graphics
+                        screen, each shown for its emulated time and none under 2 hundredths
+                        (with --input, the script's times; the text screen when the run never
+                        left it)
+  --scale N             also write the picture and the animation N times larger (1-16), as
+                        FILE with -xN before the extension (shot-x2.png, anim-x2.gif): the PNG
+                        with square pixels showing 4:3 (640x350 and 640x200 come out 640x480
+                        at 1); the GIF N times as wide with each row repeated the whole number
+                        of times nearest 4:3, so every pixel is an even block (640x200 at 1 is
+                        640x400, 640x350 at 2 is 1280x1050)
   --trace FILE          the run's trace as JSON Lines: every mode request, the text screen when
                         it is left and at the end, palette changes, colour sets, the exit status
   An existing file is replaced only when the run is over, keeping its permissions; a symbolic

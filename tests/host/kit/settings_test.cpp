@@ -108,6 +108,14 @@ INSTANTIATE_TEST_SUITE_P(
         GoodCase{Program::Capture, {"--text-rows", "43", "--adapter", "egamono"}, {},
                  "egamono rows=43 memory=393216 mouse=on frontend=auto fullscreen=no "
                  "scaling=sharp trace="},
+        // Names are read in any case.
+        GoodCase{Program::Capture, {"--adapter=EGA", "--text-rows", "43"}, {},
+                 "ega rows=43 memory=393216 mouse=on frontend=auto fullscreen=no "
+                 "scaling=sharp trace="},
+        GoodCase{Program::Halvo, {"--frontend", "Terminal"},
+                 {{"HALVO_ADAPTER", "Hercules"}, {"HALVO_SCALING", "INTEGER"}},
+                 "hercules rows=25 memory=393216 mouse=on frontend=terminal fullscreen=no "
+                 "scaling=integer trace="},
         GoodCase{Program::Halvo, {"--adapter", "cga", "--adapter", "hercules"}, {},
                  "hercules rows=25 memory=393216 mouse=on frontend=auto fullscreen=no "
                  "scaling=sharp trace="},
@@ -152,7 +160,8 @@ INSTANTIATE_TEST_SUITE_P(
     Table, BadSettings,
     ::testing::Values(
         BadCase{Program::Halvo, {"--adapter", "svga"}, {},
-                "--adapter: unknown adapter 'svga'; valid values are " + std::string(kAdapters)},
+                "--adapter: unknown adapter 'svga'; did you mean vga? valid values are " +
+                    std::string(kAdapters)},
         BadCase{Program::Halvo, {"--adapter", ""}, {},
                 "--adapter: unknown adapter ''; valid values are " + std::string(kAdapters)},
         BadCase{Program::Halvo, {}, {{"HALVO_ADAPTER", ""}},
@@ -160,8 +169,22 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{Program::Halvo, {}, {{"HALVO_ADAPTER", "vga\x1b[2J\nnext"}},
                 "HALVO_ADAPTER: unknown adapter 'vga\\x1b[2J\\x0anext'; valid values are " +
                     std::string(kAdapters)},
-        BadCase{Program::Capture, {"--adapter=EGA"}, {},
-                "--adapter: unknown adapter 'EGA'; valid values are " + std::string(kAdapters)},
+        // A near miss, in any case, is named; the nearest names only, every one as near.
+        BadCase{Program::Capture, {"--adapter=EGA6"}, {},
+                "--adapter: unknown adapter 'EGA6'; did you mean ega or ega64? valid values are " +
+                    std::string(kAdapters)},
+        BadCase{Program::Halvo, {}, {{"HALVO_ADAPTER", "herculse"}},
+                "HALVO_ADAPTER: unknown adapter 'herculse'; did you mean hercules? valid values "
+                "are " + std::string(kAdapters)},
+        BadCase{Program::Halvo, {"--adapter", "ga"}, {},
+                "--adapter: unknown adapter 'ga'; did you mean vga, ega or cga? valid values "
+                "are " + std::string(kAdapters)},
+        // Two edits reach any three-letter name from a one- or two-letter value: no guess.
+        BadCase{Program::Halvo, {"--adapter", "x"}, {},
+                "--adapter: unknown adapter 'x'; valid values are " + std::string(kAdapters)},
+        BadCase{Program::Halvo, {"--adapter", "svgaplus"}, {},
+                "--adapter: unknown adapter 'svgaplus'; valid values are " +
+                    std::string(kAdapters)},
         BadCase{Program::Halvo, {"--text-rows", "30"}, {},
                 "--text-rows: '30' text rows cannot be shown on the vga adapter; valid values "
                 "are 25, 43, 50"},
@@ -199,8 +222,15 @@ INSTANTIATE_TEST_SUITE_P(
                 "HALVO_FRONTEND: unknown frontend ''; valid values are window, terminal"},
         BadCase{Program::Halvo, {"--scaling", "smooth"}, {},
                 "--scaling: unknown scaling 'smooth'; valid values are sharp, integer"},
-        BadCase{Program::Halvo, {}, {{"HALVO_SCALING", "Sharp"}},
-                "HALVO_SCALING: unknown scaling 'Sharp'; valid values are sharp, integer"},
+        BadCase{Program::Halvo, {}, {{"HALVO_SCALING", "Shrap"}},
+                "HALVO_SCALING: unknown scaling 'Shrap'; did you mean sharp? valid values are "
+                "sharp, integer"},
+        BadCase{Program::Halvo, {"--frontend", "termnial"}, {},
+                "--frontend: unknown frontend 'termnial'; did you mean terminal? valid values "
+                "are window, terminal"},
+        BadCase{Program::Halvo, {"--frontend=WINDOWS"}, {},
+                "--frontend: unknown frontend 'WINDOWS'; did you mean window? valid values are "
+                "window, terminal"},
         // The command line's own shape.
         BadCase{Program::Halvo, {"--adapter"}, {},
                 "--adapter needs a value (an adapter name); see halvo --help"},

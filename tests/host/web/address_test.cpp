@@ -29,9 +29,9 @@ TEST(AddressSettings, EverySettingIsTakenWhateverItsPlace) {
   EXPECT_EQ(machine.memoryBytes, 4000);
 }
 
-TEST(AddressSettings, ValuesAreDecodedAndALaterRepeatWins) {
+TEST(AddressSettings, ValuesAreDecodedAndNamesReadInAnyCase) {
   screen::MachineConfig machine;
-  EXPECT_FALSE(ReadAddressSettings("adapter=cga&adapter=%65%67a%36%34&m%6Fuse=of%66", machine));
+  EXPECT_FALSE(ReadAddressSettings("adapter=%45%67a%36%34&m%6Fuse=of%66", machine));
   EXPECT_EQ(machine.adapter, screen::Adapter::Ega64);
   EXPECT_FALSE(machine.mouse);
 }
@@ -39,15 +39,18 @@ TEST(AddressSettings, ValuesAreDecodedAndALaterRepeatWins) {
 struct Refusal {
   const char* query;
   const char* message;
+  const char* refused;  // the setting the page leaves out of its next address
 };
 
 class AddressRefusal : public testing::TestWithParam<Refusal> {};
 
 TEST_P(AddressRefusal, NamesTheSettingAndTheValidValuesAndChangesNothing) {
   screen::MachineConfig machine;
-  const std::optional<std::string> error = ReadAddressSettings(GetParam().query, machine);
+  std::string refused;
+  const std::optional<std::string> error = ReadAddressSettings(GetParam().query, machine, &refused);
   ASSERT_TRUE(error);
   EXPECT_EQ(*error, GetParam().message);
+  EXPECT_EQ(refused, GetParam().refused);
   EXPECT_EQ(machine.adapter, screen::Adapter::Vga);
   EXPECT_EQ(machine.memoryBytes, screen::kDefaultMemory);
 }
@@ -57,22 +60,33 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         Refusal{"?adapter=nonesuch",
                 "adapter: unknown adapter 'nonesuch'; valid values are vga, mcga, ega, ega64, cga, "
-                "egamono, hercules, mda"},
+                "egamono, hercules, mda",
+                "adapter"},
         Refusal{"?adapter",
                 "adapter: unknown adapter ''; valid values are vga, mcga, ega, ega64, "
-                "cga, egamono, hercules, mda"},
+                "cga, egamono, hercules, mda",
+                "adapter"},
         Refusal{"?memory=4000&adapter=cga&rows=43",
-                "rows: '43' text rows cannot be shown on the cga adapter; valid values are 25"},
+                "rows: '43' text rows cannot be shown on the cga adapter; valid values are 25",
+                "rows"},
         Refusal{"?memory=-1",
                 "memory: '-1' is not a memory size; give a positive whole number of bytes up to "
-                "2147483647 (the default is 393216)"},
-        Refusal{"?mouse=yes", "mouse: 'yes' is not valid; use on or off"},
+                "2147483647 (the default is 393216)",
+                "memory"},
+        Refusal{"?mouse=yes", "mouse: 'yes' is not valid; use on or off", "mouse"},
         Refusal{
             "?memory=4000&colour=red",
             "unknown setting 'colour' in the address; valid settings are adapter, rows, memory, "
-            "mouse"},
+            "mouse",
+            "colour"},
         Refusal{"?adapter=vga%",
-                "adapter: unknown adapter 'vga%'; valid values are vga, mcga, ega, "
-                "ega64, cga, egamono, hercules, mda"}));
+                "adapter: unknown adapter 'vga%'; did you mean vga? valid values are vga, mcga, "
+                "ega, ega64, cga, egamono, hercules, mda",
+                "adapter"},
+        // A setting given twice is refused, whether the values agree or not, encoded or not.
+        Refusal{"?adapter=ega&adapter=vga",
+                "adapter is given twice in the address ('ega' and 'vga'); give it once", "adapter"},
+        Refusal{"?rows=25&memory=9000&r%6Fws=25",
+                "rows is given twice in the address ('25' and '25'); give it once", "rows"}));
 
 }  // namespace
