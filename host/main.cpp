@@ -60,7 +60,7 @@ int Show(const host::Settings& settings, const host::TraceFunction& trace) {
     reason = host::WindowUnavailableReason();
     if (reason.empty()) {
       frontend = host::Frontend::Window;
-    } else if (const host::TerminalEnds ends{isatty(STDIN_FILENO) != 0, isatty(STDOUT_FILENO) != 0};
+    } else if (const host::TerminalEnds ends = host::TerminalEndsOf(STDIN_FILENO, STDOUT_FILENO);
                ends.input && ends.output) {
       frontend = host::Frontend::Terminal;
     } else {

@@ -54,14 +54,31 @@ std::string CannotOpenWindow(std::string_view reason) {
   return WithAdvice("cannot open a window: ", reason, "", kNoWindowAdvice);
 }
 
-std::string NowhereToShow(std::string_view reason, TerminalEnds ends) {
+TerminalEnds TerminalEndsOf(int input, int output) {
+  TerminalEnds ends{isatty(input) != 0, isatty(output) != 0, {}, {}};
+  if (!ends.input) ends.inputIs = WhatIs(input);
+  if (!ends.output) ends.outputIs = WhatIs(output);
+  return ends;
+}
+
+std::string NowhereToShow(std::string_view reason, const TerminalEnds& ends) {
   // A run started from a terminal with one end piped or redirected has a terminal: telling it to
   // run in one would not help; the pipe is what stands in the way.
-  const std::string_view noTerminal =
-      !ends.input && !ends.output
-          ? "), and neither standard input nor standard output is a terminal"
-      : !ends.output ? "), and standard output is not a terminal"
-                     : "), and standard input is not a terminal";
+  const auto is = [](const std::string& what) { return what.empty() ? "not a terminal" : what; };
+  std::string noTerminal = "), and ";
+  if (!ends.input && !ends.output) {
+    noTerminal += "neither standard input nor standard output is a terminal";
+    if (!ends.inputIs.empty() && !ends.outputIs.empty())
+      noTerminal.append(" (standard input is ")
+          .append(ends.inputIs)
+          .append(", standard output ")
+          .append(ends.outputIs)
+          .append(")");
+  } else if (!ends.output) {
+    noTerminal.append("standard output is ").append(is(ends.outputIs));
+  } else {
+    noTerminal.append("standard input is ").append(is(ends.inputIs));
+  }
   const std::string_view terminalAdvice =
       !ends.input && !ends.output ? "run halvo in a terminal"
       : !ends.output ? "run halvo in the terminal without piping or redirecting its output"

@@ -33,14 +33,19 @@ std::string NoTerminal(std::string_view notTerminals, bool oneIsTerminal);
 
 // "cannot open a window: `reason`." and the advice on the next line, without a final line end.
 std::string CannotOpenWindow(std::string_view reason);
-// Which ends of the run are a terminal: the terminal frontend needs both.
+// Which ends of the run are a terminal: the terminal frontend needs both. Where an end is none,
+// what it is instead ("/dev/null", "a pipe"), or empty where that is not known.
 struct TerminalEnds {
   bool input = false, output = false;
+  std::string inputIs, outputIs;
 };
+
+// The ends standard input `input` and standard output `output` are.
+TerminalEnds TerminalEndsOf(int input, int output);
 
 // "no display to show the picture on (`reason`), and ..." naming the end that is no terminal,
 // with the advice that fits it on the next line: a piped or redirected run (halvo | cat) is told
 // to run without the pipe, a run with no terminal at all to run in one.
-std::string NowhereToShow(std::string_view reason, TerminalEnds ends);
+std::string NowhereToShow(std::string_view reason, const TerminalEnds& ends);
 
 }  // namespace host
