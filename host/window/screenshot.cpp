@@ -164,41 +164,62 @@ bool WriteScaledPng(const std::vector<uint32_t>& pixels, const FrameSize& size, 
   return true;
 }
 
+// Renames `from` to `to` unless `to` exists (errno EEXIST then); by a hard link where the file
+// system cannot rename so.
+bool PutInPlace(const std::string& from, const std::string& to) {
+  if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
+  if (errno != EINVAL && errno != ENOSYS) return false;
+  if (link(from.c_str(), to.c_str()) != 0) return false;
+  unlink(from.c_str());
+  return true;
+}
+
 // Writes the PNG into `folder` under the first free name: its path, or nothing with `error`
-// and `failure` (the errno of a file that could not be made) set.
+// and `failure` (the errno of a file that could not be made) set. It is written beside under a
+// hidden name and linked into place whole: a viewer watching the folder never sees it half
+// written, and an existing file, or one that appears meanwhile, is never written over.
 std::optional<std::string> WriteInto(const std::string& folder, const std::vector<uint32_t>& pixels,
                                      const FrameSize& size, const std::tm& localTime,
                                      std::string& error, int& failure) {
   failure = 0;
+  std::string temporary = folder + "/.halvo-screenshot-XXXXXX";
+  const int descriptor = mkostemp(temporary.data(), O_CLOEXEC);
+  if (descriptor < 0) {
+    failure = errno;
+    error = "cannot create a file in " + folder + ": " + std::strerror(failure);
+    return std::nullopt;
+  }
+  // mkostemp makes the file private; a picture is for sharing, as the umask allows.
+  const mode_t mask = umask(0);
+  umask(mask);
+  fchmod(descriptor, 0644 & ~mask);
+  std::FILE* file = fdopen(descriptor, "wb");
+  if (file == nullptr) {
+    error = "cannot write in " + folder + ": " + std::strerror(errno);
+    close(descriptor);
+    unlink(temporary.c_str());
+    return std::nullopt;
+  }
+  std::string writeError;
+  const bool written = WriteScaledPng(pixels, size, file, writeError);
+  const bool flushed = std::fflush(file) == 0 && fsync(descriptor) == 0;
+  const int flushErrno = errno;
+  const bool closed = std::fclose(file) == 0;
+  if (!written || !flushed || !closed) {
+    unlink(temporary.c_str());  // nothing half-written is left
+    error =
+        "cannot write in " + folder + ": " + (!written ? writeError : std::strerror(flushErrno));
+    return std::nullopt;
+  }
   for (int attempt = 1; attempt <= 100; ++attempt) {
     const std::string path = folder + "/" + ScreenshotName(localTime, attempt);
-    // O_EXCL: an existing file, or one that appears meanwhile, is never written over.
-    const int descriptor = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-    if (descriptor < 0 && errno == EEXIST) continue;
-    if (descriptor < 0) {
-      failure = errno;
-      error = "cannot create " + path + ": " + std::strerror(failure);
-      return std::nullopt;
-    }
-    std::FILE* file = fdopen(descriptor, "wb");
-    if (file == nullptr) {
-      close(descriptor);
-      unlink(path.c_str());
-      error = "cannot write " + path + ": " + std::strerror(errno);
-      return std::nullopt;
-    }
-    std::string writeError;
-    const bool written = WriteScaledPng(pixels, size, file, writeError);
-    const bool flushed = std::fflush(file) == 0 && fsync(descriptor) == 0;
-    const int flushErrno = errno;
-    const bool closed = std::fclose(file) == 0;
-    if (!written || !flushed || !closed) {
-      unlink(path.c_str());  // nothing half-written is left
-      error = "cannot write " + path + ": " + (!written ? writeError : std::strerror(flushErrno));
-      return std::nullopt;
-    }
-    return path;
+    if (PutInPlace(temporary, path)) return path;
+    if (errno == EEXIST) continue;
+    error = "cannot create " + path + ": " + std::strerror(errno);
+    unlink(temporary.c_str());
+    return std::nullopt;
   }
+  unlink(temporary.c_str());
   error = "every screenshot name for this second is taken in " + folder;
   return std::nullopt;
 }

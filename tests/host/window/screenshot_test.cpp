@@ -206,9 +206,12 @@ TEST_F(SaveScreenshotTest, GoesToTheWorkingFolderWhenThePicturesFolderCannotTake
   EXPECT_FALSE(
       host::window::SaveScreenshot(picture, "/dev/null", "/proc/no-such-folder", time, error_));
   EXPECT_EQ(error_,
-            "cannot create /proc/no-such-folder/halvo-2026-12-23-190036.png: No such file or "
-            "directory (the pictures folder /dev/null is not a folder; set XDG_PICTURES_DIR to a "
-            "folder you can write to)");
+            "cannot create a file in /proc/no-such-folder: No such file or directory (the "
+            "pictures folder /dev/null is not a folder; set XDG_PICTURES_DIR to a folder you can "
+            "write to)");
+  // Each went into place whole: no temporary is left beside them.
+  for (const auto& entry : std::filesystem::directory_iterator(work))
+    EXPECT_EQ(entry.path().filename().string().rfind("halvo-", 0), 0u) << entry.path();
   EXPECT_FALSE(host::window::SaveScreenshot({0, 0, {}, &colours_}, folder_, work, time, error_));
   EXPECT_EQ(error_, "there is no picture to save yet");
 }
