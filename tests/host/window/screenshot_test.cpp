@@ -90,10 +90,12 @@ ReadPng Read(const std::string& path) {
   png_read_update_info(png, info);
   std::vector<png_byte> bytes(static_cast<std::size_t>(read.width * read.height * 3));
   std::vector<png_bytep> rows;
+  rows.reserve(static_cast<std::size_t>(read.height));
   for (int y = 0; y < read.height; ++y) rows.push_back(bytes.data() + y * read.width * 3);
   png_read_image(png, rows.data());
   png_destroy_read_struct(&png, &info, nullptr);
   std::fclose(file);
+  read.pixels.reserve(bytes.size() / 3);
   for (std::size_t i = 0; i < bytes.size(); i += 3)
     read.pixels.push_back({bytes[i], bytes[i + 1], bytes[i + 2]});
   return read;
