@@ -1,8 +1,10 @@
 # shellcheck shell=bash
-# A virtual X server for the window's tests and benchmarks; sourced by tests/scripts/window_e2e.sh
-# and bench/window_perf.sh, which call stop_xvfb from their own clean-up.
+# A virtual X server for the window's tests and benchmarks, and a window manager on it; sourced
+# by tests/scripts/window_e2e.sh and bench/window_perf.sh, which call stop_xvfb (and
+# stop_openbox) from their own clean-up.
 
 xvfb_pid=""
+openbox_pid=""
 
 # start_xvfb FOLDER SCREEN: starts Xvfb with one screen of SCREEN (WIDTHxHEIGHTxDEPTH), its log
 # in FOLDER/xvfb.log, waits up to 5 seconds until it takes clients and points DISPLAY at it;
@@ -39,4 +41,33 @@ stop_xvfb() {
     wait "$xvfb_pid" 2>/dev/null || true
   fi
   xvfb_pid=""
+}
+
+# start_openbox FOLDER: starts the openbox window manager on DISPLAY with its default settings
+# (none of the user's), its log in FOLDER/openbox.log, and waits up to 10 seconds until it manages
+# windows (it names itself on the root window). Returns 1, with the log, when it does not.
+start_openbox() {
+  local folder=$1
+  mkdir -p "$folder/openbox-config"
+  XDG_CONFIG_HOME="$folder/openbox-config" openbox --sm-disable >"$folder/openbox.log" 2>&1 &
+  openbox_pid=$!
+  local _
+  for _ in $(seq 200); do
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && return 0
+    kill -0 "$openbox_pid" 2>/dev/null || break
+    sleep 0.05
+  done
+  echo "openbox did not start:"
+  cat "$folder/openbox.log"
+  return 1
+}
+
+# Ends the window manager if it runs; it leaves its mark on the root window behind, which no
+# later test looks at.
+stop_openbox() {
+  if [[ -n "$openbox_pid" ]]; then
+    kill "$openbox_pid" 2>/dev/null || true
+    wait "$openbox_pid" 2>/dev/null || true
+  fi
+  openbox_pid=""
 }

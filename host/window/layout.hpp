@@ -5,8 +5,16 @@
 
 namespace host::window {
 
+// Room left round the window on the desktop for a window manager's frame (its title bar and
+// borders), which is unknown until the window is up.
+inline constexpr int kFrameAllowanceWidth = 8;
+inline constexpr int kFrameAllowanceHeight = 48;
+
 // The window's first size on a screen whose usable area is `usableWidth` x `usableHeight`: the
-// largest 4:3 size within three quarters of its width and of its height, at least 640 x 480.
+// largest whole multiple of 640 x 480, 2 or more, that fits with a frame round it, so that every
+// pixel of a 640 x 480 picture is an even block and those of the others as even as a 4:3 frame
+// lets them be; where none fits, the largest 4:3 size within three quarters of the area's width
+// and of its height, at least 640 x 480.
 FrameSize FirstWindowSize(int usableWidth, int usableHeight);
 
 }  // namespace host::window

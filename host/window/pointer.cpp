@@ -1,13 +1,13 @@
 // Following the pointer: by its place on the screen on X, by SDL's relative reports off it.
 #include "host/window/pointer.hpp"
 
-#include <SDL.h>
+#include "host/window/x11.hpp"
 
 namespace host::window {
 
-ScreenPlace PointerOnScreen() {
+std::optional<ScreenPlace> PointerOnScreen() {
   ScreenPlace place;
-  SDL_GetGlobalMouseState(&place.x, &place.y);
+  if (!x11::PointerPlace(place.x, place.y)) return std::nullopt;
   return place;
 }
 
@@ -27,12 +27,16 @@ std::optional<PointerMove> Pointer::Reported(int dx, int dy) {
 std::optional<PointerMove> Pointer::Follow() {
   if (!moved_) return std::nullopt;
   moved_ = false;
-  const ScreenPlace now = readPlace_();
+  const std::optional<ScreenPlace> now = readPlace_();
+  if (!now) {
+    known_ = false;  // where it shows again is no move
+    return std::nullopt;
+  }
   std::optional<PointerMove> move;
-  if (known_ && (now.x != place_.x || now.y != place_.y))
-    move = PointerMove{now.x - place_.x, now.y - place_.y, true, place_};
+  if (known_ && !(*now == place_))
+    move = PointerMove{now->x - place_.x, now->y - place_.y, true, place_};
   known_ = true;
-  place_ = now;
+  place_ = *now;
   return move;
 }
 

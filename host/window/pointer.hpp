@@ -1,8 +1,11 @@
 // The pointer as the emulated mouse follows it. On X it is followed by its place on the screen,
-// read when it has moved over the window: a window that moves, resizes or goes full screen
-// under a still pointer changes the pointer's place in the window but not on the screen, so
-// only the pointer's own movement moves the emulated one. Off X, SDL's relative reports are
-// followed, skipping the one after the pointer arrives or the window shifts under it.
+// asked of the X server when motion over the window was reported: a window that moves, resizes
+// or goes full screen under a still pointer changes the pointer's place in the window but not
+// on the screen, so only the pointer's own movement moves the emulated one, and a pointer put
+// elsewhere by a program (a warp, which makes no relative motion) moves it as a hand would.
+// SDL's own idea of that place is never used: it follows relative input only, and is stale
+// after a warp or a switch to full screen. Off X, SDL's relative reports are followed, skipping
+// the one after the pointer arrives or the window shifts under it.
 #pragma once
 
 #include <optional>
@@ -12,10 +15,12 @@ namespace host::window {
 // A place on the screen, in screen pixels.
 struct ScreenPlace {
   int x = 0, y = 0;
+  friend bool operator==(const ScreenPlace&, const ScreenPlace&) = default;
 };
 
-// The pointer's place on the screen, as SDL reads it from the display.
-ScreenPlace PointerOnScreen();
+// The pointer's place on the screen as the X server has it now; nothing when unknown (off X, or
+// on another screen).
+std::optional<ScreenPlace> PointerOnScreen();
 
 // A move of the pointer over the window.
 struct PointerMove {
@@ -26,7 +31,7 @@ struct PointerMove {
 
 class Pointer {
  public:
-  using PlaceReader = ScreenPlace (*)();
+  using PlaceReader = std::optional<ScreenPlace> (*)();
 
   // `onX`: follow the pointer's place on the screen, read by `readPlace`.
   explicit Pointer(bool onX, PlaceReader readPlace = PointerOnScreen)

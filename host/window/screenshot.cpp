@@ -1,17 +1,21 @@
-// Screenshots of the window as indexed PNG files in the pictures folder.
+// Screenshots of the window as PNG files of the picture as shown, in the pictures folder.
 #include "host/window/screenshot.hpp"
 
 #include <fcntl.h>
+#include <png.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <csetjmp>
 #include <cstdio>
 #include <cstring>
-#include <ctime>
 #include <fstream>
+#include <unordered_map>
+#include <vector>
 
-#include "host/kit/png.hpp"
+#include "host/window/blit.hpp"
 
 namespace host::window {
 
@@ -32,80 +36,268 @@ std::optional<std::string> PicturesEntry(const std::string& file, const std::str
     std::string value = line.substr(start + 17);
     if (value.size() >= 2 && value.front() == '"' && value.back() == '"')
       value = value.substr(1, value.size() - 2);
-    if (value.rfind("$HOME", 0) == 0) value = home + value.substr(5);
+    if (value.rfind("$HOME", 0) == 0) {
+      if (home.empty()) continue;
+      value = home + value.substr(5);
+    }
     if (value.empty() || value.front() != '/') continue;
     return value;
   }
   return std::nullopt;
 }
 
+// The picture scaled as the window scales it, one 0x00RRGGBB value a pixel.
+std::vector<uint32_t> ScaledPixels(const ScreenshotPicture& picture, const FrameSize& size) {
+  std::array<uint32_t, 256> lookup{};
+  for (std::size_t i = 0; i < lookup.size(); ++i) {
+    const Colour8 colour = (*picture.colours)[i];
+    lookup[i] = uint32_t{colour.r} << 16 | uint32_t{colour.g} << 8 | colour.b;
+  }
+  std::vector<uint32_t> pixels(static_cast<std::size_t>(size.width) * size.height);
+  const ScaleMap map = MakeScaleMap(picture.width, picture.height, {0, 0, size.width, size.height});
+  ScaleIndexed(picture.indices, lookup, map,
+               {reinterpret_cast<uint8_t*>(pixels.data()), size.width * 4});
+  return pixels;
+}
+
+// The picture's pixels as indices into `palette` (sorted), when at most 256 colours show.
+bool Indexed(const std::vector<uint32_t>& pixels, std::vector<uint32_t>& palette,
+             std::vector<uint8_t>& indices) {
+  std::unordered_map<uint32_t, uint8_t> index;
+  for (const uint32_t pixel : pixels) {
+    if (index.try_emplace(pixel, 0).second && index.size() > 256) return false;
+  }
+  palette.clear();
+  for (const auto& entry : index) palette.push_back(entry.first);
+  std::sort(palette.begin(), palette.end());
+  for (std::size_t i = 0; i < palette.size(); ++i) index[palette[i]] = static_cast<uint8_t>(i);
+  indices.resize(pixels.size());
+  std::transform(pixels.begin(), pixels.end(), indices.begin(),
+                 [&](uint32_t pixel) { return index[pixel]; });
+  return true;
+}
+
+int BitDepthFor(std::size_t colours) {
+  if (colours <= 2) return 1;
+  if (colours <= 4) return 2;
+  if (colours <= 16) return 4;
+  return 8;
+}
+
+struct PngFailure {
+  char message[200];
+};
+
+void OnPngError(png_structp png, png_const_charp message) {
+  auto* failure = static_cast<PngFailure*>(png_get_error_ptr(png));
+  std::snprintf(failure->message, sizeof failure->message, "%s", message);
+  png_longjmp(png, 1);
+}
+
+void OnPngWarning(png_structp, png_const_charp) {}
+
+// The libpng calls, kept apart so that nothing with a destructor lives across its longjmp: rows
+// of palette indices when `palette` has entries, else of 8-bit red, green and blue.
+bool EncodePng(std::FILE* file, const FrameSize& size, const png_color* palette, int colours,
+               png_bytep* rows, PngFailure& failure) {
+  png_structp png =
+      png_create_write_struct(PNG_LIBPNG_VER_STRING, &failure, OnPngError, OnPngWarning);
+  if (png == nullptr) {
+    std::snprintf(failure.message, sizeof failure.message, "out of memory");
+    return false;
+  }
+  png_infop info = png_create_info_struct(png);
+  if (info == nullptr || setjmp(png_jmpbuf(png)) != 0) {
+    png_destroy_write_struct(&png, &info);
+    if (failure.message[0] == '\0')
+      std::snprintf(failure.message, sizeof failure.message, "out of memory");
+    return false;
+  }
+  png_init_io(png, file);
+  const bool indexed = colours > 0;
+  png_set_IHDR(png, info, static_cast<png_uint_32>(size.width),
+               static_cast<png_uint_32>(size.height),
+               indexed ? BitDepthFor(static_cast<std::size_t>(colours)) : 8,
+               indexed ? PNG_COLOR_TYPE_PALETTE : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  if (indexed) png_set_PLTE(png, info, palette, colours);
+  png_set_pHYs(png, info, 1, 1, PNG_RESOLUTION_UNKNOWN);  // square pixels
+  png_write_info(png, info);
+  if (indexed) png_set_packing(png);
+  png_write_image(png, rows);
+  png_write_end(png, info);
+  png_destroy_write_struct(&png, &info);
+  return true;
+}
+
+// Writes the scaled picture to `file`.
+bool WriteScaledPng(const std::vector<uint32_t>& pixels, const FrameSize& size, std::FILE* file,
+                    std::string& error) {
+  std::vector<uint32_t> colours;
+  std::vector<uint8_t> bytes;
+  std::vector<png_color> palette;
+  std::size_t rowBytes = static_cast<std::size_t>(size.width);
+  if (Indexed(pixels, colours, bytes)) {
+    for (const uint32_t colour : colours)
+      palette.push_back(png_color{static_cast<png_byte>(colour >> 16),
+                                  static_cast<png_byte>(colour >> 8),
+                                  static_cast<png_byte>(colour)});
+  } else {
+    rowBytes *= 3;
+    bytes.resize(pixels.size() * 3);
+    for (std::size_t i = 0; i < pixels.size(); ++i) {
+      bytes[3 * i] = static_cast<uint8_t>(pixels[i] >> 16);
+      bytes[3 * i + 1] = static_cast<uint8_t>(pixels[i] >> 8);
+      bytes[3 * i + 2] = static_cast<uint8_t>(pixels[i]);
+    }
+  }
+  std::vector<png_bytep> rows;
+  rows.reserve(static_cast<std::size_t>(size.height));
+  for (int y = 0; y < size.height; ++y)
+    rows.push_back(bytes.data() + static_cast<std::ptrdiff_t>(y) * rowBytes);
+  PngFailure failure{};
+  if (!EncodePng(file, size, palette.data(), static_cast<int>(palette.size()), rows.data(),
+                 failure)) {
+    error = std::string("the PNG encoder failed: ") + failure.message;
+    return false;
+  }
+  return true;
+}
+
+// Renames `from` to `to` unless `to` exists (errno EEXIST then); by a hard link where the file
+// system cannot rename so.
+bool PutInPlace(const std::string& from, const std::string& to) {
+  if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
+  if (errno != EINVAL && errno != ENOSYS) return false;
+  if (link(from.c_str(), to.c_str()) != 0) return false;
+  unlink(from.c_str());
+  return true;
+}
+
+// Writes the PNG into `folder` under the first free name: its path, or nothing with `error`
+// and `failure` (the errno of a file that could not be made) set. It is written beside under a
+// hidden name and linked into place whole: a viewer watching the folder never sees it half
+// written, and an existing file, or one that appears meanwhile, is never written over.
+std::optional<std::string> WriteInto(const std::string& folder, const std::vector<uint32_t>& pixels,
+                                     const FrameSize& size, const std::tm& localTime,
+                                     std::string& error, int& failure) {
+  failure = 0;
+  std::string temporary = folder + "/.halvo-screenshot-XXXXXX";
+  const int descriptor = mkostemp(temporary.data(), O_CLOEXEC);
+  if (descriptor < 0) {
+    failure = errno;
+    error = "cannot create a file in " + folder + ": " + std::strerror(failure);
+    return std::nullopt;
+  }
+  // mkostemp makes the file private; a picture is for sharing, as the umask allows.
+  const mode_t mask = umask(0);
+  umask(mask);
+  fchmod(descriptor, 0644 & ~mask);
+  std::FILE* file = fdopen(descriptor, "wb");
+  if (file == nullptr) {
+    error = "cannot write in " + folder + ": " + std::strerror(errno);
+    close(descriptor);
+    unlink(temporary.c_str());
+    return std::nullopt;
+  }
+  std::string writeError;
+  const bool written = WriteScaledPng(pixels, size, file, writeError);
+  const bool flushed = std::fflush(file) == 0 && fsync(descriptor) == 0;
+  const int flushErrno = errno;
+  const bool closed = std::fclose(file) == 0;
+  if (!written || !flushed || !closed) {
+    unlink(temporary.c_str());  // nothing half-written is left
+    error =
+        "cannot write in " + folder + ": " + (!written ? writeError : std::strerror(flushErrno));
+    return std::nullopt;
+  }
+  for (int attempt = 1; attempt <= 100; ++attempt) {
+    const std::string path = folder + "/" + ScreenshotName(localTime, attempt);
+    if (PutInPlace(temporary, path)) return path;
+    if (errno == EEXIST) continue;
+    error = "cannot create " + path + ": " + std::strerror(errno);
+    unlink(temporary.c_str());
+    return std::nullopt;
+  }
+  unlink(temporary.c_str());
+  error = "every screenshot name for this second is taken in " + folder;
+  return std::nullopt;
+}
+
+// Why `folder` cannot take screenshots, after making it if it is missing; empty when it can.
+std::string Unusable(const std::string& folder) {
+  struct stat info {};
+  if (stat(folder.c_str(), &info) == 0)
+    return S_ISDIR(info.st_mode) ? "" : "the pictures folder " + folder + " is not a folder";
+  if (mkdir(folder.c_str(), 0755) == 0) return "";
+  return "the pictures folder " + folder + " cannot be made: " + std::strerror(errno);
+}
+
 }  // namespace
 
-std::string PicturesFolder(const std::function<const char*(const char*)>& variable) {
-  const char* homeValue = variable("HOME");
-  std::string home = homeValue != nullptr && *homeValue != '\0' ? homeValue : "/";
-  const char* configValue = variable("XDG_CONFIG_HOME");
-  const std::string config =
-      configValue != nullptr && *configValue == '/' ? std::string(configValue) : home + "/.config";
-  if (std::optional<std::string> entry = PicturesEntry(config + "/user-dirs.dirs", home)) {
+std::optional<std::string> PicturesFolder(const std::function<const char*(const char*)>& variable) {
+  const auto value = [&](const char* name) {
+    const char* found = variable(name);
+    return std::string(found != nullptr ? found : "");
+  };
+  // An absolute folder named for this run wins over the settings file.
+  if (const std::string named = value("XDG_PICTURES_DIR"); !named.empty() && named.front() == '/')
+    return named;
+  const std::string home = value("HOME");
+  const std::string configHome = value("XDG_CONFIG_HOME");
+  const std::string config = !configHome.empty() && configHome.front() == '/' ? configHome
+                             : home.empty()                                   ? ""
+                                                                              : home + "/.config";
+  if (!config.empty()) {
     // xdg-user-dir names the entry even before it exists; a missing one is made on saving.
-    return *entry;
+    if (std::optional<std::string> entry = PicturesEntry(config + "/user-dirs.dirs", home))
+      return entry;
   }
+  if (home.empty()) return std::nullopt;
   if (IsFolder(home + "/Pictures")) return home + "/Pictures";
   return home;
 }
 
 std::string ScreenshotName(const std::tm& localTime, int attempt) {
   char stamp[32];
-  std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H-%M-%S", &localTime);
-  std::string name = std::string("Halvo ") + stamp;
-  if (attempt > 1) name += " (" + std::to_string(attempt) + ")";
+  std::strftime(stamp, sizeof stamp, "%Y-%m-%d-%H%M%S", &localTime);
+  std::string name = std::string("halvo-") + stamp;
+  if (attempt > 1) name += "-" + std::to_string(attempt);
   return name + ".png";
 }
 
-std::optional<std::string> SaveScreenshot(const ScreenshotPicture& picture,
-                                          const std::string& folder, const std::tm& localTime,
-                                          std::string& error) {
-  if (picture.width <= 0 || picture.height <= 0 || picture.palette.size() < 256) {
+FrameSize ScreenshotSize(int width, int height) {
+  const auto fits = [](int size, int source) { return size == source || size >= 2 * source; };
+  int multiple = 1;
+  while (!(fits(640 * multiple, width) && fits(480 * multiple, height))) ++multiple;
+  return {640 * multiple, 480 * multiple};
+}
+
+std::optional<SavedScreenshot> SaveScreenshot(const ScreenshotPicture& picture,
+                                              const std::optional<std::string>& folder,
+                                              const std::string& workingFolder,
+                                              const std::tm& localTime, std::string& error) {
+  if (picture.width <= 0 || picture.height <= 0 || picture.colours == nullptr ||
+      picture.indices.size() < static_cast<std::size_t>(picture.width) * picture.height) {
     error = "there is no picture to save yet";
     return std::nullopt;
   }
-  if (!IsFolder(folder) && mkdir(folder.c_str(), 0755) != 0) {
-    error = "cannot make the pictures folder " + folder + ": " + std::strerror(errno);
-    return std::nullopt;
+  const FrameSize size = ScreenshotSize(picture.width, picture.height);
+  const std::vector<uint32_t> pixels = ScaledPixels(picture, size);
+  std::string why = folder ? Unusable(*folder) : "HOME is not set";
+  int failure = 0;
+  if (why.empty()) {
+    if (std::optional<std::string> path =
+            WriteInto(*folder, pixels, size, localTime, error, failure))
+      return SavedScreenshot{*path, ""};
+    // A folder that cannot be written to is no pictures folder either; any other fault is.
+    if (failure != EACCES && failure != EROFS && failure != EPERM) return std::nullopt;
+    why = "the pictures folder " + *folder + " cannot be written: " + std::strerror(failure);
   }
-  const host::Picture png =
-      host::IndexedPicture(picture.width, picture.height,
-                           {picture.indices.begin(), picture.indices.end()}, picture.palette);
-  for (int attempt = 1; attempt <= 100; ++attempt) {
-    const std::string path = folder + "/" + ScreenshotName(localTime, attempt);
-    // O_EXCL: an existing file, or one that appears meanwhile, is never written over.
-    const int descriptor = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-    if (descriptor < 0 && errno == EEXIST) continue;
-    if (descriptor < 0) {
-      error = "cannot create " + path + ": " + std::strerror(errno);
-      return std::nullopt;
-    }
-    std::FILE* file = fdopen(descriptor, "wb");
-    if (file == nullptr) {
-      close(descriptor);
-      unlink(path.c_str());
-      error = "cannot write " + path + ": " + std::strerror(errno);
-      return std::nullopt;
-    }
-    std::string writeError;
-    const bool written = host::WritePng(png, file, writeError);
-    const bool flushed = std::fflush(file) == 0 && fsync(descriptor) == 0;
-    const int flushErrno = errno;
-    const bool closed = std::fclose(file) == 0;
-    if (!written || !flushed || !closed) {
-      unlink(path.c_str());  // nothing half-written is left
-      error = "cannot write " + path + ": " + (!written ? writeError : std::strerror(flushErrno));
-      return std::nullopt;
-    }
-    return path;
-  }
-  error = "every screenshot name for this second is taken in " + folder;
+  if (std::optional<std::string> path =
+          WriteInto(workingFolder, pixels, size, localTime, error, failure))
+    return SavedScreenshot{*path, "in the working folder: " + why};
+  error += " (" + why + "; set XDG_PICTURES_DIR to a folder you can write to)";
   return std::nullopt;
 }
 

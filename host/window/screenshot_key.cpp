@@ -1,6 +1,8 @@
 // The screenshot key: the shown picture into the pictures folder, and its notice.
 #include "host/window/screenshot_key.hpp"
 
+#include <unistd.h>
+
 #include <cstdlib>
 #include <ctime>
 #include <iostream>
@@ -9,16 +11,33 @@
 
 namespace host::window {
 
+namespace {
+
+// The working folder as an absolute path, for the notice ("." when it cannot be told).
+std::string WorkingFolder() {
+  char* found = getcwd(nullptr, 0);
+  std::string folder = found != nullptr ? found : ".";
+  std::free(found);
+  return folder;
+}
+
+}  // namespace
+
 ScreenshotTaken TakeScreenshot(Composer& picture) {
   picture.Refresh();
   const std::time_t now = std::time(nullptr);
   std::tm local{};
   localtime_r(&now, &local);
   std::string error;
-  const std::optional<std::string> path = SaveScreenshot(
-      {picture.width(), picture.height(), picture.indices(), picture.dacColours()},
-      PicturesFolder([](const char* name) { return std::getenv(name); }), local, error);
-  if (path) return {path, "Halvo \u2014 screenshot saved to " + *path};
+  const std::optional<SavedScreenshot> saved =
+      SaveScreenshot({picture.width(), picture.height(), picture.indices(), &picture.colours()},
+                     PicturesFolder([](const char* name) { return std::getenv(name); }),
+                     WorkingFolder(), local, error);
+  if (saved) {
+    std::string notice = "Halvo \u2014 screenshot saved to " + saved->path;
+    if (!saved->note.empty()) notice += " (" + saved->note + ")";
+    return {saved->path, notice};
+  }
   std::cerr << "halvo: no screenshot: " << error << "\n";
   return {std::nullopt, "Halvo \u2014 no screenshot: " + error};
 }

@@ -361,6 +361,9 @@ class WindowHost final : public screen::Host {
     const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
     SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
     pointer_.Shifted();
+    // SDL puts the pointer back at its place in the window as the window changes (a warp on
+    // our own connection, done by now): that move is the window's, not the user's.
+    pointer_.Arrived();
     drawing_.Damaged();
   }
 

@@ -212,6 +212,19 @@ bool IsDestroyOfWatched(const SDL_Event& event) {
   return true;
 }
 
+bool PointerPlace(int& x, int& y) {
+  if (watchedDisplay == nullptr || watchedWindow == 0 || gone) return false;
+  ::Window root = 0, child = 0;
+  int rootX = 0, rootY = 0, windowX = 0, windowY = 0;
+  unsigned int buttons = 0;
+  if (XQueryPointer(watchedDisplay, watchedWindow, &root, &child, &rootX, &rootY, &windowX,
+                    &windowY, &buttons) == 0)
+    return false;  // on another screen
+  x = rootX;
+  y = rootY;
+  return true;
+}
+
 bool SetTitle(const std::string& utf8, const std::string& plain) {
   if (watchedDisplay == nullptr || watchedWindow == 0) return false;
   if (gone) return true;

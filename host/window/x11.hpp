@@ -59,6 +59,10 @@ bool DisplayClosed();
 // Looks at one SDL event; true when it is the X event that destroyed the watched window.
 bool IsDestroyOfWatched(const SDL_Event& event);
 
+// The pointer's place on the screen as the X server has it now (XQueryPointer on the window's
+// connection); false when it is not known (off X, on another screen).
+bool PointerPlace(int& x, int& y);
+
 // Sets the watched window's title: `utf8` as the desktop shows it (_NET_WM_NAME), `plain`
 // (ASCII) for the old WM_NAME. SDL's own title goes through the C locale, which turns every
 // character beyond ASCII into something else. False off X.

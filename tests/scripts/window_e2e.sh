@@ -4,13 +4,15 @@
 # run with exit status 0 within a second, and SIGTERM with 143; every mode fills its 4:3 frame
 # with pixels of even size, and whole multiples with black bars on request; the title says when
 # the program waits for a key; Alt+Enter lays out for the size the window gets; the window, its
-# screenshot and halvo-capture's PNG show each colour alike.
+# screenshot and halvo-capture's PNG show each colour alike, and a screenshot is 4:3 with square
+# pixels. With openbox and without a window manager, Alt+Enter and a window move under the
+# resting pointer end nothing, and an absolute warp into another cell ends the run.
 # Usage: window_e2e.sh BUILD_DIR
 set -euo pipefail
 
 build=${1:?usage: window_e2e.sh BUILD_DIR}
 halvo="$build/halvo"
-for tool in Xvfb xdotool xwd python3; do
+for tool in Xvfb xdotool xwd xprop openbox python3; do
   if ! command -v "$tool" >/dev/null; then
     echo "FAIL: the window end-to-end test needs $tool, which is not installed: run make test (scripts/deps.sh installs it)"
     exit 1
@@ -28,6 +30,7 @@ run=""
 # Every step may fail (the process may be reaped already): the clean-up runs to its end.
 cleanup() {
   if [[ -n "$run" ]]; then kill "$run" 2>/dev/null || true; fi
+  stop_openbox
   stop_xvfb
   wait 2>/dev/null || true
   rm -rf "$work"
@@ -184,6 +187,46 @@ for _ in 1 2 3; do
 done
 expect_exit "a pointer move into another cell"
 
+# 2b. With openbox and without a window manager, the pointer resting over the window: Alt+Enter
+# there and back keeps the run going (SDL warps the pointer as it switches, which is no move of
+# the user's), and so does a move of the window under it; the pointer put into another cell by
+# a program (an absolute warp, which makes no relative motion) ends it.
+still_runs() {
+  kill -0 "$run" 2>/dev/null && return 0
+  local status=0
+  wait "$run" || status=$?
+  run=""
+  fail "$1 ended the run (status $status)"
+}
+for wm in none openbox; do
+  if [[ $wm == openbox ]]; then start_openbox "$work" || fail "openbox did not start"; fi
+  xdotool mousemove 0 0  # off the window that opens next
+  start_halvo
+  wait_for_animation
+  read -r wx wy ww wh <<<"$(window_area)"
+  xdotool mousemove $((wx + ww / 2)) $((wy + wh / 2))
+  sleep 0.3
+  still_runs "the pointer's arrival over the window ($wm)"
+  for state in "full screen" "a window again"; do
+    xdotool key --window "$window" alt+Return 2>/dev/null || xdotool key alt+Return
+    sleep 0.8
+    still_runs "Alt+Enter to $state with the pointer over the window ($wm)"
+  done
+  echo "ok: Alt+Enter there and back with the pointer over the window ($wm) keeps the run going"
+  xdotool windowmove "$window" $((wx + 40)) $((wy + 30))
+  sleep 0.5
+  still_runs "moving the window under a still pointer ($wm)"
+  echo "ok: moving the window under a still pointer ($wm) keeps the run going"
+  if [[ $wm == none ]]; then
+    xdotool mousemove 300 300
+    expect_exit "an absolute warp (xdotool mousemove 300 300) into another cell ($wm)"
+  else
+    xdotool mousemove --window "$window" 100 100
+    expect_exit "a warp into the window's place 100,100 (another cell, $wm)"
+    stop_openbox
+  fi
+done
+
 # 3. Closing the window, as a window manager asks: WM_DELETE_WINDOW.
 start_halvo
 wait_for_animation
@@ -222,6 +265,18 @@ EOF
 expect_exit "closing the window"
 
 
+# Waits up to 5 seconds for the title to match PATTERN while WHAT.
+title_within() {
+  local pattern=$1 what=$2 title=""
+  for _ in $(seq 100); do
+    title=$(xdotool getwindowname "$window" 2>/dev/null || true)
+    grep -qE "$pattern" <<<"$title" && return 0
+    kill -0 "$run" 2>/dev/null || fail "halvo ended while $what"
+    sleep 0.05
+  done
+  fail "the title is '$title' while $what, wanted it to match '$pattern'"
+}
+
 # 4. Every mode fills the largest 4:3 frame of the window at any size with pixels of even size:
 # 320 x 200 (mcga) and 640 x 350 (ega) at two sizes each; and once, mcga at whole multiples
 # with black bars (--scaling integer). The window's timing lines report its layout; the pixels
@@ -230,8 +285,9 @@ place_of_last_draw() {
   grep -E '^halvo-perf: draw .* place ' "$work/stderr" | tail -n1 | sed -E 's/.* place ([0-9]+ [0-9]+ [0-9]+ [0-9]+) source ([0-9]+ [0-9]+).*/\1 \2/'
 }
 
-# Python for the checks below: fail, and read_png for an indexed PNG of 1, 2, 4 or 8 bits a pixel:
-# its size, its rows of indices and its palette of (red, green, blue) bytes.
+# Python for the checks below: fail; read_png for an indexed PNG of 1, 2, 4 or 8 bits a pixel or
+# an 8-bit RGB one: its size, its rows of indices (of colours for RGB) and its palette of (red,
+# green, blue) bytes; and source_of for the source pixels in a screenshot.
 png_reader='
 import struct, sys, zlib
 
@@ -252,16 +308,17 @@ def read_png(png):
         elif kind == b"IDAT":
             idat += body
         at += 12 + length
-    if colour_type != 3:
-        fail(f"{png} is not an indexed PNG (colour type {colour_type})")
-    raw, stride = zlib.decompress(idat), (width * depth + 7) // 8
+    if colour_type not in (2, 3):
+        fail(f"{png} is neither indexed nor RGB (colour type {colour_type})")
+    bpp = 3 if colour_type == 2 else 1  # bytes a pixel for the filters
+    raw, stride = zlib.decompress(idat), (width * depth * bpp + 7) // 8
     rows, previous, at = [], bytearray(stride), 0
     for _ in range(height):
         kind, line = raw[at], bytearray(raw[at + 1:at + 1 + stride])
         at += 1 + stride
         for i in range(stride):
-            a = line[i - 1] if i > 0 else 0
-            b, c = previous[i], previous[i - 1] if i > 0 else 0
+            a = line[i - bpp] if i >= bpp else 0
+            b, c = previous[i], previous[i - bpp] if i >= bpp else 0
             if kind == 1: line[i] = (line[i] + a) & 255
             elif kind == 2: line[i] = (line[i] + b) & 255
             elif kind == 3: line[i] = (line[i] + (a + b) // 2) & 255
@@ -269,14 +326,28 @@ def read_png(png):
                 p = a + b - c
                 pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
                 line[i] = (line[i] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 255
-        per, mask = 8 // depth, (1 << depth) - 1
-        rows.append([(line[x // per] >> (8 - depth * (x % per + 1))) & mask for x in range(width)])
+        if colour_type == 2:
+            rows.append([tuple(line[3 * x:3 * x + 3]) for x in range(width)])
+        else:
+            per, mask = 8 // depth, (1 << depth) - 1
+            rows.append([(line[x // per] >> (8 - depth * (x % per + 1))) & mask for x in range(width)])
         previous = line
     return width, height, rows, palette
+
+# A screenshot (the picture as the window shows it, WIDTH x HEIGHT) as its source of
+# `source_width` x `source_height`: the colour at the middle of each source pixel, which covers
+# at least that output pixel alone. Rows of (red, green, blue); also the size of the screenshot.
+def source_of(png, source_width, source_height):
+    width, height, rows, palette = read_png(png)
+    colour = (lambda v: palette[v]) if palette else (lambda v: v)
+    source = [[colour(rows[(2 * sy + 1) * height // (2 * source_height)][(2 * sx + 1) * width // (2 * source_width)])
+               for sx in range(source_width)] for sy in range(source_height)]
+    return source, width, height
 '
 
-# Checks the window's pixels (an XWD dump of the screen) against its picture (an indexed PNG)
-# scaled into PLACE, black around it. Every output pixel covers a stretch of the source on each
+
+# Checks the window's pixels (an XWD dump of the screen) against its picture (halvo-capture's
+# indexed PNG of the same ring) scaled into PLACE, black around it. Every output pixel covers a stretch of the source on each
 # axis; where that lies in one source pixel it must show exactly that pixel's attribute's colour
 # (each attribute one colour throughout), and where it crosses into the next it must be the
 # blend of the two by area, within rounding. A dropped, doubled or shifted row or column, or
@@ -364,14 +435,15 @@ save_picture() {
   printf 'XDG_PICTURES_DIR="$HOME/shots"\n' >"$work/home/.config/user-dirs.dirs"
   rm -f "$work/home/shots/"*
   xdotool key --window "$window" ctrl+F5 2>/dev/null || true
+  # The file appears whole, under its name, before the title says so.
   local shot=""
-  for _ in $(seq 20); do
+  for _ in $(seq 100); do
     shot=$(ls "$work/home/shots" 2>/dev/null | head -n1)
     [[ -n "$shot" ]] && break
     sleep 0.05
   done
-  [[ "$shot" == Halvo\ *.png ]] || fail "Ctrl+F5 wrote no screenshot into the pictures folder (found '$shot')"
-  file "$work/home/shots/$shot" | grep -q "colormap" || fail "the screenshot $shot is not an indexed PNG"
+  [[ "$shot" =~ ^halvo-[0-9]{4}-[0-9]{2}-[0-9]{2}-[0-9]{6}\.png$ ]] ||
+    fail "Ctrl+F5 wrote no screenshot named halvo-DATE-TIME.png into the pictures folder (found '$shot')"
   echo "$work/home/shots/$shot"
 }
 
@@ -399,37 +471,67 @@ check_layout() {
   echo "ok: $adapter ($scaling) in a ${ww}x${wh} window: $found, black round it"
 }
 
-for adapter in mcga ega; do
+# The picture of ADAPTER's ring as halvo-capture saves it, attributes and all, in
+# $work/capture-ADAPTER.png with its trace beside it: the ring is drawn alike in every run, so
+# its attributes are those a window shows (in the colours of the moment).
+capture_of() {
+  local adapter=$1
+  [[ -f "$work/capture-$adapter.png" ]] && return 0
+  "$build/halvo-capture" --adapter "$adapter" --start-time 43200 --seconds 2 \
+    --png "$work/capture-$adapter.png" --trace "$work/capture-$adapter.jsonl" \
+    2>"$work/capture.err" || fail "halvo-capture failed: $(cat "$work/capture.err")"
+}
+
+# A screenshot is the picture as shown at 4:3 with square pixels, a whole multiple of 640 x 480,
+# and holds the colours shown: the middle of each source pixel shows its attribute, each
+# attribute in one colour throughout (a squashed, stretched or shifted picture puts other
+# attributes' pixels there). check_layout then finds those attributes on the screen.
+screenshot_check="$png_reader"'
+png, capture = sys.argv[1], sys.argv[2]
+source_width, source_height, attributes, _ = read_png(capture)
+source, width, height = source_of(png, source_width, source_height)
+colour_of = {}
+for y in range(source_height):
+    for x in range(source_width):
+        a = attributes[y][x]
+        if colour_of.setdefault(a, source[y][x]) != source[y][x]:
+            fail(f"its source pixel {x},{y} shows {source[y][x]}, attribute {a} shows {colour_of[a]} elsewhere")
+if width * 3 != height * 4 or width % 640:
+    fail(f"the screenshot is {width}x{height}, not a whole multiple of 640x480")
+data = open(png, "rb").read()
+at = data.find(b"pHYs")
+if at >= 0 and data[at + 4:at + 8] != data[at + 8:at + 12]:
+    fail("the screenshot says its pixels are not square (pHYs)")
+print(f"{width}x{height} for {source_width}x{source_height}, {len(colour_of)} attributes each in one colour")
+'
+
+for adapter in mcga ega cga; do
   HALVO_ADAPTER=$adapter start_halvo
   wait_for_animation
   # Ctrl+F5 writes the shown picture into the pictures folder and says so in the title.
   png=$(save_picture)
-  xdotool getwindowname "$window" | grep -q "screenshot saved to $work/home/shots/" || fail "the title does not say where the screenshot went"
-  echo "ok: Ctrl+F5 saved ${png##*/} and the title says where"
-  for size in "700 500" "1100 900"; do
-    check_layout "$adapter" $size "$png" sharp
+  title_within "screenshot saved to $work/home/shots/" "the screenshot is saved"
+  capture_of "$adapter"
+  found=$(python3 -c "$screenshot_check" "$png" "$work/capture-$adapter.png") ||
+    fail "the $adapter screenshot: $found"
+  echo "ok: Ctrl+F5 saved ${png##*/}, $found, and the title says where"
+  sizes=("700 500" "1100 900")
+  [[ $adapter == cga ]] && sizes=("1100 900")
+  for size in "${sizes[@]}"; do
+    # shellcheck disable=SC2086
+    check_layout "$adapter" $size "$work/capture-$adapter.png" sharp
   done
   kill -TERM "$run"
   expect_exit "SIGTERM" 143
 done
 HALVO_ADAPTER=mcga HALVO_SCALING=integer start_halvo
 wait_for_animation
-check_layout mcga 1100 900 "$(save_picture)" integer
+check_layout mcga 1100 900 "$work/capture-mcga.png" integer
 kill -TERM "$run"
 expect_exit "SIGTERM" 143
 
 # 5. While the program waits for nothing but a key (each out-of-memory screen), the title says
 # so; the animation's title does not. 4000 bytes hold the tiles only after two lowerings.
-title_within() {
-  local pattern=$1 what=$2 title=""
-  for _ in $(seq 100); do
-    title=$(xdotool getwindowname "$window" 2>/dev/null || true)
-    grep -qE "$pattern" <<<"$title" && return 0
-    kill -0 "$run" 2>/dev/null || fail "halvo ended while $what"
-    sleep 0.05
-  done
-  fail "the title is '$title' while $what, wanted it to match '$pattern'"
-}
 HALVO_MEMORY=4000 start_halvo
 for screen in first second; do
   title_within '^Halvo — vga, text — press a key$' "the $screen out-of-memory screen waits for a key"
@@ -498,11 +600,12 @@ expect_exit "SIGTERM after an ignored SIGQUIT" 143
 
 # 9. The colours shown are the colours saved: the window's pixels (mode 12, one window pixel a
 # picture pixel), its Ctrl+F5 screenshot and halvo-capture's PNG each turn every 6-bit DAC level
-# into the same 8-bit value. The palette moves on between the screenshot and the screen grab,
+# into the same 8-bit value (the attributes are halvo-capture's, whose picture of the ring is
+# the same in every run). The palette moves on between the screenshot and the screen grab,
 # and halvo-capture's run is another one, so each is matched against the palettes its run's
 # trace went through: the one palette that explains all its colours (one 6-bit level, one 8-bit
-# value) says what it made of each level. The window's pixels must also follow the screenshot's
-# attributes, one colour each.
+# value) says what it made of each level. The window's pixels and the screenshot's must each
+# show every attribute in one colour.
 colours_match="$png_reader"'
 import json
 xwd, shot, window_trace, capture, capture_trace = sys.argv[1:6]
@@ -540,8 +643,16 @@ def levels(what, colour_of, candidates):
         fail(f"{len(maps)} of the palettes its run went through explain the colours of {what}, wanted one")
     return maps[0]
 
-width, height, rows, palette = read_png(shot)
-shot_colours = {a: palette[a] for row in rows for a in row}
+# The attributes of mode 12 are those of halvo-capture: the same ring, drawn alike in every run.
+# The screenshot at 640 x 480 shows them one for one, each in one colour.
+width, height, rows, _ = read_png(capture)
+shot, _, _ = source_of(shot, width, height)
+shot_colours = {}
+for y in range(height):
+    for x in range(width):
+        if shot_colours.setdefault(rows[y][x], shot[y][x]) != shot[y][x]:
+            fail(f"screenshot pixel {x},{y} shows {shot[y][x]}, attribute {rows[y][x]} shows "
+                 f"{shot_colours[rows[y][x]]} elsewhere: the screenshot is not the picture")
 
 data = open(xwd, "rb").read()
 f = struct.unpack(">25I", data[:100])
@@ -575,6 +686,7 @@ if len(common) < 6:
 print(", ".join(f"{six} as {window[six]}" for six in sorted(common)) +
       f" in {len(window_colours)} attributes on the screen")
 '
+capture_of vga
 HALVO_SCALING=integer start_halvo
 wait_for_animation
 xdotool windowmove "$window" 0 0
@@ -587,10 +699,8 @@ shot=$(save_picture)
 xwd -root -silent >"$work/match.xwd"
 kill -TERM "$run"
 expect_exit "SIGTERM" 143
-"$build/halvo-capture" --adapter vga --start-time 43200 --seconds 2 --png "$work/capture.png" \
-  --trace "$work/capture.jsonl" 2>"$work/capture.err" || fail "halvo-capture failed: $(cat "$work/capture.err")"
-found=$(python3 -c "$colours_match" "$work/match.xwd" "$shot" "$work/traces/trace.jsonl" "$work/capture.png" \
-  "$work/capture.jsonl" "$wx" "$wy" "$px" "$py") || fail "the window's colours against its screenshot and halvo-capture's PNG: $found"
+found=$(python3 -c "$colours_match" "$work/match.xwd" "$shot" "$work/traces/trace.jsonl" "$work/capture-vga.png" \
+  "$work/capture-vga.jsonl" "$wx" "$wy" "$px" "$py") || fail "the window's colours against its screenshot and halvo-capture's PNG: $found"
 echo "ok: the window, its screenshot and halvo-capture's PNG show each DAC level alike: $found"
 
 echo "window end-to-end: all checks passed"

@@ -1,9 +1,12 @@
 // The window's geometry: every mode fills a 4:3 frame, integer scaling when a multiple fits,
 // letterboxing otherwise; character cells per adapter; motion in the driver's units.
 #include "host/kit/layout.hpp"
+#include "host/window/blit.hpp"
 #include "host/window/layout.hpp"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -137,17 +140,40 @@ INSTANTIATE_TEST_SUITE_P(
                         -9, 7, {0, 0, 933, 700}, 720, 348, -9 * 720.0 / 933, 7 * 348.0 / 700},
                     MotionCase{5, 5, {}, 640, 200, 0, 0}));
 
-TEST(FirstWindowSize, IsTheLargest4To3WithinThreeQuartersOfTheDesktop) {
-  using host::FrameSize;
-  EXPECT_EQ(host::window::FirstWindowSize(1920, 1080), (FrameSize{1080, 810}));
-  EXPECT_EQ(host::window::FirstWindowSize(1920, 1040),
-            (FrameSize{1040, 780}));  // a panel takes 40 rows
-  EXPECT_EQ(host::window::FirstWindowSize(3840, 2160), (FrameSize{2160, 1620}));
-  EXPECT_EQ(host::window::FirstWindowSize(1280, 1024), (FrameSize{960, 720}));
-  EXPECT_EQ(host::window::FirstWindowSize(1024, 768), (FrameSize{768, 576}));
-  EXPECT_EQ(host::window::FirstWindowSize(800, 600),
-            (FrameSize{640, 480}));  // never below 640 x 480
-  EXPECT_EQ(host::window::FirstWindowSize(600, 400), (FrameSize{640, 480}));
+struct FirstSizeCase {
+  int usableWidth, usableHeight;
+  host::FrameSize expected;
+};
+
+class FirstWindowSizeTest : public testing::TestWithParam<FirstSizeCase> {};
+
+// The first window is the largest whole multiple of 640 x 480 that fits the usable area with a
+// frame round it; where only 1 x does, the largest 4:3 size within three quarters of it. Either
+// way 4:3, and a 640 x 480 picture in a whole multiple shows every pixel as an even block.
+TEST_P(FirstWindowSizeTest, IsAWholeMultipleWhereOneFits) {
+  const FirstSizeCase& c = GetParam();
+  const host::FrameSize size = host::window::FirstWindowSize(c.usableWidth, c.usableHeight);
+  EXPECT_EQ(size, c.expected) << size.width << "x" << size.height;
+  EXPECT_EQ(size.width * 3, size.height * 4);
+  if (size.width % 640 == 0 && size.width >= 1280) {
+    const host::Rect place = host::PictureRect(640, 480, size.width, size.height);
+    const host::window::ScaleMap map = host::window::MakeScaleMap(640, 480, place);
+    EXPECT_TRUE(map.columns.whole && map.rows.whole);
+    for (const uint16_t weight : map.rows.next) EXPECT_EQ(weight, 0);
+    for (const uint16_t weight : map.columns.next) EXPECT_EQ(weight, 0);
+  }
+  EXPECT_LE(size.height, std::max(c.usableHeight, 480));
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Desktops, FirstWindowSizeTest,
+    testing::Values(FirstSizeCase{1920, 1080, {1280, 960}},  // 2 x, with room for a title bar
+                    FirstSizeCase{1920, 1040, {1280, 960}},  // a panel takes 40 rows
+                    FirstSizeCase{1366, 768, {768, 576}},    // 2 x does not fit: 4:3 as before
+                    FirstSizeCase{2560, 1440, {1280, 960}}, FirstSizeCase{3840, 2160, {2560, 1920}},
+                    FirstSizeCase{1280, 1024, {960, 720}},  // 1280 x 960 leaves no room for a frame
+                    FirstSizeCase{1024, 768, {768, 576}},
+                    FirstSizeCase{800, 600, {640, 480}},  // never below 640 x 480
+                    FirstSizeCase{600, 400, {640, 480}}));
 
 }  // namespace

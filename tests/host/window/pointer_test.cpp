@@ -1,6 +1,7 @@
 // Following the pointer: off X by SDL's relative reports, the one after an arrival or a shift
 // of the window skipped; on X by its place on the screen, read once for the reports handled
-// together, so that a window moving under a still pointer moves nothing.
+// together, so that a window moving under a still pointer moves nothing and a warp, whatever
+// SDL's relative report says of it, moves as far as the pointer went.
 #include "host/window/pointer.hpp"
 
 #include <gtest/gtest.h>
@@ -11,10 +12,10 @@ using host::window::Pointer;
 using host::window::PointerMove;
 using host::window::ScreenPlace;
 
-// The pointer's place on a pretend screen, and how often it was read.
-ScreenPlace screenPlace;
+// The pointer's place on a pretend screen (none: on another screen), and how often it was read.
+std::optional<ScreenPlace> screenPlace;
 int placeReads = 0;
-ScreenPlace ReadPlace() {
+std::optional<ScreenPlace> ReadPlace() {
   ++placeReads;
   return screenPlace;
 }
@@ -91,6 +92,35 @@ TEST(PointerOnX, WhereThePointerArrivesIsNoMove) {
   screenPlace = {498, 401};
   pointer.Reported(-2, 1);
   ExpectMove(pointer.Follow(), -2, 1);
+}
+
+TEST(PointerOnX, AWarpMovesAsFarAsThePointerWentWhateverSdlSays) {
+  screenPlace = ScreenPlace{900, 500};
+  Pointer pointer(true, ReadPlace);
+  pointer.Arrived();
+  // A program puts the pointer elsewhere: SDL's relative report of it is measured from a place
+  // SDL has not kept up with, and a warp within the same screen place says no motion at all.
+  screenPlace = ScreenPlace{300, 300};
+  EXPECT_FALSE(pointer.Reported(-340, -205));
+  ExpectMove(pointer.Follow(), -600, -200);
+  screenPlace = ScreenPlace{308, 300};
+  EXPECT_FALSE(pointer.Reported(0, 0));
+  ExpectMove(pointer.Follow(), 8, 0);
+}
+
+TEST(PointerOnX, APlaceOnAnotherScreenIsNoMoveThereNorBack) {
+  screenPlace = ScreenPlace{100, 100};
+  Pointer pointer(true, ReadPlace);
+  pointer.Arrived();
+  screenPlace.reset();
+  pointer.Reported(50, 0);
+  EXPECT_FALSE(pointer.Follow());
+  screenPlace = ScreenPlace{700, 20};
+  pointer.Reported(1, 0);
+  EXPECT_FALSE(pointer.Follow());  // back from elsewhere: where it is now, not a move
+  screenPlace = ScreenPlace{701, 20};
+  pointer.Reported(1, 0);
+  ExpectMove(pointer.Follow(), 1, 0);
 }
 
 }  // namespace

@@ -31,12 +31,13 @@ class ScreenshotKeyTest : public testing::Test {
     char folder[] = "/tmp/halvo-screenshot-key-XXXXXX";
     ASSERT_NE(mkdtemp(folder), nullptr);
     home_ = folder;
-    for (const char* name : {"HOME", "XDG_CONFIG_HOME"}) {
+    for (const char* name : {"HOME", "XDG_CONFIG_HOME", "XDG_PICTURES_DIR"}) {
       const char* value = std::getenv(name);
       saved_.push_back({name, value != nullptr ? std::optional<std::string>(value) : std::nullopt});
     }
     setenv("HOME", home_.c_str(), 1);
     setenv("XDG_CONFIG_HOME", (home_ + "/config").c_str(), 1);
+    unsetenv("XDG_PICTURES_DIR");
     std::filesystem::create_directory(home_ + "/config");
     pixels_.assign(320 * 200, 5);
     display_.mode = 13;
@@ -78,19 +79,38 @@ TEST_F(ScreenshotKeyTest, SavesIntoThePicturesFolderAndSaysWhere) {
   EXPECT_NE(*again.path, *taken.path);
 }
 
-TEST_F(ScreenshotKeyTest, SaysWhyWhenNoneCanBeWritten) {
+TEST_F(ScreenshotKeyTest, SaysWhereItWentWhenNotInThePicturesFolder) {
   std::ofstream(home_ + "/file") << "not a folder";
   NamePictures("file/Shots");
+  const std::filesystem::path before = std::filesystem::current_path();
+  std::filesystem::create_directory(home_ + "/work");
+  std::filesystem::current_path(home_ + "/work");
+  host::Composer picture(TheFonts());
+  picture.Take(display_);
+  const host::window::ScreenshotTaken taken = host::window::TakeScreenshot(picture);
+  std::filesystem::current_path(before);
+  ASSERT_TRUE(taken.path.has_value()) << taken.notice;
+  EXPECT_EQ(std::filesystem::path(*taken.path).parent_path(), home_ + "/work");
+  EXPECT_EQ(taken.notice, "Halvo \u2014 screenshot saved to " + *taken.path +
+                              " (in the working folder: the pictures folder " + home_ +
+                              "/file/Shots cannot be made: Not a directory)");
+}
+
+TEST_F(ScreenshotKeyTest, SaysWhyWhenNoneCanBeWritten) {
+  setenv("XDG_PICTURES_DIR", "/dev/null", 1);
+  const std::filesystem::path before = std::filesystem::current_path();
+  std::filesystem::current_path("/proc");  // where no file can be made
   host::Composer picture(TheFonts());
   picture.Take(display_);
   testing::internal::CaptureStderr();
   const host::window::ScreenshotTaken taken = host::window::TakeScreenshot(picture);
   const std::string said = testing::internal::GetCapturedStderr();
+  std::filesystem::current_path(before);
   EXPECT_FALSE(taken.path.has_value());
   const std::string prefix = "Halvo \u2014 no screenshot: ";
   ASSERT_EQ(taken.notice.compare(0, prefix.size(), prefix), 0) << taken.notice;
   const std::string why = taken.notice.substr(prefix.size());
-  EXPECT_FALSE(why.empty());
+  EXPECT_NE(why.find("/dev/null is not a folder; set XDG_PICTURES_DIR"), std::string::npos) << why;
   EXPECT_EQ(said, "halvo: no screenshot: " + why + "\n");
 }
 
