@@ -4,6 +4,7 @@
 
 #include <png.h>
 
+#include <algorithm>
 #include <csetjmp>
 #include <vector>
 
@@ -32,7 +33,7 @@ void OnPngError(png_structp png, png_const_charp message) {
 void OnPngWarning(png_structp, png_const_charp) {}
 
 // The libpng calls, kept apart so that nothing with a destructor lives across its longjmp.
-bool EncodePng(std::FILE* file, const Picture& picture, const png_color* palette, int colours,
+bool EncodePng(std::FILE* file, const PngImage& image, const png_color* palette, int colours,
                png_bytep* rows, PngFailure& failure) {
   png_structp png =
       png_create_write_struct(PNG_LIBPNG_VER_STRING, &failure, OnPngError, OnPngWarning);
@@ -48,14 +49,16 @@ bool EncodePng(std::FILE* file, const Picture& picture, const png_color* palette
     return false;
   }
   png_init_io(png, file);
-  png_set_IHDR(png, info, static_cast<png_uint_32>(picture.width),
-               static_cast<png_uint_32>(picture.height),
-               BitDepthFor(static_cast<std::size_t>(colours)), PNG_COLOR_TYPE_PALETTE,
-               PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  png_set_PLTE(png, info, palette, colours);
-  png_set_pHYs(png, info, picture.pixelsPerUnitX, picture.pixelsPerUnitY, PNG_RESOLUTION_UNKNOWN);
+  const bool indexed = colours > 0;
+  png_set_IHDR(png, info, static_cast<png_uint_32>(image.width),
+               static_cast<png_uint_32>(image.height),
+               indexed ? BitDepthFor(static_cast<std::size_t>(colours)) : 8,
+               indexed ? PNG_COLOR_TYPE_PALETTE : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  if (indexed) png_set_PLTE(png, info, palette, colours);
+  png_set_pHYs(png, info, image.pixelsPerUnitX, image.pixelsPerUnitY, PNG_RESOLUTION_UNKNOWN);
   png_write_info(png, info);
-  png_set_packing(png);
+  if (indexed) png_set_packing(png);
   png_write_image(png, rows);
   png_write_end(png, info);
   png_destroy_write_struct(&png, &info);
@@ -64,28 +67,43 @@ bool EncodePng(std::FILE* file, const Picture& picture, const png_color* palette
 
 }  // namespace
 
-bool WritePng(const Picture& picture, std::FILE* file, std::string& error) {
-  if (picture.width <= 0 || picture.height <= 0 || picture.palette.empty() ||
-      picture.palette.size() > 256) {
+bool WritePngImage(const PngImage& image, std::FILE* file, std::string& error) {
+  const std::size_t bytesPerPixel = image.palette.empty() ? 3 : 1;
+  const std::size_t rowBytes = static_cast<std::size_t>(std::max(image.width, 0)) * bytesPerPixel;
+  if (image.width <= 0 || image.height <= 0 || image.palette.size() > 256 ||
+      image.pixels.size() != rowBytes * static_cast<std::size_t>(image.height)) {
     error = "the picture is empty";
     return false;
   }
   std::vector<png_color> palette;
-  for (const screen::Rgb& colour : picture.palette)
-    palette.push_back(png_color{screen::EightBit(colour.r), screen::EightBit(colour.g),
-                                screen::EightBit(colour.b)});
+  palette.reserve(image.palette.size());
+  for (const Colour8& colour : image.palette)
+    palette.push_back(png_color{colour.r, colour.g, colour.b});
+  // libpng wants writable rows.
+  std::vector<uint8_t> pixels(image.pixels.begin(), image.pixels.end());
   std::vector<png_bytep> rows;
-  rows.reserve(static_cast<std::size_t>(picture.height));
-  std::vector<uint8_t> pixels = picture.pixels;  // libpng wants writable rows
-  for (int y = 0; y < picture.height; ++y)
-    rows.push_back(pixels.data() + static_cast<std::ptrdiff_t>(y) * picture.width);
+  rows.reserve(static_cast<std::size_t>(image.height));
+  for (int y = 0; y < image.height; ++y)
+    rows.push_back(pixels.data() + static_cast<std::size_t>(y) * rowBytes);
   PngFailure failure{};
-  if (!EncodePng(file, picture, palette.data(), static_cast<int>(palette.size()), rows.data(),
+  if (!EncodePng(file, image, palette.data(), static_cast<int>(palette.size()), rows.data(),
                  failure)) {
     error = std::string("the PNG encoder failed: ") + failure.message;
     return false;
   }
   return true;
+}
+
+bool WritePng(const Picture& picture, std::FILE* file, std::string& error) {
+  if (picture.palette.empty() || picture.palette.size() > 256) {
+    error = "the picture is empty";
+    return false;
+  }
+  std::vector<Colour8> palette(picture.palette.size());
+  std::transform(picture.palette.begin(), picture.palette.end(), palette.begin(), EightBitColour);
+  return WritePngImage({picture.width, picture.height, picture.pixels, palette,
+                        picture.pixelsPerUnitX, picture.pixelsPerUnitY},
+                       file, error);
 }
 
 }  // namespace host

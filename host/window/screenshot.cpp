@@ -2,19 +2,18 @@
 #include "host/window/screenshot.hpp"
 
 #include <fcntl.h>
-#include <png.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <csetjmp>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <unordered_map>
 #include <vector>
 
+#include "host/kit/png.hpp"
 #include "host/window/blit.hpp"
 
 namespace host::window {
@@ -77,91 +76,30 @@ bool Indexed(const std::vector<uint32_t>& pixels, std::vector<uint32_t>& palette
   return true;
 }
 
-int BitDepthFor(std::size_t colours) {
-  if (colours <= 2) return 1;
-  if (colours <= 4) return 2;
-  if (colours <= 16) return 4;
-  return 8;
-}
-
-struct PngFailure {
-  char message[200];
-};
-
-void OnPngError(png_structp png, png_const_charp message) {
-  auto* failure = static_cast<PngFailure*>(png_get_error_ptr(png));
-  std::snprintf(failure->message, sizeof failure->message, "%s", message);
-  png_longjmp(png, 1);
-}
-
-void OnPngWarning(png_structp, png_const_charp) {}
-
-// The libpng calls, kept apart so that nothing with a destructor lives across its longjmp: rows
-// of palette indices when `palette` has entries, else of 8-bit red, green and blue.
-bool EncodePng(std::FILE* file, const FrameSize& size, const png_color* palette, int colours,
-               png_bytep* rows, PngFailure& failure) {
-  png_structp png =
-      png_create_write_struct(PNG_LIBPNG_VER_STRING, &failure, OnPngError, OnPngWarning);
-  if (png == nullptr) {
-    std::snprintf(failure.message, sizeof failure.message, "out of memory");
-    return false;
-  }
-  png_infop info = png_create_info_struct(png);
-  if (info == nullptr || setjmp(png_jmpbuf(png)) != 0) {
-    png_destroy_write_struct(&png, &info);
-    if (failure.message[0] == '\0')
-      std::snprintf(failure.message, sizeof failure.message, "out of memory");
-    return false;
-  }
-  png_init_io(png, file);
-  const bool indexed = colours > 0;
-  png_set_IHDR(png, info, static_cast<png_uint_32>(size.width),
-               static_cast<png_uint_32>(size.height),
-               indexed ? BitDepthFor(static_cast<std::size_t>(colours)) : 8,
-               indexed ? PNG_COLOR_TYPE_PALETTE : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
-               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  if (indexed) png_set_PLTE(png, info, palette, colours);
-  png_set_pHYs(png, info, 1, 1, PNG_RESOLUTION_UNKNOWN);  // square pixels
-  png_write_info(png, info);
-  if (indexed) png_set_packing(png);
-  png_write_image(png, rows);
-  png_write_end(png, info);
-  png_destroy_write_struct(&png, &info);
-  return true;
-}
-
-// Writes the scaled picture to `file`.
+// Writes the scaled picture to `file`: indexed where at most 256 colours show, else RGB.
 bool WriteScaledPng(const std::vector<uint32_t>& pixels, const FrameSize& size, std::FILE* file,
                     std::string& error) {
   std::vector<uint32_t> colours;
   std::vector<uint8_t> bytes;
-  std::vector<png_color> palette;
-  std::size_t rowBytes = static_cast<std::size_t>(size.width);
+  std::vector<Colour8> palette;
+  const auto colour8 = [](uint32_t colour) {
+    return Colour8{static_cast<uint8_t>(colour >> 16), static_cast<uint8_t>(colour >> 8),
+                   static_cast<uint8_t>(colour)};
+  };
   if (Indexed(pixels, colours, bytes)) {
-    for (const uint32_t colour : colours)
-      palette.push_back(png_color{static_cast<png_byte>(colour >> 16),
-                                  static_cast<png_byte>(colour >> 8),
-                                  static_cast<png_byte>(colour)});
+    palette.resize(colours.size());
+    std::transform(colours.begin(), colours.end(), palette.begin(), colour8);
   } else {
-    rowBytes *= 3;
     bytes.resize(pixels.size() * 3);
     for (std::size_t i = 0; i < pixels.size(); ++i) {
-      bytes[3 * i] = static_cast<uint8_t>(pixels[i] >> 16);
-      bytes[3 * i + 1] = static_cast<uint8_t>(pixels[i] >> 8);
-      bytes[3 * i + 2] = static_cast<uint8_t>(pixels[i]);
+      const Colour8 colour = colour8(pixels[i]);
+      bytes[3 * i] = colour.r;
+      bytes[3 * i + 1] = colour.g;
+      bytes[3 * i + 2] = colour.b;
     }
   }
-  std::vector<png_bytep> rows;
-  rows.reserve(static_cast<std::size_t>(size.height));
-  for (int y = 0; y < size.height; ++y)
-    rows.push_back(bytes.data() + static_cast<std::ptrdiff_t>(y) * rowBytes);
-  PngFailure failure{};
-  if (!EncodePng(file, size, palette.data(), static_cast<int>(palette.size()), rows.data(),
-                 failure)) {
-    error = std::string("the PNG encoder failed: ") + failure.message;
-    return false;
-  }
-  return true;
+  // Square pixels: the picture is already at 4:3.
+  return WritePngImage({size.width, size.height, bytes, palette, 1, 1}, file, error);
 }
 
 // Renames `from` to `to` unless `to` exists (errno EEXIST then); by a hard link where the file
