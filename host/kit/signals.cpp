@@ -30,7 +30,11 @@ void OnFatalSignal(int signal) {
 }
 
 void OnStopSignal(int signal) {
-  if (stopRequest != 0) {  // asked twice: the program is not getting there, leave now
+  if (stopRequest != 0) {
+    // The same request again is the same request: a closing terminal's shell forwards its
+    // SIGHUP once more, a supervisor repeats its SIGTERM. Only a second Ctrl+C, or another kind
+    // of request, says the wait is too long: leave now.
+    if (signal == stopRequest && signal != SIGINT) return;
     GiveBack();
     _exit(kStatusBase + signal);
   }

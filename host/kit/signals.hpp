@@ -17,8 +17,9 @@ namespace host {
 enum class SignalEnd : uint8_t {
   // A request to stop (Ctrl+C from outside, a termination request, a hang-up, a quit request,
   // the two user signals): the run ends at its next polling point with status 128 + the
-  // signal's number, its outputs whole. A second one, while the first waits to be seen, leaves
-  // at once with that status.
+  // signal's number, its outputs whole. While the first waits to be seen, the same signal again
+  // changes nothing (a shell forwards a closing terminal's SIGHUP twice), but a second SIGINT
+  // (Ctrl+C pressed again) or a different request leaves at once with 128 + its number.
   Stop,
   // Any other signal whose default action ends the process (a timer, a broken pipe, a limit, a
   // debugging request, a crash): the give-back, the unfinished files removed, then the signal

@@ -135,6 +135,18 @@ bool FinishGif(host::GifRecorder& gif, host::OutputFile& file, double end, std::
   return Complete(file, encoded, error, err);
 }
 
+// Writes --help's or --version's text; when `out` cannot take it (a full disk, /dev/full), says
+// so and ends with status 1 as other tools do.
+int WriteText(const std::string& text, std::ostream& out, std::ostream& err) {
+  errno = 0;
+  out << text << std::flush;
+  if (out) return 0;
+  err << kPrefix
+      << "cannot write to standard output: " << host::FileErrorCause(errno != 0 ? errno : EIO)
+      << "\n";
+  return 1;
+}
+
 }  // namespace
 
 int RunCapture(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
@@ -143,14 +155,9 @@ int RunCapture(const std::vector<std::string>& args, std::ostream& out, std::ost
     err << kPrefix << *error << "\n";
     return kUsageStatus;
   }
-  if (options.help) {
-    out << CaptureUsage();
-    return 0;
-  }
-  if (options.version) {
-    out << "halvo-capture " << HALVO_VERSION << "\n";
-    return 0;
-  }
+  if (options.help) return WriteText(CaptureUsage(), out, err);
+  if (options.version)
+    return WriteText(std::string("halvo-capture ") + HALVO_VERSION + "\n", out, err);
   std::vector<host::ScriptedEvent> events;
   if (auto error = InputEvents(options, events)) {
     err << kPrefix << *error << "\n";
