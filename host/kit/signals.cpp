@@ -93,8 +93,14 @@ RunSignals::RunSignals(SignalHooks runHooks) {
 }
 
 RunSignals::~RunSignals() {
-  for (const Saved& saved : saved_) sigaction(saved.signal, &saved.action, nullptr);
   hooks = {};
+  for (const Saved& saved : saved_) {
+    // The request that ended the run keeps its handler: the same signal again (a closed
+    // terminal's hang-up from the kernel after the shell's) must not end the process before its
+    // outputs are complete. A second Ctrl+C still leaves at once.
+    if (saved.signal == stopRequest && saved.signal != SIGINT) continue;
+    sigaction(saved.signal, &saved.action, nullptr);
+  }
 }
 
 int StopRequest() { return stopRequest; }

@@ -75,7 +75,9 @@ struct SignalHooks {
 };
 
 // The handlers of a run for as long as it lives, in place of the ones before it, which are put
-// back when it ends. One at a time. As for the whole process, an ignored signal stays ignored.
+// back when it ends; but for the stop request that ended the run (SIGINT aside), whose handler
+// stays, so that the same request again changes nothing until the process has finished. One at
+// a time. As for the whole process, an ignored signal stays ignored.
 class RunSignals {
  public:
   explicit RunSignals(SignalHooks hooks = {});

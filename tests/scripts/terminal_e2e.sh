@@ -281,7 +281,7 @@ if expect_picture closed; then
   tm kill-pane -t closed
   wait_for '[ ! -e "/proc/$(cat "$closed/pid")" ]' 20 || fail "closed: halvo still runs after its pane was closed"
   expect_trace closed whole
-  [ -s "$closed/trace/run.jsonl" ] && tail -n1 "$closed/trace/run.jsonl" | grep -q '"event":' ||
+  [ -s "$closed/trace/run.jsonl" ] && tail -n1 "$closed/trace/run.jsonl" | grep -q '"event":"exit"' ||
     fail "closed: the trace is empty or cut short: $(tail -c 200 "$closed/trace/run.jsonl" 2>/dev/null)"
 fi
 

@@ -210,6 +210,24 @@ TEST(IgnoredSignals, StayIgnored) {
   EXPECT_EQ(end.report, "");
 }
 
+// After a run ended on a request, the same request again (the kernel's hang-up after the
+// shell's) leaves the process to finish its outputs; another kind still leaves at once.
+TEST(StopRequest, RepeatedAfterTheRunChangesNothing) {
+  const ChildEnd end = InChild([] {
+    host::RemoveUnfinishedFilesOnSignals();
+    {
+      const RunSignals handlers({.giveBack = GiveBackHook});
+      raise(SIGHUP);
+    }
+    raise(SIGHUP);
+    Report('.');
+    raise(SIGTERM);
+    return 7;
+  });
+  EXPECT_TRUE(EndedBy(end, SIGTERM)) << "wait status " << end.status;
+  EXPECT_EQ(end.report, ".");
+}
+
 volatile sig_atomic_t ownHandlerRan = 0;
 void OwnHandler(int) { ownHandlerRan = 1; }
 
