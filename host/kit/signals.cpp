@@ -103,6 +103,10 @@ RunSignals::~RunSignals() {
   }
 }
 
+void NoteStopRequest(int signal) {
+  if (stopRequest == 0) stopRequest = signal;
+}
+
 int StopRequest() { return stopRequest; }
 
 }  // namespace host

@@ -93,6 +93,11 @@ class RunSignals {
   std::vector<Saved> saved_;
 };
 
+// Notes a stop request that came by another way than its signal (the terminal's hang-up seen on
+// its descriptor before the SIGHUP arrives), so that the signal, when it comes, is the same
+// request again. Async-signal-safe; a request already noted stays.
+void NoteStopRequest(int signal);
+
 // The stop request that arrived during the current run (its signal's number), 0 while none has.
 // Read at the run's polling points; the run then ends with 128 + it.
 int StopRequest();

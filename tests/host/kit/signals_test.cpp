@@ -228,6 +228,24 @@ TEST(StopRequest, RepeatedAfterTheRunChangesNothing) {
   EXPECT_EQ(end.report, ".");
 }
 
+// A hang-up the terminal saw before its SIGHUP: the signal is the same request, in the run and
+// after it.
+TEST(StopRequest, NotedWithoutItsSignalMakesTheSignalARepeat) {
+  const ChildEnd end = InChild([] {
+    host::RemoveUnfinishedFilesOnSignals();
+    {
+      const RunSignals handlers({.giveBack = GiveBackHook});
+      host::NoteStopRequest(SIGHUP);
+      raise(SIGHUP);
+      if (host::StopRequest() != SIGHUP) return 5;
+    }
+    raise(SIGHUP);
+    return 7;
+  });
+  EXPECT_TRUE(ExitedWith(end, 7)) << "wait status " << end.status;
+  EXPECT_EQ(end.report, "");
+}
+
 volatile sig_atomic_t ownHandlerRan = 0;
 void OwnHandler(int) { ownHandlerRan = 1; }
 
