@@ -73,24 +73,31 @@ sanitize: deps
 	cmake -S . -B $(SANITIZE_BUILD) $(CMAKE_FLAGS) -DHALVO_WERROR=ON -DHALVO_SANITIZE=ON -DHALVO_BENCH=OFF
 	cmake --build $(SANITIZE_BUILD) -j $(JOBS)
 
+# PREFIX, DESTDIR and BUILD reach the shell as variables, never pasted into the command, so that
+# a folder with spaces (or quotes, or a $) in its name is one word.
+install uninstall: export HALVO_PREFIX = $(PREFIX)
+install uninstall: export HALVO_BUILD = $(BUILD)
+
 install: programs
-	cmake --install $(BUILD) --prefix $(PREFIX)
+	cmake --install "$$HALVO_BUILD" --prefix "$$HALVO_PREFIX"
 
 # Removes what `make install PREFIX=P` put in P: the same installation, made in a folder of its
 # own from the build folder that installed it, names the files; the folders they leave empty go
 # too, up to P.
 uninstall:
-	@test -f $(BUILD)/CMakeCache.txt || { echo "make uninstall: $(BUILD) holds no build; \
-	uninstalling needs the build that was installed (make install)" >&2; exit 1; }
-	@set -e; stage=$(abspath $(BUILD))/uninstall; prefix=$(abspath $(PREFIX)); \
-	rm -rf "$$stage"; \
-	DESTDIR="$$stage" cmake --install $(BUILD) --prefix "$$prefix" >/dev/null; \
+	@test -f "$$HALVO_BUILD/CMakeCache.txt" || { echo "make uninstall: $$HALVO_BUILD holds no \
+	build; uninstalling needs the build that was installed (make install)" >&2; exit 1; }
+	@set -e; stage=$$(realpath -m -- "$$HALVO_BUILD/uninstall"); \
+	prefix=$$(realpath -m -- "$$HALVO_PREFIX"); \
+	rm -rf -- "$$stage"; \
+	DESTDIR="$$stage" cmake --install "$$HALVO_BUILD" --prefix "$$prefix" >/dev/null; \
 	files=$$(cd "$$stage$$prefix" && find . ! -type d | sed 's|^\./||' | sort); \
-	rm -rf "$$stage"; \
-	if [ -d "$$prefix" ]; then \
-	  cd "$$prefix"; \
-	  for file in $$files; do rm -f "$$file"; echo "Removed $$prefix/$$file"; done; \
-	  for file in $$files; do rmdir -p --ignore-fail-on-non-empty "$${file%/*}" 2>/dev/null || :; done; \
+	rm -rf -- "$$stage"; \
+	root=$${DESTDIR:-}$$prefix; \
+	if [ -d "$$root" ]; then \
+	  cd "$$root"; \
+	  for file in $$files; do rm -f -- "$$file"; echo "Removed $$root/$$file"; done; \
+	  for file in $$files; do rmdir -p --ignore-fail-on-non-empty -- "$${file%/*}" 2>/dev/null || :; done; \
 	fi
 
 # The Debian packages, built by dpkg-buildpackage as Debian builds them, from a copy of the

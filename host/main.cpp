@@ -1,6 +1,7 @@
 // The halvo executable: checks the machine settings, picks a frontend and runs the program.
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <iostream>
 #include <string>
@@ -9,6 +10,7 @@
 
 #include "host/frontends.hpp"
 #include "host/kit/advice.hpp"
+#include "host/kit/output_file.hpp"
 #include "host/kit/settings.hpp"
 #include "host/kit/signals.hpp"
 #include "host/kit/trace.hpp"
@@ -41,8 +43,9 @@ std::string Usage() {
          "In the window Alt+Enter toggles full screen and closing the window ends the run; in\n"
          "the terminal Ctrl+C ends it (status 130).\n"
          "Exit status: 0 after the animation and after the no-graphics message, 255 after a\n"
-         "failure of the program, 1 when there is nowhere to show the picture, 2 for a bad\n"
-         "option or variable.\n"
+         "failure of the program, 1 when there is nowhere to show the picture (or --help or\n"
+         "--version cannot be written), 2 for a bad option or variable and for a trace that\n"
+         "cannot be written (the file as it was); 128 + N after signal N asked it to stop.\n"
          "\n"
          "Example: halvo --adapter ega --text-rows 43\n"
          "To render a run to PNG, GIF or a trace without a display, use halvo-capture.\n"
@@ -97,8 +100,24 @@ int Run(const host::Settings& settings) {
     return 2;
   }
   const int status = Show(settings, [&](const screen::TraceEvent& event) { writer.Write(event); });
-  if (!writer.Close(error)) std::cerr << "halvo: " << error << "\n";
+  // A trace that could not be written is a failed run whatever the program did (the old file
+  // is kept): the status says so as halvo-capture's does.
+  if (!writer.Close(error)) {
+    std::cerr << "halvo: " << error << "\n";
+    return 2;
+  }
   return status;
+}
+
+// Writes --help's or --version's text; when standard output cannot take it (a full disk,
+// /dev/full, a closed pipe), says so and ends with status 1 as other tools do.
+int WriteText(const std::string& text) {
+  errno = 0;
+  std::cout << text << std::flush;
+  if (std::cout) return 0;
+  const int error = errno != 0 ? errno : EIO;
+  std::cerr << "halvo: cannot write to standard output: " << host::FileErrorCause(error) << "\n";
+  return 1;
 }
 
 }  // namespace
@@ -115,14 +134,8 @@ int main(int argc, char** argv) {
     std::cerr << "halvo: " << *error << "\n";
     return 2;
   }
-  if (settings.help) {
-    std::cout << Usage();
-    return 0;
-  }
-  if (settings.version) {
-    std::cout << "halvo " << HALVO_VERSION << "\n";
-    return 0;
-  }
+  if (settings.help) return WriteText(Usage());
+  if (settings.version) return WriteText(std::string("halvo ") + HALVO_VERSION + "\n");
   settings.window.icon = host::kWindowIconPixels;
   settings.window.iconSize = host::kWindowIconSize;
   return Run(settings);

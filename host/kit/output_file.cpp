@@ -1,10 +1,13 @@
 // Output files: what is at the path decides how it is written. A regular file (or none yet) is
-// written under a temporary name in its real folder and renamed into place, so that the path
-// holds the whole file or the old one; a device or fifo is written to as it is; a folder, a
-// block device or a socket is refused.
+// written as a file without a name in its real folder (O_TMPFILE), given its name only when it
+// is whole, so that the path holds the whole file or the old one and a process killed on the
+// way leaves nothing behind; where the file system has no such files, a hidden temporary name
+// stands in. A device or fifo is written to as it is; a folder, a block device or a socket is
+// refused, and so is a file or folder the user may not write to.
 #include "host/kit/output_file.hpp"
 
 #include <fcntl.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
@@ -176,7 +179,38 @@ std::optional<std::string> InFolder(const std::string& path, const std::string& 
                                  " its file system allows");
   if (target.place.size() + kTemporaryExtra >= PATH_MAX)
     return CannotWrite(path, FileErrorCause(ENAMETOOLONG));
-  if (access(target.folder.c_str(), W_OK | X_OK) != 0) return CannotWrite(path, errno);
+  if (faccessat(AT_FDCWD, target.folder.c_str(), W_OK | X_OK, AT_EACCESS) != 0) {
+    const int reason = errno;
+    if (reason == EACCES || reason == EPERM)
+      return CannotWrite(path, "its folder " + target.folder +
+                                   " is not writable by you; write the file elsewhere");
+    if (reason == EROFS)
+      return CannotWrite(path, "its folder " + target.folder +
+                                   " is on a read-only file system; write the file elsewhere");
+    return CannotWrite(path, reason);
+  }
+  return std::nullopt;
+}
+
+// As the shell's `>` does: a file that the user may not write is left alone, even where
+// replacing it through its folder would be allowed.
+std::optional<std::string> WriteProtected(const std::string& path) {
+  if (faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0) return std::nullopt;
+  const int error = errno;
+  if (error == EACCES || error == EPERM)
+    return CannotWrite(path,
+                       "it is write-protected; write the output elsewhere, or make the "
+                       "file writable first");
+  return CannotWrite(path, error);
+}
+
+// A fifo is written only while a program reads it: opened now, without waiting, so that a fifo
+// nobody reads is refused before the run (ENXIO).
+std::optional<std::string> OpenFifo(const std::string& path, int& descriptor) {
+  descriptor = open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
+  if (descriptor < 0) return CannotWrite(path, errno);
+  // Writes wait for the reader from here on, rather than failing while its pipe is full.
+  fcntl(descriptor, F_SETFL, fcntl(descriptor, F_GETFL) & ~O_NONBLOCK);
   return std::nullopt;
 }
 
@@ -204,6 +238,9 @@ std::optional<std::string> Examine(const std::string& path, Target& target) {
         path, "it is a block device (a disk), which an output never replaces; give a file");
   if (kind == S_IFSOCK) return CannotWrite(path, "it is a socket; give a file");
   if (kind == S_IFCHR || kind == S_IFIFO || (kind == S_IFREG && chain.throughProc)) {
+    // A descriptor of ours (/dev/stdout) is already open for writing, whoever owns its file.
+    if (!chain.throughProc)
+      if (auto refusal = WriteProtected(path)) return refusal;
     target.way = Target::Way::Direct;
     target.place = path;
     target.fifo = kind == S_IFIFO;
@@ -211,6 +248,7 @@ std::optional<std::string> Examine(const std::string& path, Target& target) {
     return std::nullopt;
   }
   if (kind != S_IFREG) return CannotWrite(path, "it is not a regular file; give a file");
+  if (auto refusal = WriteProtected(path)) return refusal;
   target.way = Target::Way::Replace;
   target.mode = static_cast<mode_t>(status.st_mode & 0777);  // no set-id bits on an output
   target.owner = status.st_uid;
@@ -313,7 +351,15 @@ struct OutputFile::Sink {
 
 OutputFile::OutputFile(std::string path) : path_(std::move(path)) {}
 
-OutputFile::~OutputFile() { Abandon(); }
+OutputFile::~OutputFile() {
+  Abandon();
+  DropFifo();
+}
+
+void OutputFile::DropFifo() {
+  if (fifo_ >= 0) close(fifo_);
+  fifo_ = -1;
+}
 
 bool OutputFile::Check(std::string& error) {
   Target target;
@@ -321,42 +367,99 @@ bool OutputFile::Check(std::string& error) {
     error = *refusal;
     return false;
   }
+  // The fifo stays open until the run writes it: closing it here would end its reader's input.
+  if (target.fifo && fifo_ < 0)
+    if (auto refusal = OpenFifo(path_, fifo_)) {
+      error = *refusal;
+      return false;
+    }
   return true;
 }
+
+namespace {
+
+// The unnamed file that becomes the output, in `folder`; -1 where the file system makes none.
+int OpenUnnamed(const std::string& folder) {
+  return open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+}
+
+// `pattern` with its trailing XXXXXX made random (for a name linkat must not find taken).
+std::string RandomName(std::string pattern) {
+  constexpr std::string_view kLetters =
+      "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+  unsigned char random[6] = {};
+  if (getrandom(random, sizeof random, 0) != static_cast<ssize_t>(sizeof random)) {
+    const auto mix = static_cast<unsigned>(getpid()) * 2654435761U;
+    for (std::size_t i = 0; i < sizeof random; ++i)
+      random[i] = static_cast<unsigned char>(mix >> (i * 5));
+  }
+  for (std::size_t i = 0; i < sizeof random; ++i)
+    pattern[pattern.size() - sizeof random + i] = kLetters[random[i] % kLetters.size()];
+  return pattern;
+}
+
+// Gives the unnamed file open at `descriptor` the name `name`: through its /proc/self/fd entry
+// (any user may), or where /proc is missing by the descriptor itself (AT_EMPTY_PATH). 0, or the
+// error.
+int LinkUnnamed(int descriptor, const std::string& name) {
+  const std::string self = "/proc/self/fd/" + std::to_string(descriptor);
+  if (linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) return 0;
+  const int error = errno;
+  if (error != ENOENT) return error;
+  if (linkat(descriptor, "", AT_FDCWD, name.c_str(), AT_EMPTY_PATH) == 0) return 0;
+  return errno;
+}
+
+}  // namespace
 
 bool OutputFile::Open(std::string& error) {
   Abandon();
   Target target;
   if (auto refusal = Examine(path_, target)) {
     error = *refusal;
+    DropFifo();
     return false;
   }
   int descriptor = -1;
   if (target.way == Target::Way::Direct) {
-    // Never created or emptied: a device or fifo is written as it is, an open file at its end.
-    const int flags = O_WRONLY | O_NOCTTY | O_CLOEXEC | (target.fifo ? O_NONBLOCK : 0) |
-                      (target.regular ? O_APPEND : 0);
-    descriptor = open(target.place.c_str(), flags);
-    if (descriptor < 0) {
-      // ENXIO is a fifo with no reader, but a device that is not there: /dev/tty without a
-      // controlling terminal.
-      error = errno == ENXIO && !target.fifo ? CannotWrite(path_, NoDevice(target.place))
-                                             : CannotWrite(path_, errno);
-      return false;
+    if (target.fifo && fifo_ < 0)
+      if (auto refusal = OpenFifo(path_, fifo_)) {
+        error = *refusal;
+        return false;
+      }
+    if (target.fifo) {
+      descriptor = fifo_;
+      fifo_ = -1;
+    } else {
+      // Never created or emptied: a device is written as it is, an open file at its end.
+      descriptor = open(target.place.c_str(),
+                        O_WRONLY | O_NOCTTY | O_CLOEXEC | (target.regular ? O_APPEND : 0));
+      if (descriptor < 0) {
+        // ENXIO here is a device that is not there: /dev/tty without a controlling terminal.
+        error = errno == ENXIO ? CannotWrite(path_, NoDevice(target.place))
+                               : CannotWrite(path_, errno);
+        return false;
+      }
     }
-    if (target.fifo) fcntl(descriptor, F_SETFL, fcntl(descriptor, F_GETFL) & ~O_NONBLOCK);
   } else {
-    std::string pattern = TemporaryPattern(target);
-    descriptor = mkostemp(pattern.data(), O_CLOEXEC);
-    if (descriptor < 0) {
-      error = CannotWrite(path_, errno);
-      return false;
-    }
-    temporary_ = pattern;
     final_ = target.place;
-    NoteUnfinished(temporary_);
-    // mkstemp makes the file private; the finished file gets the old file's permissions (and
-    // owner, where we may give it), or the usual ones for a new file.
+    pattern_ = TemporaryPattern(target);
+    mayLinkInPlace_ = target.way == Target::Way::Create;
+    descriptor = OpenUnnamed(target.folder);
+    unnamed_ = descriptor >= 0;
+    if (!unnamed_) {
+      // No unnamed files here (an old kernel, a file system without them): a hidden name.
+      std::string named = pattern_;
+      descriptor = mkostemp(named.data(), O_CLOEXEC);
+      if (descriptor < 0) {
+        error = CannotWrite(path_, errno);
+        return false;
+      }
+      temporary_ = named;
+      NoteUnfinished(temporary_);
+    }
+    // Both are made private; the finished file gets the old file's permissions (and owner,
+    // where we may give it), or the usual ones for a new file.
     (void)fchmod(descriptor, target.mode);
     if (target.way == Target::Way::Replace &&
         (target.owner != geteuid() || target.group != getegid()))
@@ -369,6 +472,7 @@ bool OutputFile::Open(std::string& error) {
   if (file_ == nullptr) {
     const int reason = errno;
     close(descriptor);
+    sink_->descriptor = -1;
     Abandon();
     error = CannotWrite(path_, reason);
     return false;
@@ -381,32 +485,54 @@ std::string OutputFile::WriteError() const {
   return CannotWrite(path_, sink_->error);
 }
 
+int OutputFile::NameUnnamed() {
+  if (mayLinkInPlace_) {
+    // A new file takes its name at once, unless something has taken the name since the check.
+    const int error = LinkUnnamed(sink_->descriptor, final_);
+    if (error != EEXIST) return error;
+  }
+  // An existing file is replaced by a rename, from a name held for that instant only.
+  constexpr int kTries = 16;
+  for (int attempt = 0; attempt < kTries; ++attempt) {
+    const std::string name = RandomName(pattern_);
+    const int error = LinkUnnamed(sink_->descriptor, name);
+    if (error == EEXIST) continue;
+    if (error != 0) return error;
+    temporary_ = name;
+    NoteUnfinished(temporary_);
+    return 0;
+  }
+  return EEXIST;
+}
+
 bool OutputFile::Commit(std::string& error) {
   if (file_ == nullptr) {
     error = CannotWrite(path_, "it was never opened");
     return false;
   }
   if (std::fflush(file_) != 0 && sink_->error == 0) sink_->error = errno != 0 ? errno : EIO;
-  if (!temporary_.empty() && sink_->error == 0 && fsync(sink_->descriptor) != 0)
-    sink_->error = errno;
-  std::fclose(file_);
-  file_ = nullptr;
+  const bool toFile = unnamed_ || !temporary_.empty();
+  if (toFile && sink_->error == 0 && fsync(sink_->descriptor) != 0) sink_->error = errno;
   int reason = sink_->error;
+  if (reason == 0 && unnamed_) reason = NameUnnamed();
+  std::fclose(file_);  // the data is on the disk: a failed close loses nothing now
+  file_ = nullptr;
+  if (reason == 0 && !toFile) reason = sink_->error;  // a device reports at the close
   if (reason == 0 && !temporary_.empty()) {
-    if (std::rename(temporary_.c_str(), final_.c_str()) != 0) {
-      reason = errno;
-    } else {
-      // The rename itself reaches the disk with the folder.
-      const int folder = open(FolderOf(final_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-      if (folder >= 0) {
-        (void)fsync(folder);
-        close(folder);
-      }
-      NoteFinished(temporary_);
-      temporary_.clear();
+    if (std::rename(temporary_.c_str(), final_.c_str()) != 0) reason = errno;
+  }
+  if (reason == 0 && toFile) {
+    // The new name reaches the disk with the folder.
+    const int folder = open(FolderOf(final_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder >= 0) {
+      (void)fsync(folder);
+      close(folder);
     }
+    if (!temporary_.empty()) NoteFinished(temporary_);
+    temporary_.clear();
   }
   sink_.reset();
+  unnamed_ = false;
   if (reason != 0) {
     Abandon();
     error = CannotWrite(path_, reason);
@@ -417,10 +543,11 @@ bool OutputFile::Commit(std::string& error) {
 
 void OutputFile::Abandon() {
   if (file_ != nullptr) {
-    std::fclose(file_);
+    std::fclose(file_);  // an unnamed file goes with its last descriptor
     file_ = nullptr;
   }
   sink_.reset();
+  unnamed_ = false;
   if (!temporary_.empty()) {
     unlink(temporary_.c_str());
     NoteFinished(temporary_);

@@ -375,12 +375,29 @@ std::optional<std::string> ApplyGiven(Program program, const GivenOptions& given
 
 }  // namespace
 
+namespace {
+
+// Whether a word taken as an option's value looks like an option instead (`--png --trace`: the
+// value was forgotten); a negative number does not.
+bool LooksLikeOption(std::string_view word) {
+  if (word.size() < 2 || word.front() != '-') return false;
+  const char next = word[1];
+  return !((next >= '0' && next <= '9') || next == '.');
+}
+
+}  // namespace
+
 std::optional<std::string> ReadCommandLine(Program program, const std::vector<std::string>& args,
                                            const Environment& environment,
                                            const ExtraOptions& extra, Settings& settings) {
   const std::string seeHelp = std::string("; see ").append(ProgramName(program)).append(" --help");
   GivenOptions given;
+  std::vector<std::pair<std::string, std::string>> valued;  // each valued option and its value
   for (std::size_t i = 0; i < args.size(); ++i) {
+    if (args[i] == "--") {  // the end of the options: what follows is no option (and no setting)
+      if (i + 1 < args.size()) return Unexpected(program, args[i + 1]) + seeHelp;
+      break;
+    }
     std::string name = args[i];
     std::optional<std::string> value;
     if (const std::size_t equals = name.find('=');
@@ -401,7 +418,21 @@ std::optional<std::string> ReadCommandLine(Program program, const std::vector<st
     } else if (!value) {
       if (i + 1 >= args.size())
         return name + " needs a value (" + std::string(info->meaning) + ")" + seeHelp;
+      const std::string& next = args[i + 1];
+      if (LooksLikeOption(next))
+        return name + " needs a value (" + std::string(info->meaning) + "), but " + Quoted(next) +
+               " looks like an option; if it is the value, write " + Quoted(name + "=" + next) +
+               (info->file ? " or " + Quoted(name + " ./" + next) : std::string()) + seeHelp;
       value = args[++i];
+    }
+    if (!info->argument.empty()) {
+      // One value each: a second one would silently win over the first (or hide its error).
+      const auto first =
+          std::ranges::find(valued, name, &std::pair<std::string, std::string>::first);
+      if (first != valued.end())
+        return name + " is given twice, as " + Quoted(first->second) + " and as " + Quoted(*value) +
+               "; give it once";
+      valued.emplace_back(name, *value);
     }
     if (shared != nullptr) {
       given[static_cast<std::size_t>(shared - kSettingOptions.data())] = std::move(*value);

@@ -30,7 +30,11 @@ void OnFatalSignal(int signal) {
 }
 
 void OnStopSignal(int signal) {
-  if (stopRequest != 0) {  // asked twice: the program is not getting there, leave now
+  if (stopRequest != 0) {
+    // The same request again is the same request: a closing terminal's shell forwards its
+    // SIGHUP once more, a supervisor repeats its SIGTERM. Only a second Ctrl+C, or another kind
+    // of request, says the wait is too long: leave now.
+    if (signal == stopRequest && signal != SIGINT) return;
     GiveBack();
     _exit(kStatusBase + signal);
   }
@@ -89,8 +93,18 @@ RunSignals::RunSignals(SignalHooks runHooks) {
 }
 
 RunSignals::~RunSignals() {
-  for (const Saved& saved : saved_) sigaction(saved.signal, &saved.action, nullptr);
   hooks = {};
+  for (const Saved& saved : saved_) {
+    // The request that ended the run keeps its handler: the same signal again (a closed
+    // terminal's hang-up from the kernel after the shell's) must not end the process before its
+    // outputs are complete. A second Ctrl+C still leaves at once.
+    if (saved.signal == stopRequest && saved.signal != SIGINT) continue;
+    sigaction(saved.signal, &saved.action, nullptr);
+  }
+}
+
+void NoteStopRequest(int signal) {
+  if (stopRequest == 0) stopRequest = signal;
 }
 
 int StopRequest() { return stopRequest; }

@@ -17,8 +17,9 @@ namespace host {
 enum class SignalEnd : uint8_t {
   // A request to stop (Ctrl+C from outside, a termination request, a hang-up, a quit request,
   // the two user signals): the run ends at its next polling point with status 128 + the
-  // signal's number, its outputs whole. A second one, while the first waits to be seen, leaves
-  // at once with that status.
+  // signal's number, its outputs whole. While the first waits to be seen, the same signal again
+  // changes nothing (a shell forwards a closing terminal's SIGHUP twice), but a second SIGINT
+  // (Ctrl+C pressed again) or a different request leaves at once with 128 + its number.
   Stop,
   // Any other signal whose default action ends the process (a timer, a broken pipe, a limit, a
   // debugging request, a crash): the give-back, the unfinished files removed, then the signal
@@ -74,7 +75,9 @@ struct SignalHooks {
 };
 
 // The handlers of a run for as long as it lives, in place of the ones before it, which are put
-// back when it ends. One at a time. As for the whole process, an ignored signal stays ignored.
+// back when it ends; but for the stop request that ended the run (SIGINT aside), whose handler
+// stays, so that the same request again changes nothing until the process has finished. One at
+// a time. As for the whole process, an ignored signal stays ignored.
 class RunSignals {
  public:
   explicit RunSignals(SignalHooks hooks = {});
@@ -89,6 +92,11 @@ class RunSignals {
   };
   std::vector<Saved> saved_;
 };
+
+// Notes a stop request that came by another way than its signal (the terminal's hang-up seen on
+// its descriptor before the SIGHUP arrives), so that the signal, when it comes, is the same
+// request again. Async-signal-safe; a request already noted stays.
+void NoteStopRequest(int signal);
 
 // The stop request that arrived during the current run (its signal's number), 0 while none has.
 // Read at the run's polling points; the run then ends with 128 + it.

@@ -250,6 +250,7 @@ class TerminalHost : public screen::Host {
     }
     if (hungUp_ && !hangUpSent_) {
       hangUpSent_ = true;
+      NoteStopRequest(SIGHUP);  // the SIGHUP that follows the hang-up is this request again
       Stop(128 + SIGHUP, events);
     }
     ReadInput(events);

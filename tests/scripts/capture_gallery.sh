@@ -15,7 +15,7 @@ expect 0 '^Usage: halvo-capture' -- "$capture" --help
 expect 2 "^halvo-capture: unknown option '--fast'; see halvo-capture --help$" -- "$capture" --fast
 expect 2 "^halvo-capture: --adapter: unknown adapter 'svga'" -- "$capture" --adapter svga --png "$scratch/a.png"
 printf '1 key x\n2 wiggle\n' >"$scratch/events.txt"
-expect 2 "^halvo-capture: $scratch/events.txt:2: expected 'T key CHAR\|ESC'" -- \
+expect 2 "^halvo-capture: $scratch/events.txt:2: expected 'T key CHAR\|ESC\|SPACE\|ENTER'" -- \
   "$capture" --input "$scratch/events.txt" --png "$scratch/a.png"
 expect 2 "^halvo-capture: cannot write $scratch/none/a.gif" -- \
   "$capture" --start-time 0 --png "$scratch/a.png" --gif "$scratch/none/a.gif"

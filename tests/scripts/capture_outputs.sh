@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Output files end to end: devices are written and never replaced, a full device is named as
 # the cause, a run that never starts leaves HALVO_TRACE's file as it was, endless or far-off
-# input is refused at once, and no signal that ends a capture leaves a temporary behind.
+# input is refused at once, no signal that ends a capture (SIGKILL too) leaves a temporary
+# behind, and what cannot be written (a full standard output, a fifo nobody reads, a
+# write-protected file) ends with the status that says so.
 set -uo pipefail
 build=${1:?usage: capture_outputs.sh BUILD_DIR}
 capture="$build/halvo-capture"
@@ -40,21 +42,27 @@ expect 2 "far.txt:1: the time 1e300 is later than the longest run, 604800 emulat
 [[ -e $scratch/zero.png || -e $scratch/far.png ]] && fail "a refused run wrote a picture"
 
 # Each signal that ends a capture leaves none of its files, not even half-written temporaries;
-# the capture ends as that signal ends a process. (Job control on, so that the background
-# capture does not start with SIGINT and SIGQUIT ignored, which it would respect.)
+# the capture ends as that signal ends a process. While it runs, its outputs are unnamed files
+# in their folder (listed, the folder is empty), so even SIGKILL leaves nothing. (Job control
+# on, so that the background capture does not start with SIGINT and SIGQUIT ignored, which it
+# would respect.)
 printf '0.5 move 1 0\n' >"$scratch/still.txt"  # stays in one cell: the run goes on
+# How many files process $1 has open in folder $2.
+open_in() { find "/proc/$1/fd" -lname "$2/*" 2>/dev/null | wc -l; }
 set -m
-for signal in INT TERM HUP QUIT USR1 USR2; do
+for signal in INT TERM HUP QUIT USR1 USR2 KILL; do
   out=$scratch/stopped-$signal
   mkdir -p "$out"
+  out=$(realpath "$out")
   "$capture" --start-time 0 --input "$scratch/still.txt" --limit 3000 \
     --gif "$out/a.gif" --trace "$out/a.jsonl" </dev/null >/dev/null 2>&1 &
   stopped=$!
-  for _ in $(seq 100); do
-    [[ -n $(ls -A "$out") ]] && break
+  for _ in $(seq 200); do
+    [[ $(open_in "$stopped" "$out") -eq 2 ]] && break
     sleep 0.05
   done
-  [[ -n $(ls -A "$out") ]] || fail "SIG$signal: the capture never opened its temporaries"
+  [[ $(open_in "$stopped" "$out") -eq 2 ]] || fail "SIG$signal: the capture never opened its outputs"
+  [[ -z $(ls -A "$out") ]] || fail "SIG$signal: during the run its outputs' folder lists $(ls -A "$out")"
   kill -"$signal" "$stopped"
   wait "$stopped"
   status=$?
@@ -74,6 +82,43 @@ if [[ $status -ne 141 ]] && ! { [[ $status -eq 2 ]] && grep -q 'the program read
   fail "a capture whose reader went away ended with $status, wanted 141 (SIGPIPE): $(cat "$scratch/piped.err")"
 fi
 [[ -z $(ls -A "$scratch/piped") ]] || fail "a capture ended by SIGPIPE left $(ls -A "$scratch/piped")"
+
+# Outputs that cannot be written tell it in the status: --help and --version into a full device
+# end with 1 and the cause; a fifo nobody reads is refused before the run, with 2.
+for option in --help --version; do
+  out=$("$capture" "$option" 2>&1 >"$full")
+  status=$?
+  [[ $status -eq 1 && $out == "halvo-capture: cannot write to standard output: no space left on the device" ]] ||
+    fail "halvo-capture $option >$full ended with $status and said: $out"
+done
+mkfifo "$scratch/unread"
+expect 2 "^halvo-capture: cannot write $scratch/unread: no program is reading from it; start the reader first" -- \
+  "$capture" --start-time 0 --png "$scratch/unread"
+[[ -p $scratch/unread ]] || fail "a refused fifo was replaced by $(stat -c %F "$scratch/unread")"
+
+# As the shell's `>` refuses them: as user nobody, another user's file in a folder anyone may
+# write (no sticky bit), an own file of mode 0444, and a new file in a folder that user nobody
+# may not write to, each refused before the run and left as it was.
+if [[ $(id -u) -ne 0 ]] || ! command -v setpriv >/dev/null; then
+  echo "note: the write-protected cases need root and setpriv (to run as user nobody); skipped"
+else
+  shared=$scratch/shared
+  mkdir -p "$shared/closed" && chmod 0755 "$scratch" && chmod 0777 "$shared" && chmod 0755 "$shared/closed"
+  printf 'root\n' >"$shared/root.png" && chmod 0644 "$shared/root.png"
+  printf 'own\n' >"$shared/own.png" && chmod 0444 "$shared/own.png" && chown 65534:65534 "$shared/own.png"
+  as_nobody=(setpriv --reuid=65534 --regid=65534 --clear-groups)
+  expect 2 "^halvo-capture: cannot write $shared/root.png: it is write-protected" -- \
+    "${as_nobody[@]}" "$capture" --start-time 0 --png "$shared/root.png"
+  expect 2 "^halvo-capture: cannot write $shared/own.png: it is write-protected" -- \
+    "${as_nobody[@]}" "$capture" --start-time 0 --png "$shared/own.png"
+  expect 2 "^halvo-capture: cannot write $shared/closed/new.png: its folder $(realpath "$shared/closed") is not writable by you" -- \
+    "${as_nobody[@]}" "$capture" --start-time 0 --png "$shared/closed/new.png"
+  expect 2 "^halvo: cannot write $shared/root.png: it is write-protected" -- \
+    "${as_nobody[@]}" "$halvo" --trace "$shared/root.png"
+  [[ $(cat "$shared/root.png") == root && $(cat "$shared/own.png") == own ]] ||
+    fail "a write-protected file was changed"
+  [[ $(ls -A "$shared/closed") == "" ]] || fail "the closed folder holds $(ls -A "$shared/closed")"
+fi
 
 [[ $failures -eq 0 ]] && echo "output files, devices, refused input and signals: all checks passed"
 exit $((failures > 0))

@@ -46,5 +46,20 @@ expect 2 'HALVO_ADAPTER' -- env HALVO_ADAPTER=x HALVO_TRACE="$trace" "$halvo"
 expect 2 "memory: '0'" -- "$halvo" --trace "$trace" --memory 0
 if [[ -e $trace ]]; then echo "FAIL: a refused run wrote $trace"; failures=$((failures + 1)); fi
 
+# What cannot be written tells it in the status: --help and --version into a full device end
+# with 1 and the cause; a trace into a fifo nobody reads is refused before the run, with 2.
+for option in --help --version; do
+  out=$("$halvo" "$option" 2>&1 >/dev/full)
+  status=$?
+  if [[ $status -ne 1 || $out != "halvo: cannot write to standard output: no space left on the device" ]]; then
+    echo "FAIL: halvo $option >/dev/full ended with $status and said: $out"
+    failures=$((failures + 1))
+  fi
+done
+mkfifo "${trace%/*}/unread"
+expect 2 "^halvo: cannot write ${trace%/*}/unread: no program is reading from it; start the reader first" -- \
+  "$halvo" --frontend terminal --trace "${trace%/*}/unread"
+rm -rf "${trace%/*}"
+
 [[ $failures -eq 0 ]] && echo "halvo arguments and settings: all checks passed"
 exit $((failures > 0))

@@ -2,8 +2,9 @@
 # Installing Halvo: cmake --install into a temporary prefix puts exactly the expected files there;
 # the installed programs run, the manual pages render without warnings, the desktop entry and the
 # metainfo validate, the notes' links lead to installed files, the icons have their sizes, the
-# bash completion completes from the table of options, the window carries the icon, and
-# make uninstall leaves the prefix empty. Usage: install.sh BUILD_DIR
+# bash completion completes from the table of options (a file name with spaces whole), the window
+# carries the icon, make uninstall leaves the prefix empty, and make install and uninstall take a
+# PREFIX and a DESTDIR with spaces. Usage: install.sh BUILD_DIR
 set -uo pipefail
 build=$(realpath "${1:?usage: install.sh BUILD_DIR}")
 source_dir=$(realpath "$(dirname "$0")/../..")
@@ -104,6 +105,15 @@ completes halvo-capture --f -- ""
 completes halvo-capture --adapter m -- "mcga mda"
 touch "$work/events.txt"
 completes halvo-capture --input "$work/ev" -- "$work/events.txt"
+# A file name with spaces (or a pattern's characters) is one completion, whole.
+touch "$work/two words.txt" "$work/star*.txt"
+for name in "two words.txt" "star*.txt"; do
+  got=$(bash -c '
+    source "$1"; COMP_WORDS=(halvo-capture --png "$2"); COMP_CWORD=2
+    _halvo_capture; printf "%s\n" "${#COMPREPLY[@]}" "${COMPREPLY[@]}"' _ \
+    "$prefix/share/bash-completion/completions/halvo-capture" "$work/${name:0:3}")
+  [[ $got == "1"$'\n'"$work/$name" ]] || fail "completing a file named '$name' gave: $got"
+done
 # Every option --help names is completed, and nothing else.
 for command in halvo halvo-capture; do
   [[ $command == halvo ]] && folder=games || folder=bin
@@ -133,6 +143,23 @@ if ! out=$(make --no-print-directory -C "$source_dir" uninstall BUILD="$build" P
 fi
 left=$(cd "$prefix" && find . -mindepth 1)
 [[ -z $left ]] || fail "make uninstall left in the prefix: $left"
+
+# make install and make uninstall with spaces in PREFIX and DESTDIR (-o programs: the build is
+# there, only the recipes are tried).
+spaced="$work/p q" staged="$work/d q"
+for destdir in "" "$staged"; do
+  if ! out=$(DESTDIR=$destdir make --no-print-directory -C "$source_dir" -o programs install \
+    BUILD="$build" PREFIX="$spaced" 2>&1); then
+    fail "make install PREFIX='$spaced' DESTDIR='$destdir' failed: $(tail -3 <<<"$out")"
+    continue
+  fi
+  [[ -x $destdir$spaced/games/halvo && -x $destdir$spaced/bin/halvo-capture ]] ||
+    fail "make install PREFIX='$spaced' DESTDIR='$destdir' did not install the programs there"
+  DESTDIR=$destdir make --no-print-directory -C "$source_dir" uninstall BUILD="$build" \
+    PREFIX="$spaced" >/dev/null 2>&1 || fail "make uninstall PREFIX='$spaced' DESTDIR='$destdir' failed"
+  left=$(cd "$destdir$spaced" && find . -mindepth 1)
+  [[ -z $left ]] || fail "make uninstall PREFIX='$spaced' DESTDIR='$destdir' left: $left"
+done
 
 [[ $failures -eq 0 ]] && echo "install: all checks passed"
 exit $((failures > 0))

@@ -4,7 +4,8 @@
 # run with 0, 0 and 130, every kind of signal that ends a process (a request to stop: SIGTERM,
 # SIGHUP; a crash; SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGPIPE) with 128 + its number, and each
 # time the pane's terminal is left as it was found (same stty settings, normal screen, mouse
-# reporting off, cursor shown) with no temporary of the trace left behind. A run
+# reporting off, cursor shown) with no temporary of the trace left behind; a pane closed from tmux
+# under an interactive bash keeps the trace. A run
 # stopped by SIGTSTP or Ctrl+Z gives the terminal back while stopped; brought back with `fg` it
 # draws the picture anew, goes on and ends on a key with 0.
 # Usage: terminal_e2e.sh BUILD_DIR
@@ -285,6 +286,22 @@ refusal_case dumb 1 "--frontend window" env TERM=dumb "'$(realpath "$halvo")'" -
 refusal_case noterm 1 "TERM is not set" env -u TERM "'$(realpath "$halvo")'" --frontend terminal
 refusal_case tracetty 2 "is the terminal the picture is drawn on" \
   "'$(realpath "$halvo")'" --frontend terminal --trace /dev/stdout
+
+# The pane closed from tmux under an interactive bash, as a person closes a terminal: the kernel
+# hangs up halvo and bash forwards its own SIGHUP too; the one request to stop ends the run with
+# the trace whole, and nothing else is left beside it.
+closed=$work/closed
+mkdir -p "$closed/trace"
+tm new-session -d -x 160 -y 50 -s closed "env PS1='$ ' HISTFILE=/dev/null bash --norc --noprofile -i"
+tm send-keys -t closed -l "sh -c 'echo \$\$ > \"$closed/pid\"; exec env COLORTERM=truecolor \"$(realpath "$halvo")\" --frontend terminal --trace \"$closed/trace/run.jsonl\"' 2> \"$closed/stderr\""
+tm send-keys -t closed Enter
+if expect_picture closed; then
+  tm kill-pane -t closed
+  wait_for '[ ! -e "/proc/$(cat "$closed/pid")" ]' 20 || fail "closed: halvo still runs after its pane was closed"
+  expect_trace closed whole
+  [ -s "$closed/trace/run.jsonl" ] && tail -n1 "$closed/trace/run.jsonl" | grep -q '"event":"exit"' ||
+    fail "closed: the trace is empty or cut short: $(tail -c 200 "$closed/trace/run.jsonl" 2>/dev/null)"
+fi
 
 if [ "$failures" -ne 0 ]; then
   echo "terminal end-to-end: $failures failure(s)"

@@ -34,6 +34,27 @@ TEST(CaptureOptions, EveryOptionIsTaken) {
   EXPECT_EQ(options.tracePath, "c.jsonl");
 }
 
+TEST(CaptureOptions, AValueWrittenAsOneIsTakenHoweverItLooks) {
+  const std::vector<std::pair<std::vector<std::string>, std::string>> cases{
+      {{"--png=--trace"}, "--trace"},
+      {{"--png", "./--trace"}, "./--trace"},
+      {{"--png", "-"}, "-"},  // a lone dash is no option
+      {{"--png", "a.png", "--"}, "a.png"},
+      {{
+           "--",
+       },
+       ""},
+  };
+  for (const auto& [args, png] : cases) {
+    tools::CaptureOptions options;
+    EXPECT_FALSE(tools::ParseCaptureArguments(args, options)) << args.front();
+    EXPECT_EQ(options.pngPath, png);
+  }
+  tools::CaptureOptions options;
+  ASSERT_FALSE(tools::ParseCaptureArguments({"--seconds", "-0"}, options));
+  EXPECT_EQ(options.keySeconds, 0.0) << "a negative-looking number is a value, checked as one";
+}
+
 TEST(CaptureOptions, DefaultsAreTheDefaultMachineAndAKeyAtTwoSeconds) {
   tools::CaptureOptions options;
   ASSERT_FALSE(tools::ParseCaptureArguments({}, options));
@@ -99,6 +120,25 @@ TEST(CaptureOptions, BadArgumentsGetOneLineAndStatusTwo) {
        "halvo-capture: --png and --trace both name same; give each a file of its own\n"},
       {{"--png", "a.png", "--scale", "2", "--gif", "a-x2.png"},
        "halvo-capture: --scale and --gif both name a-x2.png; give each a file of its own\n"},
+      // A value that looks like an option is a forgotten value, unless written as one.
+      {{"--start-time", "0", "--png", "--trace"},
+       "halvo-capture: --png needs a value (a file name), but '--trace' looks like an option; "
+       "if it is the value, write '--png=--trace' or '--png ./--trace'; see halvo-capture "
+       "--help\n"},
+      {{"--adapter", "-x"},
+       "halvo-capture: --adapter needs a value (an adapter name), but '-x' looks like an "
+       "option; if it is the value, write '--adapter=-x'; see halvo-capture --help\n"},
+      // A single-valued option given twice: neither value is dropped unseen.
+      {{"--adapter", "bogus", "--adapter", "vga"},
+       "halvo-capture: --adapter is given twice, as 'bogus' and as 'vga'; give it once\n"},
+      {{"--png", "a.png", "--png=b.png"},
+       "halvo-capture: --png is given twice, as 'a.png' and as 'b.png'; give it once\n"},
+      {{"--limit", "5", "--limit", "5"},
+       "halvo-capture: --limit is given twice, as '5' and as '5'; give it once\n"},
+      // `--` ends the options; halvo-capture takes no other words.
+      {{"--png", "a.png", "--", "--trace"},
+       "halvo-capture: unexpected argument '--trace'; every setting is an option (e.g. --png "
+       "FILE); see halvo-capture --help\n"},
   };
   for (const auto& [args, message] : cases) {
     const auto result = Capture(args);
@@ -159,7 +199,8 @@ TEST(EventScript, EveryFormIsRead) {
 
 TEST(EventScript, AMalformedLineIsRefusedWithItsNumber) {
   const std::string expected =
-      ": expected 'T key CHAR|ESC', 'T move DX DY', 'T press|release left|right|middle'";
+      ": expected 'T key CHAR|ESC|SPACE|ENTER', 'T move DX DY', 'T press|release "
+      "left|right|middle'";
   for (const std::string bad :
        {"key x", "-1 key x", "1 key", "1 key xy", "1 key x y", "1 move 3", "1 move a b",
         "1 move 1 2 3", "1 press", "1 press up", "1 release left now", "1 jump", "soon key x",
@@ -216,9 +257,10 @@ TEST(EventScript, ABadScriptFileStopsTheRunBeforeItStarts) {
   std::ofstream(script) << "1 move 4 4\n\n2 click left\n";
   const auto result = Capture({"--input", script, "--png", folder.Path("shot.png")});
   EXPECT_EQ(result.status, 2);
-  EXPECT_EQ(result.err, "halvo-capture: " + script +
-                            ":3: expected 'T key CHAR|ESC', 'T move DX DY', 'T press|release "
-                            "left|right|middle'\n");
+  EXPECT_EQ(result.err,
+            "halvo-capture: " + script +
+                ":3: expected 'T key CHAR|ESC|SPACE|ENTER', 'T move DX DY', 'T press|release "
+                "left|right|middle'\n");
   EXPECT_EQ(folder.Entries(), std::vector<std::string>{"events.txt"});
 
   const auto missing = Capture({"--input", folder.Path("none.txt")});

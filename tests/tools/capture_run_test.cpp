@@ -2,7 +2,10 @@
 // host saw of the same run, the same bytes on every run, and the trace of a probe.
 #include <gif_lib.h>
 #include <gtest/gtest.h>
+
 #include <png.h>
+#include <regex>
+#include <sstream>
 
 #include <cmath>
 #include <cstdio>
@@ -455,6 +458,64 @@ TEST(GifRecorder, APaletteThatComesBackUsesTheGlobalTable) {
       EXPECT_EQ(read->frames[i].palette[c], Scaled(shown.palette[c]))
           << "frame " << i << " colour " << c;
     EXPECT_EQ(read->frames[i].delay, 10);
+  }
+}
+
+// A run that would write more than 1 GB says so, with each output's share, before it starts
+// (--memory 100 makes the program fail at once, so the day is never run); a short one does not.
+TEST(CaptureRun, ARunThatWouldWriteOverAGigabyteSaysSoFirst) {
+  const ScratchFolder folder;
+  const std::string gif = folder.Path("day.gif");
+  const std::string trace = folder.Path("day.jsonl");
+  const std::vector<std::pair<std::vector<std::string>, std::string>> cases{
+      {{"--seconds", "86400", "--gif", gif, "--trace", trace},
+       "halvo-capture: this run of up to 24 h 00 min of emulated time will write about 9.7 GB "
+       "(--gif " +
+           gif + " about 8.7 GB, --trace " + trace +
+           " about 950 MB); end it sooner "
+           "with --seconds or --limit\n"},
+      {{"--seconds", "86400", "--limit", "3600", "--trace", trace}, ""},  // 40 MB
+      {{"--seconds", "20000", "--gif", gif, "--scale", "2"},
+       "halvo-capture: this run of up to 5 h 33 min of emulated time will write about 10.1 GB "
+       "(--gif " +
+           gif + " about 2.0 GB, --scale " + folder.Path("day-x2.gif") +
+           " about 8.1 GB); end it sooner with --seconds or --limit\n"},
+      {{"--adapter", "mda", "--seconds", "86400", "--gif", gif}, ""},  // text only: no frames
+  };
+  for (const auto& [args, announced] : cases) {
+    std::vector<std::string> all{"--start-time", "0", "--memory", "100"};
+    all.insert(all.end(), args.begin(), args.end());
+    const std::string said = Capture(all).err;
+    if (announced.empty()) {
+      EXPECT_EQ(said.find("this run of up to"), std::string::npos) << said;
+    } else {
+      EXPECT_EQ(said.substr(0, said.find('\n') + 1), announced);
+    }
+  }
+}
+
+// On a terminal a run of over a second shows its progress in one line rewritten in place,
+// cleared before the run's own messages.
+TEST(CaptureRun, ALongRunShowsItsProgressOnATerminalOnly) {
+  const ScratchFolder folder;
+  // Drawing the animation's frames keeps the run at some tens of times real time: 40 emulated
+  // seconds take over a second on any machine.
+  const std::vector<std::string> args{"--start-time", "0",     "--seconds",
+                                      "40",           "--gif", folder.Path("a.gif")};
+  for (const bool terminal : {true, false}) {
+    std::ostringstream out, err;
+    EXPECT_EQ(tools::RunCapture(args, out, err, terminal), 0);
+    const std::string said = err.str();
+    if (!terminal) {
+      EXPECT_EQ(said, "");
+      continue;
+    }
+    const std::regex line(
+        "\rhalvo-capture: [0-9]+ s of 40 s emulated, [0-9]+x real time, "
+        "about [0-9]+ s left *");
+    EXPECT_TRUE(std::regex_search(said, line)) << said;
+    EXPECT_TRUE(said.ends_with("\r")) << "the line is cleared at the end: " << said;
+    EXPECT_EQ(said.find('\n'), std::string::npos) << said;
   }
 }
 

@@ -112,7 +112,7 @@ TEST(TraceWriter, AnAbandonedTraceLeavesTheOldFileAndNoTemporary) {
   {
     host::TraceWriter writer(path);
     writer.Write(Event(Kind::Exit, 0));
-    EXPECT_EQ(folder.Entries().size(), 2U) << "the first event opens a temporary beside the file";
+    EXPECT_EQ(folder.Entries().size(), 1U) << "the first event opens an unnamed file beside it";
   }  // never closed
   EXPECT_EQ(testing_support::ReadFile(path), "old\n");
   EXPECT_EQ(folder.Entries(), std::vector<std::string>{"run.jsonl"});

@@ -4,7 +4,10 @@
 #include "tools/capture/capture.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
+#include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <deque>
@@ -166,22 +169,125 @@ bool FinishGif(host::GifRecorder& gif, host::OutputFile& file, double end, std::
   return Complete(file, encoded, error, err);
 }
 
+// Writes --help's or --version's text; when `out` cannot take it (a full disk, /dev/full), says
+// so and ends with status 1 as other tools do.
+int WriteText(const std::string& text, std::ostream& out, std::ostream& err) {
+  errno = 0;
+  out << text << std::flush;
+  if (out) return 0;
+  err << kPrefix
+      << "cannot write to standard output: " << host::FileErrorCause(errno != 0 ? errno : EIO)
+      << "\n";
+  return 1;
+}
+
+// Bytes an output grows by per emulated second of animation, by adapter (in the adapters'
+// order), measured over 20 seconds of each; for the estimate stated before a long run.
+constexpr std::array<double, 8> kGifBytesPerSecond{101e3, 96e3, 81e3, 51e3, 7e3, 63e3, 66e3, 0};
+constexpr std::array<double, 8> kTraceBytesPerSecond{11e3, 131e3, 10e3, 10e3, 1e3, 1e3, 1e3, 1e3};
+constexpr double kLargeOutput = 1e9;  // bytes: a run that would write more is announced
+
+// "10.4 GB", "320 MB": a size as a person reads it.
+std::string Size(double bytes) {
+  char text[32];
+  if (bytes >= 1e9) std::snprintf(text, sizeof text, "%.1f GB", bytes / 1e9);
+  else std::snprintf(text, sizeof text, "%.0f MB", bytes / 1e6);
+  return text;
+}
+
+// "1 h 05 min", "3 min 20 s", "12 s".
+std::string Duration(double seconds) {
+  const long long whole = std::llround(seconds);
+  char text[48];
+  if (whole >= 3600)
+    std::snprintf(text, sizeof text, "%lld h %02lld min", whole / 3600, whole / 60 % 60);
+  else if (whole >= 60)
+    std::snprintf(text, sizeof text, "%lld min %02lld s", whole / 60, whole % 60);
+  else std::snprintf(text, sizeof text, "%lld s", whole);
+  return text;
+}
+
+// Says, before a run that would write more than kLargeOutput, about how much it would write
+// over `seconds` of emulated time.
+void AnnounceSize(const CaptureOptions& options, double seconds, std::ostream& err) {
+  const auto adapter = static_cast<std::size_t>(options.machine.adapter);
+  if (adapter >= kGifBytesPerSecond.size()) return;
+  const double gif = kGifBytesPerSecond[adapter] * seconds;
+  const double scaledGif = gif * options.scale * options.scale;
+  double total = 0;
+  std::string parts;
+  const auto add = [&](const std::string& option, const std::string& path, double bytes) {
+    if (path.empty()) return;
+    total += bytes;
+    parts += (parts.empty() ? "" : ", ") + option + " " + path + " about " + Size(bytes);
+  };
+  add("--gif", options.gifPath, gif);
+  if (options.scale > 0 && !options.gifPath.empty())
+    add("--scale", ScaledPath(options.gifPath, options.scale), scaledGif);
+  add("--trace", options.tracePath, kTraceBytesPerSecond[adapter] * seconds);
+  if (total <= kLargeOutput) return;
+  err << kPrefix << "this run of up to " << Duration(seconds)
+      << " of emulated time will write about " << Size(total) << " (" << parts
+      << "); end it sooner with --seconds or --limit\n";
+}
+
+// The run's progress on standard error, a line rewritten in place, when that is a terminal and
+// the run has taken a second: emulated time done, how much faster than real time, time left.
+class Progress {
+ public:
+  Progress(bool shown, double expectedEnd, std::ostream& err)
+      : shown_(shown), end_(expectedEnd), err_(err), start_(std::chrono::steady_clock::now()) {}
+
+  void At(double emulated) {
+    if (!shown_ || ++calls_ % kCallsPerLook != 0) return;
+    const auto now = std::chrono::steady_clock::now();
+    const double real = std::chrono::duration<double>(now - start_).count();
+    if (real < 1 || now - lastShown_ < std::chrono::milliseconds(500)) return;
+    lastShown_ = now;
+    const double rate = emulated / real;
+    std::string line =
+        std::string(kPrefix) + Duration(emulated) + " of " + Duration(end_) + " emulated";
+    char speed[32];
+    std::snprintf(speed, sizeof speed, ", %.0fx real time", rate);
+    line += speed;
+    if (rate > 0 && end_ > emulated)
+      line += ", about " + Duration((end_ - emulated) / rate) + " left";
+    err_ << "\r" << line << std::string(width_ > line.size() ? width_ - line.size() : 0, ' ')
+         << std::flush;
+    width_ = line.size();
+  }
+  // Clears the line before the run's own messages.
+  void Done() {
+    if (width_ > 0) err_ << "\r" << std::string(width_, ' ') << "\r" << std::flush;
+    width_ = 0;
+  }
+
+ private:
+  static constexpr unsigned kCallsPerLook = 64;  // the clock is read every so many events
+  bool shown_;
+  double end_;
+  std::ostream& err_;
+  std::chrono::steady_clock::time_point start_, lastShown_;
+  unsigned calls_ = 0;
+  std::size_t width_ = 0;
+};
+
 }  // namespace
 
 int RunCapture(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  return RunCapture(args, out, err, false);
+}
+
+int RunCapture(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
+               bool progressOnTerminal) {
   CaptureOptions options;
   if (auto error = ParseCaptureArguments(args, options)) {
     err << kPrefix << *error << "\n";
     return kUsageStatus;
   }
-  if (options.help) {
-    out << CaptureUsage();
-    return 0;
-  }
-  if (options.version) {
-    out << "halvo-capture " << HALVO_VERSION << "\n";
-    return 0;
-  }
+  if (options.help) return WriteText(CaptureUsage(), out, err);
+  if (options.version)
+    return WriteText(std::string("halvo-capture ") + HALVO_VERSION + "\n", out, err);
   std::vector<host::ScriptedEvent> events;
   if (auto error = InputEvents(options, events)) {
     err << kPrefix << *error << "\n";
@@ -212,6 +318,9 @@ int RunCapture(const std::vector<std::string>& args, std::ostream& out, std::ost
   for (host::ScriptedEvent& event : events) machineHost.At(event.at, std::move(event.event));
   const double limit = options.limit ? *options.limit : lastEvent + kLimitAfterLastEvent;
   machineHost.StopAfter(limit, kLimitStatus);
+  // The run ends on its input as a rule (the key, the script's last event), at the limit else.
+  const double expectedEnd = std::min(limit, lastEvent > 0 ? lastEvent : limit);
+  AnnounceSize(options, expectedEnd, err);
   machineHost.KeepFrames(false);
   machineHost.KeepTraces(false);
 
@@ -238,7 +347,9 @@ int RunCapture(const std::vector<std::string>& args, std::ostream& out, std::ost
     };
   }
   Shown shown;
+  Progress progress(progressOnTerminal, expectedEnd, err);
   machineHost.onPresent = [&](const screen::Display& display, double at) {
+    progress.At(at);
     if (!wantPictures) return;
     shown.Note(display, at);
     if (!animated) return;
@@ -252,15 +363,20 @@ int RunCapture(const std::vector<std::string>& args, std::ostream& out, std::ost
     }
   };
   if (outputs.trace)
-    machineHost.onTrace = [&](const screen::TraceEvent& event) { outputs.trace->Write(event); };
+    machineHost.onTrace = [&](const screen::TraceEvent& event) {
+      progress.At(event.seconds);
+      outputs.trace->Write(event);
+    };
 
   screen::RunResult result;
   try {
     result = driver::RunHalvo(options.machine, machineHost);
   } catch (const std::exception& failure) {
+    progress.Done();
     err << kPrefix << "the run broke off: " << failure.what() << "\n";
     return 1;
   }
+  progress.Done();
   const double end = machineHost.elapsed();
 
   bool written = true;

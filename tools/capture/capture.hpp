@@ -11,5 +11,10 @@ namespace tools {
 // and writes the outputs asked for. Returns the program's exit status, or 2 for a bad command
 // line or an output that cannot be written (after one line on `err` saying why).
 int RunCapture(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+// The same, with the run's progress shown on `err` when `progressOnTerminal` (standard error is
+// a terminal) and the run lasts over a second; a run that would write more than 1 GB says so
+// first either way.
+int RunCapture(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
+               bool progressOnTerminal);
 
 }  // namespace tools

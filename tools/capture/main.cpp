@@ -1,4 +1,6 @@
 // The halvo-capture executable: renders one run of Halvo to PNG, GIF and a trace.
+#include <unistd.h>
+
 #include <iostream>
 #include <string>
 #include <vector>
@@ -28,5 +30,5 @@ int main(int argc, char** argv) {
                  "(e.g. halvo-capture --png halvo.png); see halvo-capture --help\n";
     return 2;
   }
-  return tools::RunCapture(args, std::cout, std::cerr);
+  return tools::RunCapture(args, std::cout, std::cerr, isatty(STDERR_FILENO) != 0);
 }

@@ -3,6 +3,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <charconv>
@@ -80,8 +81,20 @@ Example:
   printf '1.5 move 40 0\n' > events.txt && halvo-capture --input events.txt --png moved.png
 )";
 
-constexpr std::string_view kScriptForms =
-    "expected 'T key CHAR|ESC', 'T move DX DY', 'T press|release left|right|middle'";
+// The keys a script names, beside a single character.
+struct NamedKey {
+  std::string_view name;
+  std::string_view keystroke;
+};
+constexpr std::array<NamedKey, 3> kNamedKeys{{{"ESC", "\x1b"}, {"SPACE", " "}, {"ENTER", "\r"}}};
+
+// The forms of a script line, as the message about a malformed one lists them: every key name
+// from the table the lines are read with.
+std::string ScriptForms() {
+  std::string keys = "CHAR";
+  for (const NamedKey& key : kNamedKeys) keys.append("|").append(key.name);
+  return "expected 'T key " + keys + "', 'T move DX DY', 'T press|release left|right|middle'";
+}
 
 constexpr double kSecondsPerDay = 86400;
 constexpr double kLongestRun = 7 * kSecondsPerDay;  // emulated seconds; far past any useful run
@@ -128,10 +141,9 @@ std::optional<host::ScriptedEvent> ScriptLine(const std::vector<std::string_view
   if (!at) return std::nullopt;
   const std::string_view verb = words[1];
   if (verb == "key" && words.size() == 3) {
-    static const std::map<std::string_view, std::string> kNamed{
-        {"ESC", "\x1b"}, {"SPACE", " "}, {"ENTER", "\r"}};
-    if (const auto named = kNamed.find(words[2]); named != kNamed.end())
-      return host::ScriptedEvent{*at, screen::InputEvent::Keystroke(named->second)};
+    if (const auto* named = std::ranges::find(kNamedKeys, words[2], &NamedKey::name);
+        named != kNamedKeys.end())
+      return host::ScriptedEvent{*at, screen::InputEvent::Keystroke(std::string(named->keystroke))};
     if (words[2].size() == 1)
       return host::ScriptedEvent{*at, screen::InputEvent::Keystroke(std::string(words[2]))};
     return std::nullopt;
@@ -290,7 +302,7 @@ std::optional<std::string> ParseEventScript(std::string_view text, std::string_v
       return where + "the time " + host::Shown(words.front()) + " is later than the longest run, " +
              LongestRun() + "; give an earlier time";
     auto event = ScriptLine(words);
-    if (!event) return where + std::string(kScriptForms);
+    if (!event) return where + ScriptForms();
     parsed.push_back(std::move(*event));
   }
   events = std::move(parsed);

@@ -35,8 +35,8 @@ std::span<const host::OptionInfo> CaptureOwnOptions();
 std::optional<std::string> ParseCaptureArguments(const std::vector<std::string>& args,
                                                  CaptureOptions& options);
 
-// Reads a script of timed events, one a line ("T key CHAR", "T key ESC", "T move DX DY",
-// "T press|release left|right|middle"; blank lines and # comments skipped; T at most one
+// Reads a script of timed events, one a line ("T key CHAR", "T key ESC|SPACE|ENTER", "T move DX
+// DY", "T press|release left|right|middle"; blank lines and # comments skipped; T at most one
 // emulated week). `name` is how the file is called in the message about the first malformed
 // line.
 std::optional<std::string> ParseEventScript(std::string_view text, std::string_view name,

@@ -40,30 +40,34 @@ void Write(std::string_view command, const std::vector<Completed>& options) {
   const auto alternatives = [](const std::vector<std::string>& words) {
     return host::Joined(words, "|");
   };
-  std::cout << "# Bash completion for " << command
-            << ", made at build time from the table its options are read with.\n"
-            << function << "() {\n"
-            << "  local cur=${COMP_WORDS[COMP_CWORD]} prev=\n"
-            << "  ((COMP_CWORD > 0)) && prev=${COMP_WORDS[COMP_CWORD - 1]}\n"
-            << "  # bash splits --option=value at the '='\n"
-            << "  if [[ $cur == = ]]; then\n"
-            << "    cur=\n"
-            << "  elif [[ $prev == = ]] && ((COMP_CWORD > 1)); then\n"
-            << "    prev=${COMP_WORDS[COMP_CWORD - 2]}\n"
-            << "  fi\n"
-            << "  COMPREPLY=()\n"
-            << "  case $prev in\n";
+  std::cout
+      << "# Bash completion for " << command
+      << ", made at build time from the table its options are read with.\n"
+      << function << "() {\n"
+      << "  local cur=${COMP_WORDS[COMP_CWORD]} prev=\n"
+      << "  ((COMP_CWORD > 0)) && prev=${COMP_WORDS[COMP_CWORD - 1]}\n"
+      << "  # bash splits --option=value at the '='\n"
+      << "  if [[ $cur == = ]]; then\n"
+      << "    cur=\n"
+      << "  elif [[ $prev == = ]] && ((COMP_CWORD > 1)); then\n"
+      << "    prev=${COMP_WORDS[COMP_CWORD - 2]}\n"
+      << "  fi\n"
+      << "  # one reply a line, never split at spaces nor expanded as a pattern: a file name\n"
+      << "  # with spaces stays whole\n"
+      << "  COMPREPLY=()\n"
+      << "  case $prev in\n";
   for (const Completed& entry : options)
     if (!entry.words.empty())
-      std::cout << "    " << entry.option.name << ")\n      COMPREPLY=($(compgen -W \""
-                << host::Joined(entry.words, " ") << "\" -- \"$cur\"))\n      return ;;\n";
+      std::cout << "    " << entry.option.name << ")\n      mapfile -t COMPREPLY < <(compgen -W \""
+                << host::Joined(entry.words, " ") << "\" -- \"$cur\")\n      return ;;\n";
   if (!files.empty())
     std::cout << "    " << alternatives(files) << ")\n"
               << "      compopt -o filenames 2>/dev/null\n"
-              << "      COMPREPLY=($(compgen -f -- \"$cur\"))\n      return ;;\n";
+              << "      mapfile -t COMPREPLY < <(compgen -f -- \"$cur\")\n      return ;;\n";
   if (!free.empty()) std::cout << "    " << alternatives(free) << ")\n      return ;;\n";
   std::cout << "  esac\n"
-            << "  COMPREPLY=($(compgen -W \"" << host::Joined(names, " ") << "\" -- \"$cur\"))\n"
+            << "  mapfile -t COMPREPLY < <(compgen -W \"" << host::Joined(names, " ")
+            << "\" -- \"$cur\")\n"
             << "}\n"
             << "complete -F " << function << " " << command << "\n";
 }

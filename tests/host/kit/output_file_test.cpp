@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <grp.h>
 #include <sys/mount.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -247,7 +249,19 @@ TEST(OutputFile, WhatCannotTakeAnOutputIsRefusedAndLeftAsItWas) {
   if (!Root()) GTEST_SKIP() << "the block-device row needs root (mknod); every other row ran";
 }
 
-TEST(OutputFile, UntilTheCommitTheOldFileStaysAndTheTemporaryIsBesideTheRealFile) {
+// The unnamed files this process has open in `folder` (as /proc shows them: "folder/#N
+// (deleted)").
+int UnnamedFilesIn(const std::string& folder) {
+  int count = 0;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+    std::error_code error;
+    const std::string target = std::filesystem::read_symlink(entry.path(), error).string();
+    if (!error && target.starts_with(folder + "/") && target.ends_with(" (deleted)")) ++count;
+  }
+  return count;
+}
+
+TEST(OutputFile, UntilTheCommitTheOldFileStaysAndNoTemporaryHasAName) {
   Scene scene;
   std::filesystem::create_directory(scene.Path("real"));
   std::filesystem::create_directory(scene.Path("links"));
@@ -259,12 +273,97 @@ TEST(OutputFile, UntilTheCommitTheOldFileStaysAndTheTemporaryIsBesideTheRealFile
   ASSERT_TRUE(file.Open(error)) << error;
   std::fputs("new", file.stream());
   EXPECT_EQ(ReadFile(scene.Path("real/shot.png")), "old");
-  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(scene.Path("real")), {}), 2)
-      << "the temporary is in the real file's folder, so that the rename cannot cross file systems";
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(scene.Path("real")), {}), 1)
+      << "no named temporary: a process killed now leaves nothing behind";
+  EXPECT_EQ(UnnamedFilesIn(std::filesystem::canonical(scene.Path("real")).string()), 1)
+      << "the unnamed file is in the real file's folder, so that naming it cannot cross file "
+         "systems";
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(scene.Path("links")), {}), 1);
   file.Abandon();
   EXPECT_EQ(ReadFile(scene.Path("real/shot.png")), "old");
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(scene.Path("real")), {}), 1);
+  EXPECT_EQ(UnnamedFilesIn(std::filesystem::canonical(scene.Path("real")).string()), 0);
+}
+
+// The unprivileged user the permission rows run as.
+constexpr uid_t kNobody = 65534;
+
+// Runs WriteWhole(path) as user nobody in a child process: its refusal ("" when written).
+std::string WriteWholeAsNobody(const std::string& path) {
+  int pipe[2];
+  if (::pipe(pipe) != 0) return "no pipe";
+  const pid_t child = fork();
+  if (child == 0) {
+    close(pipe[0]);
+    std::string result = setgroups(0, nullptr) == 0 && setgid(kNobody) == 0 && setuid(kNobody) == 0
+                             ? WriteWhole(path)
+                             : "cannot become nobody";
+    if (result.empty()) result = "written";
+    (void)!write(pipe[1], result.data(), result.size());
+    _exit(0);
+  }
+  close(pipe[1]);
+  std::string result;
+  char buffer[512];
+  ssize_t got = 0;
+  while ((got = read(pipe[0], buffer, sizeof buffer)) > 0)
+    result.append(buffer, static_cast<std::size_t>(got));
+  close(pipe[0]);
+  waitpid(child, nullptr, 0);
+  return result == "written" ? "" : result;
+}
+
+struct PermissionCase {
+  const char* what;
+  mode_t folderMode;
+  bool fileThere;
+  uid_t fileOwner;
+  mode_t fileMode;
+  std::string refusal;  // after "cannot write PATH: "; empty: written
+};
+
+TEST(OutputFile, WhatTheUserMayNotWriteIsRefusedAsTheShellRefusesIt) {
+  if (!Root()) GTEST_SKIP() << "the rows run as user nobody, which only root can become";
+  const std::string protectedFile =
+      "it is write-protected; write the output elsewhere, or make the file writable first";
+  const std::vector<PermissionCase> cases{
+      {"another user's 0644 file in a 0777 folder without the sticky bit", 0777, true, 0, 0644,
+       protectedFile},
+      {"an own file of mode 0444", 0777, true, kNobody, 0444, protectedFile},
+      {"an own 0644 file in a 0777 folder", 0777, true, kNobody, 0644, ""},
+      {"a new file in a folder nobody may write", 0755, false, 0, 0, "its folder"},
+      {"an own file in a folder nobody may write", 0755, true, kNobody, 0644, "its folder"},
+  };
+  for (const PermissionCase& row : cases) {
+    SCOPED_TRACE(row.what);
+    Scene scene;
+    const std::string folder = scene.Path("out");
+    std::filesystem::create_directory(folder);
+    ASSERT_EQ(chmod(scene.Path("").c_str(), 0755), 0);
+    ASSERT_EQ(chmod(folder.c_str(), row.folderMode), 0);
+    const std::string path = folder + "/shot.png";
+    if (row.fileThere) {
+      Write(path, "old", row.fileMode);
+      ASSERT_EQ(chown(path.c_str(), row.fileOwner, row.fileOwner), 0);
+    }
+    const std::string got = WriteWholeAsNobody(path);
+    if (row.refusal.empty()) {
+      EXPECT_EQ(got, "");
+      EXPECT_EQ(ReadFile(path), kContents);
+      EXPECT_EQ(Permissions(path), row.fileMode);
+      continue;
+    }
+    if (row.refusal == "its folder") {
+      EXPECT_EQ(got, "cannot write " + path + ": its folder " +
+                         std::filesystem::canonical(folder).string() +
+                         " is not writable by you; write the file elsewhere");
+    } else {
+      EXPECT_EQ(got, "cannot write " + path + ": " + row.refusal);
+    }
+    EXPECT_EQ(ReadFile(path), row.fileThere ? "old" : "");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), {}), row.fileThere ? 1 : 0)
+        << "nothing made, nothing left behind";
+  }
 }
 
 TEST(OutputFile, AnOpenDescriptorIsWrittenAtItsEndNeverReplaced) {

@@ -116,8 +116,9 @@ INSTANTIATE_TEST_SUITE_P(
                  {{"HALVO_ADAPTER", "Hercules"}, {"HALVO_SCALING", "INTEGER"}},
                  "hercules rows=25 memory=393216 mouse=on frontend=terminal fullscreen=no "
                  "scaling=integer trace="},
-        GoodCase{Program::Halvo, {"--adapter", "cga", "--adapter", "hercules"}, {},
-                 "hercules rows=25 memory=393216 mouse=on frontend=auto fullscreen=no "
+        // A flag said twice says the same thing (a valued option given twice is refused).
+        GoodCase{Program::Halvo, {"--adapter", "hercules", "--no-mouse", "--no-mouse"}, {},
+                 "hercules rows=25 memory=393216 mouse=off frontend=auto fullscreen=no "
                  "scaling=sharp trace="},
         // halvo-capture takes the machine's options and --trace, but reads no variable.
         GoodCase{Program::Capture,
@@ -244,6 +245,14 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{Program::Halvo, {"ega"}, {},
                 "unexpected argument 'ega'; every setting is an option (e.g. --adapter ega); "
                 "see halvo --help"},
+        BadCase{Program::Halvo, {"--trace", "--adapter", "ega"}, {},
+                "--trace needs a value (a file name), but '--adapter' looks like an option; if it "
+                "is the value, write '--trace=--adapter' or '--trace ./--adapter'; see halvo --help"},
+        BadCase{Program::Halvo, {"--frontend", "window", "--frontend=terminal"}, {},
+                "--frontend is given twice, as 'window' and as 'terminal'; give it once"},
+        BadCase{Program::Halvo, {"--", "--adapter", "ega"}, {},
+                "unexpected argument '--adapter'; every setting is an option (e.g. --adapter "
+                "ega); see halvo --help"},
         // Each program refuses the other's own options.
         BadCase{Program::Halvo, {"--png", "a.png"}, {},
                 "unknown option '--png'; see halvo --help"},

@@ -1,7 +1,8 @@
 // The ending signals, each tried on a forked child: the table holds exactly the signals whose
 // default action ends a process; a run's fatal signal gives back, removes the unfinished files
-// and ends the child as the signal would; a stop request is noted and wakes, a second one leaves
-// at once; an ignored signal stays ignored; the handlers before a run come back after it.
+// and ends the child as the signal would; a stop request is noted and wakes, a second of another
+// kind (or a second Ctrl+C) leaves at once, the same again does not; an ignored signal stays
+// ignored; the handlers before a run come back after it.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -130,24 +131,48 @@ INSTANTIATE_TEST_SUITE_P(EveryKind, FatalSignal,
                          testing::Values(SIGALRM, SIGPIPE, SIGXCPU, SIGXFSZ, SIGPROF, SIGVTALRM,
                                          SIGTRAP, SIGSYS, SIGSEGV, SIGABRT, SIGRTMIN));
 
-TEST(StopRequest, IsNotedAndWakesThenASecondOneLeavesAtOnce) {
-  const ScratchFolder folder;
-  const std::string path = folder.Path("trace.jsonl");
-  const ChildEnd end = InChild([&] {
-    host::OutputFile output(path);
-    std::string error;
-    if (!output.Open(error)) return 3;
-    const RunSignals handlers({.giveBack = GiveBackHook, .wake = WakeHook});
-    if (host::StopRequest() != 0) return 5;
-    raise(SIGTERM);
-    if (host::StopRequest() != SIGTERM) return 6;  // the first one only asks
-    Report('.');
-    raise(SIGINT);
-    return 7;  // the second one did not leave
-  });
-  EXPECT_TRUE(ExitedWith(end, 128 + SIGINT)) << "wait status " << end.status;
-  EXPECT_EQ(end.report, "w.g");
-  EXPECT_TRUE(folder.Entries().empty());
+struct SecondRequestCase {
+  int first, second;
+  bool leaves;  // the second one ends the process at once, with 128 + its number
+};
+
+// A stop request is noted and wakes the wait; what a second one does while the first waits.
+TEST(StopRequest, IsNotedAndWakesAndOnlyAnotherKindOrASecondCtrlCLeavesAtOnce) {
+  const SecondRequestCase cases[] = {
+      {SIGHUP, SIGHUP, false},  // a closing terminal's shell forwards its hang-up again
+      {SIGTERM, SIGTERM, false}, {SIGUSR1, SIGUSR1, false}, {SIGQUIT, SIGQUIT, false},
+      {SIGINT, SIGINT, true},  // Ctrl+C pressed again: leave now
+      {SIGTERM, SIGINT, true},   {SIGHUP, SIGTERM, true},   {SIGUSR2, SIGQUIT, true},
+  };
+  for (const SecondRequestCase& row : cases) {
+    SCOPED_TRACE(std::string(strsignal(row.first)) + " then " + strsignal(row.second));
+    const ScratchFolder folder;
+    const std::string path = folder.Path("trace.jsonl");
+    const ChildEnd end = InChild([&] {
+      host::OutputFile output(path);
+      std::string error;
+      if (!output.Open(error)) return 3;
+      const RunSignals handlers({.giveBack = GiveBackHook, .wake = WakeHook});
+      if (host::StopRequest() != 0) return 5;
+      raise(row.first);
+      if (host::StopRequest() != row.first) return 6;  // the first one only asks
+      Report('.');
+      raise(row.second);
+      // Still here: the run goes on to its polling point, with the first request.
+      if (host::StopRequest() != row.first) return 8;
+      if (!output.Commit(error)) return 9;
+      return 7;
+    });
+    if (row.leaves) {
+      EXPECT_TRUE(ExitedWith(end, 128 + row.second)) << "wait status " << end.status;
+      EXPECT_EQ(end.report, "w.g");
+      EXPECT_TRUE(folder.Entries().empty());
+    } else {
+      EXPECT_TRUE(ExitedWith(end, 7)) << "wait status " << end.status;
+      EXPECT_EQ(end.report, "w.");
+      EXPECT_EQ(folder.Entries(), std::vector<std::string>{"trace.jsonl"}) << "the trace is kept";
+    }
+  }
 }
 
 TEST(StopRequest, StartsAnewWithEveryRun) {
@@ -182,6 +207,42 @@ TEST(IgnoredSignals, StayIgnored) {
     return 0;
   });
   EXPECT_TRUE(ExitedWith(end, 0)) << "wait status " << end.status;
+  EXPECT_EQ(end.report, "");
+}
+
+// After a run ended on a request, the same request again (the kernel's hang-up after the
+// shell's) leaves the process to finish its outputs; another kind still leaves at once.
+TEST(StopRequest, RepeatedAfterTheRunChangesNothing) {
+  const ChildEnd end = InChild([] {
+    host::RemoveUnfinishedFilesOnSignals();
+    {
+      const RunSignals handlers({.giveBack = GiveBackHook});
+      raise(SIGHUP);
+    }
+    raise(SIGHUP);
+    Report('.');
+    raise(SIGTERM);
+    return 7;
+  });
+  EXPECT_TRUE(EndedBy(end, SIGTERM)) << "wait status " << end.status;
+  EXPECT_EQ(end.report, ".");
+}
+
+// A hang-up the terminal saw before its SIGHUP: the signal is the same request, in the run and
+// after it.
+TEST(StopRequest, NotedWithoutItsSignalMakesTheSignalARepeat) {
+  const ChildEnd end = InChild([] {
+    host::RemoveUnfinishedFilesOnSignals();
+    {
+      const RunSignals handlers({.giveBack = GiveBackHook});
+      host::NoteStopRequest(SIGHUP);
+      raise(SIGHUP);
+      if (host::StopRequest() != SIGHUP) return 5;
+    }
+    raise(SIGHUP);
+    return 7;
+  });
+  EXPECT_TRUE(ExitedWith(end, 7)) << "wait status " << end.status;
   EXPECT_EQ(end.report, "");
 }
 
