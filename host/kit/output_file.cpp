@@ -436,8 +436,8 @@ bool OutputFile::Open(std::string& error) {
                         O_WRONLY | O_NOCTTY | O_CLOEXEC | (target.regular ? O_APPEND : 0));
       if (descriptor < 0) {
         // ENXIO here is a device that is not there: /dev/tty without a controlling terminal.
-        error = errno == ENXIO ? CannotWrite(path_, NoDevice(target.place))
-                               : CannotWrite(path_, errno);
+        error =
+            errno == ENXIO ? CannotWrite(path_, NoDevice(target.place)) : CannotWrite(path_, errno);
         return false;
       }
     }
