@@ -35,24 +35,28 @@ void AppendRun(std::string& out, int bits, int count) {
   }
 }
 
-// One colour's sixels of a band, `first`..`last` columns of `bits`, `skip` empty ones before.
-void AppendColourRow(std::string& out, int reg, std::span<const uint8_t> bits, int first, int last,
-                     int skip) {
+// One colour's sixels of a band: `columns` (ascending) are where it has dots, `bits` the dots of
+// each column; `skip` empty sixels come before the band's first column. The empty stretches
+// between its columns are runs of empty sixels, so a colour costs what it covers, not the width.
+void AppendColourRow(std::string& out, int reg, std::span<const uint8_t> bits,
+                     std::span<const int> columns, int skip) {
   out += '#';
   AppendNumber(out, reg);
-  if (skip + first > 0) AppendRun(out, 0, skip + first);
-  int run = 0, value = bits[static_cast<std::size_t>(first)];
-  for (int x = first; x <= last; ++x) {
+  int at = -skip;  // the column the next sixel written stands at
+  int run = 0, value = 0;
+  for (const int x : columns) {
     const int next = bits[static_cast<std::size_t>(x)];
-    if (next == value) {
-      ++run;
-      continue;
+    if (x != at + run || next != value) {
+      if (run > 0) AppendRun(out, value, run);
+      at += run;
+      if (x > at) AppendRun(out, 0, x - at);
+      at = x;
+      run = 0;
+      value = next;
     }
-    AppendRun(out, value, run);
-    value = next;
-    run = 1;
+    ++run;
   }
-  AppendRun(out, value, run);
+  if (run > 0) AppendRun(out, value, run);
 }
 
 }  // namespace
@@ -103,13 +107,21 @@ std::vector<uint8_t> ChangedPixels(std::span<const uint8_t> indices,
   std::vector<uint8_t> changed(indices.size(), 1);
   any = true;
   if (shownIndices.size() != indices.size()) return changed;
-  any = false;
+  // Each colour as one number, so that a pixel costs one comparison.
+  const auto packed = [](const std::array<Colour8, 256>& table) {
+    std::array<uint32_t, 256> numbers{};
+    for (std::size_t i = 0; i < table.size(); ++i)
+      numbers[i] = uint32_t{table[i].r} << 16 | uint32_t{table[i].g} << 8 | table[i].b;
+    return numbers;
+  };
+  const std::array<uint32_t, 256> now = packed(colours), shown = packed(shownColours);
+  uint8_t anyChanged = 0;
   for (std::size_t i = 0; i < indices.size(); ++i) {
-    const uint8_t now = indices[i], shown = shownIndices[i];
-    const bool differs = colours[now] != shownColours[shown];
-    changed[i] = differs ? 1 : 0;
-    any = any || differs;
+    const uint8_t differs = now[indices[i]] != shown[shownIndices[i]] ? 1 : 0;
+    changed[i] = differs;
+    anyChanged |= differs;
   }
+  any = anyChanged != 0;
   return changed;
 }
 
@@ -121,6 +133,7 @@ std::string EncodeSixel(std::span<const uint8_t> pixels, int width, int height, 
     return out;
   const bool all = send.empty();
   const auto sent = [&](std::size_t i) { return all || send[i] != 0; };
+  out.reserve(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) / 8);
   // The colours to send, in the order they are first met.
   std::array<bool, 256> used{};
   std::vector<uint8_t> order;
@@ -157,34 +170,42 @@ std::string EncodeSixel(std::span<const uint8_t> pixels, int width, int height, 
     }
     const std::size_t slots = chunkEnd - chunk;
     bits.assign(slots * static_cast<std::size_t>(width), 0);
-    std::vector<int> first(slots), last(slots);
+    std::vector<std::vector<int>> columns(slots);  // by slot: where it has dots in this band
     std::vector<int16_t> present;
-    std::vector<uint8_t> inBand(slots, 0);  // by slot: met in this band
-    int pendingBands = 0;                   // empty bands not yet written
+    int pendingBands = 0;  // empty bands not yet written
     bool started = false;
     for (int bandTop = 0; bandTop < canvasHeight; bandTop += kBand) {
       present.clear();
-      for (int bit = 0; bit < kBand; ++bit) {
-        const int y = bandTop + bit - top;
-        if (y < 0 || y >= height) continue;
-        const std::size_t rowStart = static_cast<std::size_t>(y) * width;
-        for (int x = 0; x < width; ++x) {
-          const std::size_t i = rowStart + static_cast<std::size_t>(x);
-          if (!sent(i)) continue;
+      // The band's rows of the picture, walked a column at a time so that each colour's columns
+      // are met in order.
+      const int firstBit = std::max(0, top - bandTop);
+      const int endBit = std::min(kBand, top + height - bandTop);
+      for (int x = 0; x < width; ++x) {
+        // The column's colours and their dots, gathered first: each is then written once.
+        std::array<int16_t, kBand> columnSlots{};
+        std::array<uint8_t, kBand> columnDots{};
+        int met = 0;
+        for (int bit = firstBit; bit < endBit; ++bit) {
+          const std::size_t i =
+              static_cast<std::size_t>(bandTop + bit - top) * width + static_cast<std::size_t>(x);
+          if (!all && send[i] == 0) continue;
           const int16_t slot = slotOf[pixels[i]];
           if (slot < 0) continue;
-          const std::size_t s = static_cast<std::size_t>(slot);
-          bits[s * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)] |=
-              static_cast<uint8_t>(1 << bit);
-          if (inBand[s] == 0) {
-            inBand[s] = 1;
-            present.push_back(slot);
-            first[s] = x;
-            last[s] = x;
-          } else {
-            first[s] = std::min(first[s], x);
-            last[s] = std::max(last[s], x);
+          int k = 0;
+          while (k < met && columnSlots[static_cast<std::size_t>(k)] != slot) ++k;
+          if (k == met) {
+            columnSlots[static_cast<std::size_t>(k)] = slot;
+            columnDots[static_cast<std::size_t>(k)] = 0;
+            ++met;
           }
+          columnDots[static_cast<std::size_t>(k)] |= static_cast<uint8_t>(1 << bit);
+        }
+        for (int k = 0; k < met; ++k) {
+          const auto s = static_cast<std::size_t>(columnSlots[static_cast<std::size_t>(k)]);
+          bits[s * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)] =
+              columnDots[static_cast<std::size_t>(k)];
+          if (columns[s].empty()) present.push_back(static_cast<int16_t>(s));
+          columns[s].push_back(x);
         }
       }
       if (present.empty()) {
@@ -197,12 +218,13 @@ std::string EncodeSixel(std::span<const uint8_t> pixels, int width, int height, 
       started = true;
       for (std::size_t p = 0; p < present.size(); ++p) {
         const auto s = static_cast<std::size_t>(present[p]);
-        const std::span<uint8_t> row(bits.data() + s * static_cast<std::size_t>(width),
-                                     static_cast<std::size_t>(width));
+        uint8_t* row = bits.data() + s * static_cast<std::size_t>(width);
         if (p > 0) out += '$';
-        AppendColourRow(out, static_cast<int>(s), row, first[s], last[s], left);
-        std::fill(row.begin() + first[s], row.begin() + last[s] + 1, uint8_t{0});
-        inBand[s] = 0;
+        AppendColourRow(out, static_cast<int>(s),
+                        std::span<const uint8_t>(row, static_cast<std::size_t>(width)), columns[s],
+                        left);
+        for (const int x : columns[s]) row[x] = 0;
+        columns[s].clear();
       }
     }
     out += "\x1b\\";

@@ -1,10 +1,10 @@
 // Whole runs of halvo-capture: the files read back (libpng, giflib) against what the headless
 // host saw of the same run, the same bytes on every run, and the trace of a probe.
 #include <gif_lib.h>
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <png.h>
-#include <regex>
 #include <sstream>
 
 #include <cmath>
@@ -510,10 +510,10 @@ TEST(CaptureRun, ALongRunShowsItsProgressOnATerminalOnly) {
       EXPECT_EQ(said, "");
       continue;
     }
-    const std::regex line(
-        "\rhalvo-capture: [0-9]+ s of 40 s emulated, [0-9]+x real time, "
-        "about [0-9]+ s left *");
-    EXPECT_TRUE(std::regex_search(said, line)) << said;
+    // GoogleTest's own regular expressions: std::regex trips GCC 12's uninitialised-use warning
+    // in the sanitizer build.
+    EXPECT_THAT(said, ::testing::ContainsRegex("\rhalvo-capture: [0-9]+ s of 40 s emulated, "
+                                               "[0-9]+x real time, about [0-9]+ s left *"));
     EXPECT_TRUE(said.ends_with("\r")) << "the line is cleared at the end: " << said;
     EXPECT_EQ(said.find('\n'), std::string::npos) << said;
   }
