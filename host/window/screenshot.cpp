@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "host/kit/png.hpp"
+#include "host/kit/quote.hpp"
 #include "host/window/blit.hpp"
 
 namespace host::window {
@@ -124,7 +125,7 @@ std::optional<std::string> WriteInto(const std::string& folder, const std::vecto
   const int descriptor = mkostemp(temporary.data(), O_CLOEXEC);
   if (descriptor < 0) {
     failure = errno;
-    error = "cannot create a file in " + folder + ": " + std::strerror(failure);
+    error = "cannot create a file in " + Shown(folder) + ": " + std::strerror(failure);
     return std::nullopt;
   }
   // mkostemp makes the file private; a picture is for sharing, as the umask allows.
@@ -133,7 +134,7 @@ std::optional<std::string> WriteInto(const std::string& folder, const std::vecto
   fchmod(descriptor, 0644 & ~mask);
   std::FILE* file = fdopen(descriptor, "wb");
   if (file == nullptr) {
-    error = "cannot write in " + folder + ": " + std::strerror(errno);
+    error = "cannot write in " + Shown(folder) + ": " + std::strerror(errno);
     close(descriptor);
     unlink(temporary.c_str());
     return std::nullopt;
@@ -145,20 +146,20 @@ std::optional<std::string> WriteInto(const std::string& folder, const std::vecto
   const bool closed = std::fclose(file) == 0;
   if (!written || !flushed || !closed) {
     unlink(temporary.c_str());  // nothing half-written is left
-    error =
-        "cannot write in " + folder + ": " + (!written ? writeError : std::strerror(flushErrno));
+    error = "cannot write in " + Shown(folder) + ": " +
+            (!written ? writeError : std::strerror(flushErrno));
     return std::nullopt;
   }
   for (int attempt = 1; attempt <= 100; ++attempt) {
     const std::string path = folder + "/" + ScreenshotName(localTime, attempt);
     if (PutInPlace(temporary, path)) return path;
     if (errno == EEXIST) continue;
-    error = "cannot create " + path + ": " + std::strerror(errno);
+    error = "cannot create " + Shown(path) + ": " + std::strerror(errno);
     unlink(temporary.c_str());
     return std::nullopt;
   }
   unlink(temporary.c_str());
-  error = "every screenshot name for this second is taken in " + folder;
+  error = "every screenshot name for this second is taken in " + Shown(folder);
   return std::nullopt;
 }
 
@@ -166,9 +167,9 @@ std::optional<std::string> WriteInto(const std::string& folder, const std::vecto
 std::string Unusable(const std::string& folder) {
   struct stat info {};
   if (stat(folder.c_str(), &info) == 0)
-    return S_ISDIR(info.st_mode) ? "" : "the pictures folder " + folder + " is not a folder";
+    return S_ISDIR(info.st_mode) ? "" : "the pictures folder " + Shown(folder) + " is not a folder";
   if (mkdir(folder.c_str(), 0755) == 0) return "";
-  return "the pictures folder " + folder + " cannot be made: " + std::strerror(errno);
+  return "the pictures folder " + Shown(folder) + " cannot be made: " + std::strerror(errno);
 }
 
 }  // namespace

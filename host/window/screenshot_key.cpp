@@ -7,6 +7,7 @@
 #include <ctime>
 #include <iostream>
 
+#include "host/kit/quote.hpp"
 #include "host/window/screenshot.hpp"
 
 namespace host::window {
@@ -34,7 +35,7 @@ ScreenshotTaken TakeScreenshot(Composer& picture) {
                      PicturesFolder([](const char* name) { return std::getenv(name); }),
                      WorkingFolder(), local, error);
   if (saved) {
-    std::string notice = "Halvo \u2014 screenshot saved to " + saved->path;
+    std::string notice = "Halvo \u2014 screenshot saved to " + Shown(saved->path);
     if (!saved->note.empty()) notice += " (" + saved->note + ")";
     return {saved->path, notice};
   }
