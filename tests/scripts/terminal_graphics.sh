@@ -2,8 +2,9 @@
 # The terminal frontend in real pixels, in a real xterm: `xterm -ti vt340` under Xvfb runs
 # `halvo --frontend terminal`, which finds sixel by asking the terminal; screenshots of the xterm
 # window show the ring in many colours, the same shape in other colours a moment later (the
-# palette moves), and a key ends the run with status 0, nothing on standard error, the trace
-# written and the terminal's settings as they were.
+# palette moves), every pure pixel of it in its attribute's colour (the attributes from
+# halvo-capture's PNG of the same picture), and a key ends the run with status 0, nothing on
+# standard error, the trace written and the terminal's settings as they were.
 # Usage: terminal_graphics.sh BUILD_DIR
 set -u
 
@@ -47,13 +48,14 @@ wait_for() {
 xdotool mousemove 790 590
 cat >"$work/run.sh" <<SCRIPT
 stty -a > '$work/before'
-'$halvo' --frontend terminal --trace '$work/run.jsonl' 2> '$work/stderr'
+'$halvo' --frontend terminal --scaling integer --trace '$work/run.jsonl' 2> '$work/stderr'
 echo \$? > '$work/status.part' && mv '$work/status.part' '$work/status'
 stty -a > '$work/after'
 exec sleep 600
 SCRIPT
-# 100 x 40 cells of the 6 x 13 "fixed" font: 600 x 520 pixels, the picture 600 x 450 in them.
-xterm -ti vt340 -geometry 100x40+0+0 -fn fixed -bg black -fg white -e bash "$work/run.sh" &
+# 110 x 40 cells of the 6 x 13 "fixed" font: 660 x 520 pixels, the last row kept free, so the
+# 640 x 480 picture stands in them at its own size (whole multiples: once).
+xterm -ti vt340 -geometry 110x40+0+0 -fn fixed -bg black -fg white -e bash "$work/run.sh" &
 xterm_pid=$!
 
 # Counts the picture's pixels in a screenshot: prints "lit colours" (pixels not black; distinct
@@ -67,7 +69,7 @@ def pixels(path):
     off = size + ncolors * 12
     out = []
     for y in range(min(hgt, 540)):
-        row = d[off + y * bpl: off + y * bpl + 4 * min(w, 620)]
+        row = d[off + y * bpl: off + y * bpl + 4 * min(w, 670)]
         out.append([tuple(row[i:i + 3]) for i in range(0, len(row), 4)])
     return out
 a = pixels(sys.argv[1])
@@ -108,6 +110,43 @@ moved() {
 }
 wait_for moved 20 ||
   fail "the palette did not move the picture's colours: $(python3 "$work/look.py" "$work/a.xwd" "$work/b.xwd")"
+
+# The shown pixels against halvo-capture's picture of the same ring: the lit parts lined up by
+# their bounding boxes, each attribute shown in one colour (a step being drawn may leave a few
+# pixels behind), and the background black.
+"$build/halvo-capture" --adapter vga --start-time 0 --seconds 1 --png "$work/capture.png" ||
+  fail "halvo-capture did not make the picture to compare with"
+shot "$work/c.xwd"
+found=$(python3 - "$work/c.xwd" "$work/capture.png" <<PY
+import sys
+$(cat "$(dirname "$0")/support/pictures.py")
+shown = read_xwd(sys.argv[1], 670, 540)
+width, height, attributes, palette = read_png(sys.argv[2])
+def box(lit):
+    points = [(x, y) for y, row in enumerate(lit) for x, v in enumerate(row) if v]
+    if not points: fail("nothing lit to line up")
+    return min(p[0] for p in points), min(p[1] for p in points)
+sx, sy = box([[p != (0, 0, 0) for p in row] for row in shown])
+cx, cy = box([[palette[a] != (0, 0, 0) for a in row] for row in attributes])
+dx, dy = sx - cx, sy - cy
+seen = {}
+for y in range(height):
+    for x in range(width):
+        if 0 <= y + dy < len(shown) and 0 <= x + dx < len(shown[y + dy]):
+            colours = seen.setdefault(attributes[y][x], {})
+            colour = shown[y + dy][x + dx]
+            colours[colour] = colours.get(colour, 0) + 1
+total = sum(sum(c.values()) for c in seen.values())
+if total < width * height * 9 // 10: fail(f"the picture is not all on the screen ({total} pixels)")
+pure = sum(max(c.values()) for c in seen.values())
+if pure * 1000 < total * 995: fail(f"only {pure} of {total} pixels show their attribute's one colour")
+if max(seen[0], key=seen[0].get) != (0, 0, 0): fail("the background is not black")
+majors = [max(c, key=c.get) for a, c in seen.items() if sum(c.values()) >= 100]
+if len(set(majors)) != len(majors): fail("two attributes show the same colour")
+print(f"{pure} of {total} pixels in their attribute's colour, {len(majors)} attributes")
+PY
+) || fail "the xterm picture does not match halvo-capture's: $found"
+echo "xterm against halvo-capture: $found"
 
 xdotool mousemove 300 260 2>/dev/null  # focus follows the pointer without a window manager...
 sleep 0.2
