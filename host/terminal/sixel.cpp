@@ -116,6 +116,17 @@ std::vector<uint8_t> ChangedPixels(std::span<const uint8_t> indices,
   };
   const std::array<uint32_t, 256> now = packed(colours), shown = packed(shownColours);
   uint8_t anyChanged = 0;
+  if (std::equal(indices.begin(), indices.end(), shownIndices.begin())) {
+    // A palette step: the same attributes, so whether a pixel changed is its attribute's say.
+    std::array<uint8_t, 256> moved{};
+    for (std::size_t a = 0; a < moved.size(); ++a) moved[a] = now[a] != shown[a] ? 1 : 0;
+    for (std::size_t i = 0; i < indices.size(); ++i) {
+      changed[i] = moved[indices[i]];
+      anyChanged |= changed[i];
+    }
+    any = anyChanged != 0;
+    return changed;
+  }
   for (std::size_t i = 0; i < indices.size(); ++i) {
     const uint8_t differs = now[indices[i]] != shown[shownIndices[i]] ? 1 : 0;
     changed[i] = differs;
@@ -180,19 +191,30 @@ std::string EncodeSixel(std::span<const uint8_t> pixels, int width, int height, 
       // are met in order.
       const int firstBit = std::max(0, top - bandTop);
       const int endBit = std::min(kBand, top + height - bandTop);
+      // The band's rows, and what of them to send.
+      std::array<const uint8_t*, kBand> rowOf{};
+      std::array<const uint8_t*, kBand> sendOf{};
+      for (int bit = firstBit; bit < endBit; ++bit) {
+        const std::size_t start = static_cast<std::size_t>(bandTop + bit - top) * width;
+        rowOf[static_cast<std::size_t>(bit)] = pixels.data() + start;
+        sendOf[static_cast<std::size_t>(bit)] = all ? nullptr : send.data() + start;
+      }
       for (int x = 0; x < width; ++x) {
         // The column's colours and their dots, gathered first: each is then written once.
         std::array<int16_t, kBand> columnSlots{};
         std::array<uint8_t, kBand> columnDots{};
         int met = 0;
         for (int bit = firstBit; bit < endBit; ++bit) {
-          const std::size_t i =
-              static_cast<std::size_t>(bandTop + bit - top) * width + static_cast<std::size_t>(x);
-          if (!all && send[i] == 0) continue;
-          const int16_t slot = slotOf[pixels[i]];
+          const auto b = static_cast<std::size_t>(bit);
+          if (!all && sendOf[b][x] == 0) continue;
+          const int16_t slot = slotOf[rowOf[b][x]];
           if (slot < 0) continue;
-          int k = 0;
-          while (k < met && columnSlots[static_cast<std::size_t>(k)] != slot) ++k;
+          // Most often the colour of the dot above.
+          int k = met - 1;
+          if (k < 0 || columnSlots[static_cast<std::size_t>(k)] != slot) {
+            k = 0;
+            while (k < met && columnSlots[static_cast<std::size_t>(k)] != slot) ++k;
+          }
           if (k == met) {
             columnSlots[static_cast<std::size_t>(k)] = slot;
             columnDots[static_cast<std::size_t>(k)] = 0;

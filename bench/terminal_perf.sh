@@ -1,0 +1,41 @@
+#!/usr/bin/env bash
+# The terminal frontend's cost in a real sixel terminal: `xterm -ti vt340` under Xvfb runs
+# `halvo --frontend terminal --scaling integer` (the vga picture at its own size, 640 x 480) and,
+# after a second's start, the processor time halvo and xterm take over SECONDS seconds of the
+# animation is read from /proc, as a share of one core.
+# Usage: bench/terminal_perf.sh BUILD_DIR [SECONDS]   (a Release build gives the figures)
+set -euo pipefail
+build=$(realpath "${1:?usage: terminal_perf.sh BUILD_DIR [SECONDS]}")
+seconds=${2:-10}
+for tool in Xvfb xterm xdotool; do
+  command -v "$tool" >/dev/null || { echo "terminal_perf: $tool is needed (scripts/deps.sh test)" >&2; exit 1; }
+done
+work=$(mktemp -d)
+source "$(dirname "$0")/../scripts/xvfb.sh"
+xterm_pid=""
+cleanup() {
+  [[ -n "$xterm_pid" ]] && kill "$xterm_pid" 2>/dev/null
+  stop_xvfb
+  rm -rf "$work"
+}
+trap cleanup EXIT
+start_xvfb "$work" 800x600x24
+xdotool mousemove 790 590  # outside the xterm: a move over it would end the run
+cat >"$work/run.sh" <<SCRIPT
+echo \$\$ > '$work/pid'
+exec '$build/halvo' --frontend terminal --scaling integer 2>'$work/stderr'
+SCRIPT
+xterm -ti vt340 -geometry 110x40+0+0 -fn fixed -bg black -fg white -e bash "$work/run.sh" &
+xterm_pid=$!
+for _ in $(seq 50); do [[ -s "$work/pid" ]] && break; sleep 0.1; done
+sleep 1
+pid=$(cat "$work/pid")
+# Processor ticks (user and system) of a process so far.
+ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
+halvo_before=$(ticks "$pid") xterm_before=$(ticks "$xterm_pid")
+sleep "$seconds"
+halvo_after=$(ticks "$pid") xterm_after=$(ticks "$xterm_pid")
+hz=$(getconf CLK_TCK)
+share() { awk -v t="$1" -v hz="$hz" -v s="$seconds" 'BEGIN { printf "%.2f", 100 * t / (hz * s) }'; }
+echo "halvo: $(share $((halvo_after - halvo_before))) % of a core; xterm: $(share $((xterm_after - xterm_before))) % ($seconds s of the vga animation in sixel)"
+kill "$pid" 2>/dev/null || true
