@@ -427,8 +427,9 @@ std::optional<std::string> ReadCommandLine(Program program, const std::vector<st
     }
     if (!info->argument.empty()) {
       // One value each: a second one would silently win over the first (or hide its error).
-      const auto first =
-          std::ranges::find(valued, name, &std::pair<std::string, std::string>::first);
+      // (std::find_if: the browser build's standard library has no std::ranges::find.)
+      const auto first = std::find_if(valued.begin(), valued.end(),
+                                      [&](const auto& earlier) { return earlier.first == name; });
       if (first != valued.end())
         return name + " is given twice, as " + Quoted(first->second) + " and as " + Quoted(*value) +
                "; give it once";
