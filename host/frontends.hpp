@@ -26,6 +26,7 @@ struct TerminalOptions {
   TerminalGraphics graphics = TerminalGraphics::Automatic;
   Scaling scaling = Scaling::Sharp;  // of a picture drawn in pixels
   std::string tracePath;             // the trace's file: refused when it is the terminal itself
+  TerminalCells cells = TerminalCells::Halves;  // of a picture drawn in cells
 };
 
 // Runs Halvo in the terminal on standard input and output, restoring it on every way out.

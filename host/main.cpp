@@ -23,8 +23,8 @@ std::string Usage() {
   using host::Setting;
   constexpr Setting kMachine[] = {Setting::Adapter, Setting::TextRows, Setting::Memory,
                                   Setting::NoMouse};
-  constexpr Setting kShow[] = {Setting::Frontend, Setting::Fullscreen, Setting::Scaling,
-                               Setting::TerminalGraphics, Setting::Trace};
+  constexpr Setting kShow[] = {Setting::Frontend,         Setting::Fullscreen,    Setting::Scaling,
+                               Setting::TerminalGraphics, Setting::TerminalCells, Setting::Trace};
   constexpr Setting kOther[] = {Setting::Help, Setting::Version};
   return std::string(
              "Usage: halvo [options]\n"
@@ -83,9 +83,10 @@ int Show(const host::Settings& settings, const host::TraceFunction& trace) {
     std::cerr << "halvo: " << host::NoTerminal(notTerminals, OneIsTerminal()) << ".\n";
     return 1;
   }
-  return host::RunInTerminal(
-      settings.machine, {settings.terminalGraphics, settings.window.scaling, settings.tracePath},
-      trace);
+  return host::RunInTerminal(settings.machine,
+                             {settings.terminalGraphics, settings.window.scaling,
+                              settings.tracePath, settings.terminalCells},
+                             trace);
 }
 
 // Runs the program with the trace of --trace, which appears only whole, after the run. The file

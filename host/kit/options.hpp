@@ -23,4 +23,9 @@ struct WindowOptions {
 // the terminal answers for them, else cells (half blocks, two pixels a cell).
 enum class TerminalGraphics : uint8_t { Automatic, Sixel, Kitty, Cells };
 
+// What a terminal cell holds of the picture when it is drawn in cells: halves two pixels (one
+// above the other), quadrants 2 x 2 and sextants 2 x 3, in the cell's two colours. The finer
+// ones need a font with the quadrant or sextant block characters, so halves is the default.
+enum class TerminalCells : uint8_t { Halves, Quadrants, Sextants };
+
 }  // namespace host

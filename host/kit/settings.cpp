@@ -88,6 +88,10 @@ constexpr std::array<Named<TerminalGraphics>, 4> kTerminalGraphicsNames{
      {"sixel", TerminalGraphics::Sixel},
      {"kitty", TerminalGraphics::Kitty},
      {"cells", TerminalGraphics::Cells}}};
+constexpr std::array<Named<TerminalCells>, 3> kTerminalCellsNames{
+    {{"halves", TerminalCells::Halves},
+     {"quadrants", TerminalCells::Quadrants},
+     {"sextants", TerminalCells::Sextants}}};
 
 template <typename Value, std::size_t N>
 std::vector<std::string> NamesOf(const std::array<Named<Value>, N>& names) {
@@ -164,6 +168,9 @@ std::string ValuesHelp(Setting setting) {
     case Setting::TerminalGraphics:
       return WithDefaultMarked(NamesOf(kTerminalGraphicsNames),
                                NameOf(kTerminalGraphicsNames, Settings{}.terminalGraphics));
+    case Setting::TerminalCells:
+      return WithDefaultMarked(NamesOf(kTerminalCellsNames),
+                               NameOf(kTerminalCellsNames, Settings{}.terminalCells));
     default: return "";
   }
 }
@@ -238,6 +245,7 @@ std::optional<std::string> Apply(const SettingOption& entry, bool fromOption,
     case Setting::Version: settings.version = true; return std::nullopt;
     case Setting::TerminalGraphics:
       return ParseTerminalGraphics(source, text, settings.terminalGraphics);
+    case Setting::TerminalCells: return ParseTerminalCells(source, text, settings.terminalCells);
   }
   return std::nullopt;
 }
@@ -267,6 +275,7 @@ std::vector<std::string> ValueWords(Setting setting) {
     case Setting::Frontend: return NamesOf(kFrontendNames);
     case Setting::Scaling: return NamesOf(kScalingNames);
     case Setting::TerminalGraphics: return NamesOf(kTerminalGraphicsNames);
+    case Setting::TerminalCells: return NamesOf(kTerminalCellsNames);
     default: break;
   }
   return words;
@@ -334,6 +343,11 @@ std::optional<std::string> ParseScaling(std::string_view setting, std::string_vi
 std::optional<std::string> ParseTerminalGraphics(std::string_view setting, std::string_view value,
                                                  TerminalGraphics& graphics) {
   return ParseNamed(setting, value, "terminal graphics", kTerminalGraphicsNames, graphics);
+}
+
+std::optional<std::string> ParseTerminalCells(std::string_view setting, std::string_view value,
+                                              TerminalCells& cells) {
+  return ParseNamed(setting, value, "terminal cells", kTerminalCellsNames, cells);
 }
 
 namespace {

@@ -24,6 +24,7 @@ struct Settings {
   Frontend frontend = Frontend::Automatic;
   WindowOptions window;
   TerminalGraphics terminalGraphics = TerminalGraphics::Automatic;
+  TerminalCells terminalCells = TerminalCells::Halves;
   std::string tracePath;  // empty: no trace
   bool help = false, version = false;
 };
@@ -43,7 +44,7 @@ struct OptionInfo {
 // clang-format off
 enum class Setting : uint8_t {
   Adapter, TextRows, Memory, NoMouse, Trace, Frontend, Fullscreen, Scaling, Help, Version,
-  TerminalGraphics
+  TerminalGraphics, TerminalCells
 };
 // clang-format on
 
@@ -60,7 +61,7 @@ static_assert(screen::kDefaultMemory == 393216,
               "the --memory help text names 393216 as the default");
 
 // clang-format off
-inline constexpr std::array<SettingOption, 11> kSettingOptions{{
+inline constexpr std::array<SettingOption, 12> kSettingOptions{{
     {Setting::Adapter, {"--adapter", "NAME", "an adapter name"}, "HALVO_ADAPTER",
      "the emulated display adapter:", true},
     {Setting::TextRows, {"--text-rows", "N", "a number of rows"}, "HALVO_TEXT_ROWS",
@@ -88,6 +89,12 @@ inline constexpr std::array<SettingOption, 11> kSettingOptions{{
      "how the terminal draws the picture (auto: sixel or kitty images where the terminal "
      "answers for them, else cells; cells: half blocks):",
      false},
+    {Setting::TerminalCells, {"--terminal-cells", "NAME", "a terminal cells name"},
+     "HALVO_TERMINAL_CELLS",
+     "what a cell holds when the terminal draws in cells (halves: two pixels, one above the "
+     "other; quadrants: 2x2 and sextants: 2x3, where the terminal's font has those block "
+     "characters):",
+     false},
 }};
 // clang-format on
 
@@ -113,6 +120,8 @@ std::optional<std::string> ParseScaling(std::string_view setting, std::string_vi
                                         Scaling& scaling);
 std::optional<std::string> ParseTerminalGraphics(std::string_view setting, std::string_view value,
                                                  TerminalGraphics& graphics);
+std::optional<std::string> ParseTerminalCells(std::string_view setting, std::string_view value,
+                                              TerminalCells& cells);
 
 // Looks up an environment variable: its value, or nullptr when it is unset.
 using Environment = std::function<const char*(const char*)>;

@@ -53,6 +53,19 @@ Colour AttributeColour(const DisplayCopy& picture, uint8_t attribute, bool blink
   return EightBitColour(blinkOff ? picture.blinkColours[attribute] : picture.colours[attribute]);
 }
 
+// A quadrant or sextant cell in the two colours that show its pixels best.
+Cell FinerCell(const SourceCell& source, TerminalCells kind, const DisplayCopy& picture,
+               bool blinkOff) {
+  const int count = ShapeOf(kind).Pixels();
+  std::array<Colour, kMostCellPixels> colours{};
+  for (int i = 0; i < count; ++i)
+    colours[static_cast<std::size_t>(i)] =
+        AttributeColour(picture, source.pixels[static_cast<std::size_t>(i)], blinkOff);
+  const CellColours chosen =
+      ChooseColours(std::span<const Colour>(colours.data(), static_cast<std::size_t>(count)));
+  return {BlockCharacter(kind, chosen.pattern), chosen.foreground, chosen.background};
+}
+
 void LayOutText(const DisplayCopy& picture, Layout& layout) {
   const int textColumns = picture.textColumns, textRows = picture.textRows;
   layout.area = PlaceText(layout.columns, layout.rows, textColumns, textRows);
@@ -78,12 +91,9 @@ void LayOutText(const DisplayCopy& picture, Layout& layout) {
   layout.cursorColumn = area.column + cursorColumn;
 }
 
-void LayOutGraphics(const DisplayCopy& picture, Layout& layout) {
-  layout.area = FitPicture(layout.columns, layout.rows);
+// The picture's cells in halves: an upper-half block over the lower pixel's colour.
+void LayOutHalves(const std::vector<uint8_t>& samples, Layout& layout) {
   const Area& area = layout.area;
-  if (area.columns == 0 || area.rows == 0) return;
-  const std::vector<uint8_t> samples =
-      SamplePicture(picture.pixels, picture.width, picture.height, area.columns, 2 * area.rows);
   for (int r = 0; r < area.rows; ++r) {
     for (int c = 0; c < area.columns; ++c) {
       const auto upper = static_cast<std::size_t>(2 * r * area.columns + c);
@@ -91,6 +101,39 @@ void LayOutGraphics(const DisplayCopy& picture, Layout& layout) {
           SourceCell::Kind::Picture, kUpperHalfBlock, samples[upper],
           samples[upper + static_cast<std::size_t>(area.columns)]};
     }
+  }
+}
+
+// The picture's cells in quadrants or sextants: each keeps its pixels' attributes.
+void LayOutFiner(const std::vector<uint8_t>& samples, CellShape shape, Layout& layout) {
+  const Area& area = layout.area;
+  const int sampleColumns = shape.across * area.columns;
+  for (int r = 0; r < area.rows; ++r) {
+    for (int c = 0; c < area.columns; ++c) {
+      SourceCell cell{SourceCell::Kind::Picture, U' ', 0, 0, {}};
+      for (int y = 0; y < shape.down; ++y)
+        for (int x = 0; x < shape.across; ++x)
+          cell.pixels[static_cast<std::size_t>(y * shape.across + x)] =
+              samples[static_cast<std::size_t>((shape.down * r + y) * sampleColumns +
+                                               shape.across * c + x)];
+      layout.cells[static_cast<std::size_t>((area.row + r) * layout.columns + area.column + c)] =
+          cell;
+    }
+  }
+}
+
+void LayOutGraphics(const DisplayCopy& picture, Layout& layout) {
+  layout.area = FitPicture(layout.columns, layout.rows);
+  const Area& area = layout.area;
+  if (area.columns == 0 || area.rows == 0) return;
+  const CellShape shape = ShapeOf(layout.kind);
+  const std::vector<uint8_t> samples =
+      SamplePicture(picture.pixels, picture.width, picture.height, shape.across * area.columns,
+                    shape.down * area.rows);
+  if (layout.kind == TerminalCells::Halves) {
+    LayOutHalves(samples, layout);
+  } else {
+    LayOutFiner(samples, shape, layout);
   }
   // Text the program printed over the picture stays readable as characters.
   for (int r = 0; r < picture.textRows; ++r) {
@@ -175,10 +218,11 @@ std::vector<uint8_t> SamplePicture(std::span<const uint8_t> pixels, int width, i
   return samples;
 }
 
-Layout LayOut(const DisplayCopy& picture, int columns, int rows) {
+Layout LayOut(const DisplayCopy& picture, int columns, int rows, TerminalCells kind) {
   Layout layout;
   layout.columns = std::max(0, columns);
   layout.rows = std::max(0, rows);
+  layout.kind = kind;
   layout.cells.assign(static_cast<std::size_t>(layout.columns * layout.rows), SourceCell{});
   if (picture.mode == 0) {
     LayOutText(picture, layout);
@@ -204,8 +248,12 @@ std::vector<Cell> Colourise(const Layout& layout, const DisplayCopy& picture, bo
     switch (source.kind) {
       case SourceCell::Kind::Blank: break;
       case SourceCell::Kind::Picture:
-        cells[i] = {source.character, AttributeColour(picture, source.upper, blinkOff),
-                    AttributeColour(picture, source.lower, blinkOff)};
+        if (layout.kind == TerminalCells::Halves) {
+          cells[i] = {source.character, AttributeColour(picture, source.upper, blinkOff),
+                      AttributeColour(picture, source.lower, blinkOff)};
+        } else {
+          cells[i] = FinerCell(source, layout.kind, picture, blinkOff);
+        }
         break;
       case SourceCell::Kind::Text:
         if (text) {

@@ -1,7 +1,7 @@
 // The machine's display as terminal cells: the text screen as characters, graphics as
-// upper-half blocks (two pixel rows per cell) fitted to the terminal with 4:3 proportions, and
-// the escape sequences that bring a terminal from what it shows to what it should show.
-// Pure logic: no terminal I/O.
+// upper-half blocks (two pixel rows per cell) or the finer quadrants or sextants fitted to the
+// terminal with 4:3 proportions, and the escape sequences that bring a terminal from what it shows
+// to what it should show. Pure logic: no terminal I/O.
 #pragma once
 
 #include <array>
@@ -12,6 +12,8 @@
 
 #include "host/kit/colour.hpp"
 #include "host/kit/display_copy.hpp"
+#include "host/kit/options.hpp"
+#include "host/terminal/blocks.hpp"
 #include "host/terminal/pointer.hpp"
 #include "screen/host.hpp"
 
@@ -35,21 +37,25 @@ struct Area {
   friend bool operator==(const Area&, const Area&) = default;
 };
 
-// Where each terminal cell's look comes from: nothing, two picture pixels or a text character.
+// Where each terminal cell's look comes from: nothing, picture pixels or a text character.
 struct SourceCell {
   enum class Kind : uint8_t { Blank, Picture, Text };
   Kind kind = Kind::Blank;
   char32_t character = U' ';
   uint8_t upper = 0,
-          lower = 0;  // Picture: attributes of the two pixels; Text: fore- and background
+          lower = 0;  // Picture in halves: attributes of the two pixels; Text: fore- and background
+  // Picture in quadrants or sextants: the attributes of the cell's pixels, row by row; the
+  // character and its colours follow from the colours they show.
+  std::array<uint8_t, kMostCellPixels> pixels{};
 };
 
 // A picture (or text screen) laid out on a terminal of `columns` × `rows`.
 struct Layout {
   int columns = 0, rows = 0;
-  std::vector<SourceCell> cells;        // row by row
-  Area area;                            // where the picture or the shown text lies
-  PointerScale scale;                   // virtual pixels per cell of pointer motion
+  TerminalCells kind = TerminalCells::Halves;  // what a cell of the picture holds
+  std::vector<SourceCell> cells;               // row by row
+  Area area;                                   // where the picture or the shown text lies
+  PointerScale scale;                          // virtual pixels per cell of pointer motion
   bool cursorShown = false;             // text mode: whether the cursor's cell is on the terminal
   int cursorRow = 0, cursorColumn = 0;  // 0-based terminal cell of the cursor
 };
@@ -67,11 +73,13 @@ Area PlaceText(int columns, int rows, int textColumns, int textRows);
 // two-colour pictures survive a smaller terminal.
 std::vector<uint8_t> SamplePicture(std::span<const uint8_t> pixels, int width, int height,
                                    int columns, int rows);
-// Lays `picture` out on a terminal of `columns` × `rows` cells.
-Layout LayOut(const DisplayCopy& picture, int columns, int rows);
+// Lays `picture` out on a terminal of `columns` × `rows` cells, graphics in cells of `kind`.
+Layout LayOut(const DisplayCopy& picture, int columns, int rows,
+              TerminalCells kind = TerminalCells::Halves);
 // Whether anything on `picture` looks different in the two phases of blinking.
 bool Blinks(const DisplayCopy& picture);
-// The terminal cells of `layout` in the picture's colours; `blinkOff` shows the off phase.
+// The terminal cells of `layout` in the picture's colours; `blinkOff` shows the off phase. A
+// quadrant or sextant cell shows the two colours of least error over its pixels' colours.
 std::vector<Cell> Colourise(const Layout& layout, const DisplayCopy& picture, bool blinkOff);
 // A written cell that matches no real cell: what an unknown terminal screen is made of.
 inline constexpr Cell kUnknownCell{U'\0', {}, {}};

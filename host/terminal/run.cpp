@@ -208,6 +208,7 @@ struct PixelSetup {
   terminal::Drawing drawing = terminal::Drawing::HalfBlocks;
   const ConsoleFonts* fonts = nullptr;  // needed for pixels
   Scaling scaling = Scaling::Sharp;
+  TerminalCells cells = TerminalCells::Halves;  // what a cell holds when drawing in cells
   terminal::Answers answers;
   std::string typed;              // keys typed while the terminal was asked
   bool registersChanged = false;  // more sixel colour registers were asked for
@@ -424,7 +425,7 @@ class TerminalHost : public screen::Host {
       return;
     }
     if (layOutAgain || layout_.columns != columns_ || layout_.rows != rows_)
-      layout_ = terminal::LayOut(picture_, columns_, rows_);
+      layout_ = terminal::LayOut(picture_, columns_, rows_, setup_.cells);
     blinkOff_ = BlinkOff();
     const std::vector<Cell> cells = terminal::Colourise(layout_, picture_, blinkOff_);
     const bool fresh = written_.size() != cells.size();
@@ -580,6 +581,7 @@ bool IsTheTerminal(const std::string& path) {
 PixelSetup DetectPixels(const TerminalOptions& options, const ConsoleFonts* fonts) {
   PixelSetup setup;
   setup.scaling = options.scaling;
+  setup.cells = options.cells;
   const terminal::Surroundings surroundings =
       terminal::SurroundingsOf(std::getenv("TERM"), std::getenv("TMUX"), std::getenv("STY"));
   const bool asks = options.graphics == TerminalGraphics::Automatic ||

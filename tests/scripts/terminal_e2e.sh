@@ -7,7 +7,8 @@
 # reporting off, cursor shown) with no temporary of the trace left behind; a pane closed from tmux
 # under an interactive bash keeps the trace. A run
 # stopped by SIGTSTP or Ctrl+Z gives the terminal back while stopped; brought back with `fg` it
-# draws the picture anew, goes on and ends on a key with 0.
+# draws the picture anew, goes on and ends on a key with 0. With HALVO_TERMINAL_CELLS=sextants the
+# pane shows the picture in sextant characters, and a key ends that run with 0 too.
 # Usage: terminal_e2e.sh BUILD_DIR
 set -u
 
@@ -47,15 +48,16 @@ wait_for() {
   return 1
 }
 
-# Starts halvo in a new 160x50 pane named $1, its trace going to a folder of its own. The pane's
-# shell records `stty -a` before and after, halvo's pid and exit status, then stays open so that
-# the pane's modes can be read.
+# Starts halvo in a new 160x50 pane named $1, its trace going to a folder of its own, with the
+# variables $2 (e.g. HALVO_TERMINAL_CELLS=sextants) if given. The pane's shell records `stty -a`
+# before and after, halvo's pid and exit status, then stays open so that the pane's modes can be
+# read.
 start_run() {
-  local name=$1 dir=$work/$1
+  local name=$1 variables=${2:-} dir=$work/$1
   mkdir -p "$dir/trace"
   cat >"$dir/run.sh" <<SCRIPT
 stty -a > '$dir/before'
-sh -c 'echo \$\$ > "$dir/pid"; exec env COLORTERM=truecolor HALVO_FRONTEND=terminal HALVO_TRACE="$dir/trace/run.jsonl" "$halvo"' 2> '$dir/stderr'
+sh -c 'echo \$\$ > "$dir/pid"; exec env COLORTERM=truecolor HALVO_FRONTEND=terminal $variables HALVO_TRACE="$dir/trace/run.jsonl" "$halvo"' 2> '$dir/stderr'
 echo \$? > '$dir/status.part' && mv '$dir/status.part' '$dir/status'
 stty -a > '$dir/after'
 exec sleep 600
@@ -72,6 +74,9 @@ shows_picture() {
   [[ $screen == *"▀"* ]] && grep -qE '38;2;[0-9]+;[0-9]+;[0-9]+' <<<"$screen" &&
     grep -oE '[34]8;2;[0-9]+;[0-9]+;[0-9]+' <<<"$screen" | grep -vqE ';0;0;0$'
 }
+
+# The distinct sextant characters (U+1FB00-U+1FB3B) pane $1 shows, one a line.
+sextants_shown() { capture "$1" | LC_ALL=C grep -oE $'\xf0\x9f\xac[\x80-\xbb]' | sort -u; }
 
 pane_modes() { tm display-message -p -t "$1" '#{alternate_on} #{mouse_any_flag} #{cursor_flag}'; }
 
@@ -159,6 +164,20 @@ expect_end mouse 0
 start_run interrupt
 expect_picture interrupt && tm send-keys -t interrupt C-c
 expect_end interrupt 130
+
+# The finer cells: the picture in many different sextant characters, ended by a key.
+start_run sextants HALVO_TERMINAL_CELLS=sextants
+if wait_for "[ \$(sextants_shown sextants | wc -l) -ge 8 ] || [ -f '$work/sextants/status' ]" 60 &&
+  [ "$(sextants_shown sextants | wc -l)" -ge 8 ]; then
+  [[ $(pane_modes sextants) == "1 1 0" ]] || fail "sextants: the terminal was not taken over"
+  capture sextants | grep -oE '[34]8;2;[0-9]+;[0-9]+;[0-9]+' | grep -vqE ';0;0;0$' ||
+    fail "sextants: the pane shows no 24-bit colour but black"
+  tm send-keys -t sextants x
+else
+  fail "sextants: fewer than 8 different sextant characters appeared within 60 s ($(sextants_shown sextants | wc -l)): $(head -c 400 "$work/sextants/stderr")"
+  capture sextants | head -5
+fi
+expect_end sextants 0
 
 # Every kind of ending signal, and what the trace's folder holds after it. A request to stop
 # (SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2) ends the run at its next polling point with 128 +

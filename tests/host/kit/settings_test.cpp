@@ -226,6 +226,14 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{Program::Halvo, {}, {{"HALVO_SCALING", "Shrap"}},
                 "HALVO_SCALING: unknown scaling 'Shrap'; did you mean sharp? valid values are "
                 "sharp, integer"},
+        BadCase{Program::Halvo, {"--terminal-cells", "braille"}, {},
+                "--terminal-cells: unknown terminal cells 'braille'; valid values are halves, "
+                "quadrants, sextants"},
+        BadCase{Program::Halvo, {}, {{"HALVO_TERMINAL_CELLS", "sextant"}},
+                "HALVO_TERMINAL_CELLS: unknown terminal cells 'sextant'; did you mean sextants? "
+                "valid values are halves, quadrants, sextants"},
+        BadCase{Program::Capture, {"--terminal-cells", "quadrants"}, {},
+                "unknown option '--terminal-cells'; see halvo-capture --help"},
         BadCase{Program::Halvo, {"--frontend", "termnial"}, {},
                 "--frontend: unknown frontend 'termnial'; did you mean terminal? valid values "
                 "are window, terminal"},
@@ -265,11 +273,18 @@ INSTANTIATE_TEST_SUITE_P(
 // clang-format on
 
 TEST(SettingsHelp, ListsEveryOptionWithItsDefaultAndHalvosVariables) {
-  constexpr host::Setting kAll[] = {
-      host::Setting::Adapter,    host::Setting::TextRows,        host::Setting::Memory,
-      host::Setting::NoMouse,    host::Setting::Trace,           host::Setting::Frontend,
-      host::Setting::Fullscreen, host::Setting::Scaling,         host::Setting::Help,
-      host::Setting::Version,    host::Setting::TerminalGraphics};
+  constexpr host::Setting kAll[] = {host::Setting::Adapter,
+                                    host::Setting::TextRows,
+                                    host::Setting::Memory,
+                                    host::Setting::NoMouse,
+                                    host::Setting::Trace,
+                                    host::Setting::Frontend,
+                                    host::Setting::Fullscreen,
+                                    host::Setting::Scaling,
+                                    host::Setting::Help,
+                                    host::Setting::Version,
+                                    host::Setting::TerminalGraphics,
+                                    host::Setting::TerminalCells};
   const std::string halvo = host::OptionHelp(Program::Halvo, kAll);
   const std::string capture = host::OptionHelp(Program::Capture, kAll);
   for (const host::SettingOption& entry : host::kSettingOptions) {
@@ -298,6 +313,29 @@ TEST(SettingsHelp, ListsEveryOptionWithItsDefaultAndHalvosVariables) {
          return lines;
        }())
     EXPECT_LE(line.size(), 79U) << line;
+}
+
+// The terminal's cells: halves unless an option or else its variable names another kind.
+TEST(TerminalCellsSetting, OptionOverVariableOverHalves) {
+  struct Case {
+    std::vector<std::string> args;
+    Environment environment;
+    host::TerminalCells cells;
+  };
+  for (const Case& c : {
+           Case{{}, {}, host::TerminalCells::Halves},
+           Case{{"--terminal-cells", "quadrants"}, {}, host::TerminalCells::Quadrants},
+           Case{{"--terminal-cells=Sextants"}, {}, host::TerminalCells::Sextants},
+           Case{{}, {{"HALVO_TERMINAL_CELLS", "sextants"}}, host::TerminalCells::Sextants},
+           Case{{"--terminal-cells", "halves"},
+                {{"HALVO_TERMINAL_CELLS", "quadrants"}},
+                host::TerminalCells::Halves},
+       }) {
+    host::Settings settings;
+    const auto error = Read(Program::Halvo, c.args, c.environment, settings);
+    EXPECT_FALSE(error) << *error;
+    EXPECT_EQ(settings.terminalCells, c.cells) << (c.args.empty() ? "" : c.args.back());
+  }
 }
 
 TEST(SettingsHelp, ValueWordsAreWhatTheChecksTake) {

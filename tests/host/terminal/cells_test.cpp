@@ -391,5 +391,110 @@ TEST(TerminalCells, BlinkingGraphicsColoursShowTheirOffPhase) {
   EXPECT_EQ(Colourise(layout, picture, false)[4].foreground, host::EightBitColour({3, 3, 3}));
 }
 
+// A picture of 8 × 3 cells of `kind` on an 8 × 3 terminal, one pixel per part of a cell: the
+// pixels of each cell's pattern (bit 0 its top left, row by row) in attribute 1, the others 0.
+DisplayCopy PatternPicture(TerminalCells kind, const std::vector<unsigned>& patterns) {
+  const CellShape shape = ShapeOf(kind);
+  DisplayCopy picture = SmallPicture();
+  picture.width = static_cast<int16_t>(8 * shape.across);
+  picture.height = static_cast<int16_t>(3 * shape.down);
+  picture.pixels.assign(static_cast<std::size_t>(picture.width * picture.height), 0);
+  for (int y = 0; y < picture.height; ++y) {
+    for (int x = 0; x < picture.width; ++x) {
+      const unsigned pattern =
+          patterns[static_cast<std::size_t>((y / shape.down) * 8 + x / shape.across)];
+      const int bit = (y % shape.down) * shape.across + x % shape.across;
+      picture.pixels[static_cast<std::size_t>(y * picture.width + x)] =
+          static_cast<uint8_t>((pattern >> bit) & 1U);
+    }
+  }
+  picture.colours[1] = {63, 63, 63};
+  return picture;
+}
+
+TEST(TerminalCells, FinerCellsDrawEachCellsPattern) {
+  constexpr Colour kWhite{255, 255, 255};
+  const Colour black = host::EightBitColour({0, 0, 0});
+  struct Case {
+    TerminalCells kind;
+    unsigned topLeft, leftColumn, all, allButLast;
+    char32_t topLeftCharacter, lastCharacter;
+  };
+  for (const Case& c :
+       {Case{TerminalCells::Quadrants, 0b0001, 0b0101, 0b1111, 0b0111, U'\u2598', U'\u2597'},
+        Case{TerminalCells::Sextants, 0b000001, 0b010101, 0b111111, 0b011111, U'\U0001FB00',
+             U'\U0001FB1E'}}) {
+    SCOPED_TRACE(static_cast<int>(c.kind));
+    std::vector<unsigned> patterns(24, 0);
+    patterns[0] = c.topLeft;
+    patterns[1] = c.leftColumn;
+    patterns[2] = c.all;
+    patterns[3] = c.allButLast;
+    patterns[8 + 5] = 0b0110;  // on the second row: a diagonal pair
+    const DisplayCopy picture = PatternPicture(c.kind, patterns);
+    const Layout layout = LayOut(picture, 8, 3, c.kind);
+    ASSERT_EQ(layout.area, (Area{0, 0, 8, 3}));
+    EXPECT_EQ(layout.kind, c.kind);
+    EXPECT_EQ(layout.cells[0].pixels[0], 1);
+    EXPECT_EQ(layout.cells[0].pixels[1], 0);
+    const std::vector<Cell> cells = Colourise(layout, picture, false);
+    EXPECT_EQ(cells[0], (Cell{c.topLeftCharacter, kWhite, black}));
+    // Half the parts each: the first part's white is the background, black on the right.
+    EXPECT_EQ(cells[1], (Cell{U'\u2590', black, kWhite}));
+    EXPECT_EQ(cells[2], (Cell{U' ', kWhite, kWhite}));  // one colour: a space on it
+    // More white than black: white is the background, the one black part the foreground.
+    EXPECT_EQ(cells[3], (Cell{c.lastCharacter, black, kWhite}));
+    EXPECT_EQ(cells[8 + 5].character, BlockCharacter(c.kind, 0b0110));
+    EXPECT_EQ(cells[4], (Cell{U' ', black, black}));
+  }
+}
+
+TEST(TerminalCells, FinerCellsFillTheSameAreaAndSampleFinerPixels) {
+  DisplayCopy picture = SmallPicture();  // 8 × 6: each half block one pixel, each part shared
+  for (const TerminalCells kind : {TerminalCells::Quadrants, TerminalCells::Sextants}) {
+    const Layout layout = LayOut(picture, 8, 3, kind);
+    EXPECT_EQ(layout.area, LayOut(picture, 8, 3).area);
+    EXPECT_EQ(layout.scale.perColumn, LayOut(picture, 8, 3).scale.perColumn);
+  }
+  // In quadrants the 8 pixels across are 16 parts: cell c shows pixel c in both its columns,
+  // and cell row r the pixel rows 2r and 2r + 1.
+  const Layout quadrants = LayOut(picture, 8, 3, TerminalCells::Quadrants);
+  EXPECT_EQ(quadrants.cells[1].pixels[0], 1);      // cell 1: pixel 1 of row 0
+  EXPECT_EQ(quadrants.cells[2].pixels[0], 2);      // cell 2: pixel 2 of row 0
+  EXPECT_EQ(quadrants.cells[8 + 2].pixels[2], 0);  // row 3, pixel 2
+}
+
+TEST(TerminalCells, FinerPaletteStepRewritesOnlyCellsOfTheChangedAttribute) {
+  for (const TerminalCells kind : {TerminalCells::Quadrants, TerminalCells::Sextants}) {
+    SCOPED_TRACE(static_cast<int>(kind));
+    std::vector<unsigned> patterns(24, 0);
+    patterns[0] = 0b0001;
+    patterns[9] = 0b0110;
+    patterns[23] = 0b0011;
+    DisplayCopy picture = PatternPicture(kind, patterns);
+    const Layout layout = LayOut(picture, 8, 3, kind);
+    std::vector<Cell> written;
+    FakeTerminal terminal(8, 3);
+    terminal.Apply(
+        BuildUpdate(Colourise(layout, picture, false), written, 8, ColourDepth::TrueColour));
+    EXPECT_EQ(terminal.Touched(), 24);
+    picture.colours[1] = {63, 0, 0};
+    terminal.Clear();
+    terminal.Apply(
+        BuildUpdate(Colourise(layout, picture, false), written, 8, ColourDepth::TrueColour));
+    EXPECT_EQ(terminal.Touched(), 3);
+    for (const int index : {0, 9, 23}) {
+      EXPECT_TRUE(terminal.touched[static_cast<std::size_t>(index)]) << index;
+      const Cell& cell = terminal.cells[static_cast<std::size_t>(index)];
+      EXPECT_TRUE(cell.foreground == (Colour{255, 0, 0}) || cell.background == (Colour{255, 0, 0}));
+    }
+    std::vector<Cell> unknown;
+    FakeTerminal fresh(8, 3);
+    fresh.Apply(
+        BuildUpdate(Colourise(layout, picture, false), unknown, 8, ColourDepth::TrueColour));
+    EXPECT_EQ(terminal.cells, fresh.cells);
+  }
+}
+
 }  // namespace
 }  // namespace host::terminal
