@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 #include <iterator>
+#include <limits>
 #include <unordered_map>
 
 namespace host::window {
@@ -91,41 +92,55 @@ void ConvertArea(std::span<const uint8_t> indices, const std::array<uint32_t, 25
 constexpr int kBandRows = 32;
 constexpr int kWidestGapInArea = 48;
 
-// Gathers the columns written in rows of the picture into a few window areas.
+// Gathers the columns written in rows of the picture into a few window areas: the columns a band
+// writes are marked, and the marked runs merged where they nearly meet.
 class BandAreas {
  public:
-  BandAreas(const Rect& place, std::vector<Rect>& areas) : place_(place), areas_(areas) {}
+  BandAreas(const Rect& place, std::vector<Rect>& areas)
+      : place_(place), areas_(areas), marks_(static_cast<std::size_t>(std::max(place.width, 0))) {}
   BandAreas(const BandAreas&) = delete;
   BandAreas& operator=(const BandAreas&) = delete;
-  // Rows y0..y1 (below those before) are written: Span gives their columns.
-  void Rows(int y0, int y1) {
-    if (!spans_.empty() && y1 - top_ >= kBandRows) Close();
-    if (spans_.empty()) top_ = y0;
+  // Rows y0..y1 (below those before) are written: Span gives their columns. True when they begin
+  // a band (whose columns are none so far).
+  bool Rows(int y0, int y1) {
+    if (open_ && y1 - top_ >= kBandRows) Close();
+    const bool begins = !open_;
+    if (begins) top_ = y0;
     bottom_ = y1;
+    return begins;
   }
-  void Span(int x0, int x1) { spans_.emplace_back(x0, x1); }
-  // Ends the band open, its columns merged where they nearly meet.
+  void Span(int x0, int x1) {
+    std::memset(marks_.data() + x0, 1, static_cast<std::size_t>(x1 - x0 + 1));
+    open_ = true;
+    left_ = std::min(left_, x0);
+    right_ = std::max(right_, x1);
+  }
+  // Ends the band open.
   void Close() {
-    if (spans_.empty()) return;
-    std::sort(spans_.begin(), spans_.end());
-    std::pair<int, int> area = spans_.front();
-    for (std::size_t i = 1; i <= spans_.size(); ++i) {
-      if (i < spans_.size() && spans_[i].first <= area.second + kWidestGapInArea) {
-        area.second = std::max(area.second, spans_[i].second);
+    if (!open_) return;
+    int start = left_, end = left_;  // the area being gathered, and its last marked column
+    for (int x = left_ + 1; x <= right_ + 1; ++x) {
+      if (x <= right_ && marks_[static_cast<std::size_t>(x)] == 0) continue;
+      if (x <= right_ && x - end <= kWidestGapInArea) {
+        end = x;
         continue;
       }
-      areas_.push_back({place_.x + area.first, place_.y + top_, area.second - area.first + 1,
-                        bottom_ - top_ + 1});
-      if (i < spans_.size()) area = spans_[i];
+      areas_.push_back({place_.x + start, place_.y + top_, end - start + 1, bottom_ - top_ + 1});
+      start = end = x;
     }
-    spans_.clear();
+    std::fill(marks_.begin() + left_, marks_.begin() + right_ + 1, uint8_t{0});
+    open_ = false;
+    left_ = std::numeric_limits<int>::max();
+    right_ = -1;
   }
 
  private:
   Rect place_;
   std::vector<Rect>& areas_;
-  std::vector<std::pair<int, int>> spans_;
+  std::vector<uint8_t> marks_;  // per column of the place: written in the band open
+  bool open_ = false;
   int top_ = 0, bottom_ = 0;
+  int left_ = std::numeric_limits<int>::max(), right_ = -1;
 };
 
 // Unchanged output pixels at most this many between two changed stretches of a row are
@@ -226,6 +241,9 @@ void ScaleChanged(std::span<const uint8_t> before, std::span<const uint8_t> indi
     const uint8_t* now = indices.data() + static_cast<std::size_t>(r) * width;
     if (std::memcmp(was, now, static_cast<std::size_t>(width)) == 0) continue;
     for (int c = 0; c < width; ++c) {
+      // Eight equal pixels at a time past the unchanged stretches.
+      while (c + 8 <= width && std::memcmp(was + c, now + c, 8) == 0) c += 8;
+      if (c >= width) break;
       if (was[c] == now[c]) continue;
       int end = c;
       while (end + 1 < width && was[end + 1] != now[end + 1]) ++end;
@@ -262,11 +280,12 @@ void ScaleChanged(std::span<const uint8_t> before, std::span<const uint8_t> indi
       row.assign(own.begin(), own.end());
     }
     if (row.empty()) continue;
-    bands.Rows(y, y);
+    const bool bandBegins = bands.Rows(y, y);
     uint32_t* out = RowOf(target, map.place, y);
     const bool repeat = !blended && sourceRow == pureRow;
     for (const auto& [x0, x1] : row) {
-      bands.Span(x0, x1);
+      // A repeated row writes the columns of the one above, marked already in the same band.
+      if (!repeat || bandBegins) bands.Span(x0, x1);
       if (repeat) std::memcpy(out + x0, pureOut + x0, static_cast<std::size_t>(x1 - x0 + 1) * 4);
       else ConvertArea(indices, lookup, map, target, x0, x1, y, y);
     }

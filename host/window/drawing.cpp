@@ -17,6 +17,15 @@ double MicrosecondsSince(Clock::time_point began) {
   return std::chrono::duration<double, std::micro>(Clock::now() - began).count();
 }
 
+// Whether a pixel of `indices` shows an attribute that `changed` marks.
+bool AnyShown(std::span<const uint8_t> indices, const std::array<bool, 256>& changed) {
+  std::array<bool, 256> shown{};
+  for (const uint8_t index : indices) shown[index] = true;
+  for (std::size_t i = 0; i < shown.size(); ++i)
+    if (shown[i] && changed[i]) return true;
+  return false;
+}
+
 }  // namespace
 
 Rect Bounds(const std::vector<Rect>& areas) {
@@ -83,6 +92,10 @@ std::optional<DrawReport> Drawing::Draw(Composer& picture) {
     if (anyColourMoved) keys_.Recolour(lookup_, changed, pixels, areas_);
     ScaleChanged(drawn_, indices, lookup_, map_, pixels, changedAreas_);
     areas_.insert(areas_.end(), changedAreas_.begin(), changedAreas_.end());
+  } else if (keysVersion_ != picture.indicesVersion() && !AnyShown(indices, changed)) {
+    // Only colours changed, of attributes no pixel shows: nothing to write, and the keys that a
+    // redraw left stale are built only once a step needs them.
+    areas_.clear();
   } else {
     // Only colours changed: only the pixels whose colour involves an attribute that moved.
     if (keysVersion_ != picture.indicesVersion() || !(keysPlace_ == place)) {

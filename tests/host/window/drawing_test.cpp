@@ -211,6 +211,16 @@ TEST_F(DrawingTest, RedrawsLeaveTheWindowAsAWholeConversionDoes) {
     EXPECT_TRUE(Shown() == WholeConversion(picture, place)) << where << ", palette and pixels";
     ASSERT_TRUE(redraw(scattered, true).has_value());
     EXPECT_TRUE(Shown() == WholeConversion(picture, place)) << where << ", over stale keys";
+    // A palette step of an attribute no pixel shows, over keys a redraw made stale: nothing.
+    display_.colours[200] = {1, 2, 3};
+    display_.pixelsChanged = false;
+    display_.paletteChanged = true;
+    picture.Take(display_);
+    drawing.Changed();
+    const std::optional<DrawReport> unseen = drawing.Draw(picture);
+    ASSERT_TRUE(unseen.has_value());
+    EXPECT_EQ(unseen->areas, 0u) << where;
+    EXPECT_TRUE(Shown() == WholeConversion(picture, place)) << where << ", unseen colour";
     // A palette step alone after all that.
     std::swap(display_.colours[1], display_.colours[6]);
     display_.pixelsChanged = false;
