@@ -212,13 +212,13 @@ TEST_F(DrawingTest, RedrawsLeaveTheWindowAsAWholeConversionDoes) {
     ASSERT_TRUE(redraw(scattered, true).has_value());
     EXPECT_TRUE(Shown() == WholeConversion(picture, place)) << where << ", over stale keys";
     // A palette step of an attribute no pixel shows, over keys a redraw made stale: nothing.
-    display_.colours[200] = {1, 2, 3};
+    display_.colours[200].r = static_cast<uint8_t>((display_.colours[200].r + 8) % 64);
     display_.pixelsChanged = false;
     display_.paletteChanged = true;
     picture.Take(display_);
     drawing.Changed();
     const std::optional<DrawReport> unseen = drawing.Draw(picture);
-    ASSERT_TRUE(unseen.has_value());
+    ASSERT_TRUE(unseen.has_value()) << where;
     EXPECT_EQ(unseen->areas, 0u) << where;
     EXPECT_TRUE(Shown() == WholeConversion(picture, place)) << where << ", unseen colour";
     // A palette step alone after all that.
