@@ -1,7 +1,9 @@
 // The window's share of one palette step, without X: recolouring the VGA picture (mode 12,
 // 640 x 480) after a rotation step at 640 x 480, 1280 x 960 and 1440 x 1080 (the picture in a
-// 1920 x 1080 window), with the caches warm and cold, against converting the whole frame; and
-// describing the picture by its colour keys, which happens once per picture.
+// 1920 x 1080 window), with the caches warm and cold, against converting the whole frame;
+// describing the picture by its colour keys, which happens once per picture; and one redraw step
+// of the two-colour modes (hercules, egamono: the outlines drawn again in the other colour),
+// converting only what the changed pixels show against converting the whole frame.
 #include <benchmark/benchmark.h>
 
 #include <array>
@@ -12,6 +14,7 @@
 #include "host/headless/headless.hpp"
 #include "host/kit/layout.hpp"
 #include "host/window/blit.hpp"
+#include "screen/adapters.hpp"
 
 namespace {
 
@@ -143,5 +146,93 @@ void BM_ColourKeysBuild(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_ColourKeysBuild)->Args({640, 480})->Args({1440, 1080})->Unit(benchmark::kMillisecond);
+
+// Two successive graphics frames of a two-colour adapter's animation: each step draws the
+// outlines again in the other colour.
+struct Redraw {
+  int width = 0, height = 0;
+  std::vector<uint8_t> before, after;
+  std::array<uint32_t, 256> lookup{};
+};
+
+Redraw TwoColourRedraw(screen::Adapter adapter) {
+  Redraw made;
+  std::vector<uint8_t> latest;
+  host::HeadlessHost run(43200);
+  run.KeepFrames(false);
+  run.onPresent = [&](const screen::Display& display, double) {
+    if (display.mode == 0) return;
+    made.width = display.width;
+    made.height = display.height;
+    made.before = std::move(latest);
+    latest.assign(display.pixels.begin(), display.pixels.end());
+    for (std::size_t i = 0; i < made.lookup.size(); ++i) {
+      const screen::Rgb c = display.colours[i];
+      made.lookup[i] = uint32_t{screen::EightBit(c.r)} << 16 |
+                       uint32_t{screen::EightBit(c.g)} << 8 | screen::EightBit(c.b);
+    }
+  };
+  run.KeyAt(3.05, "x");
+  screen::MachineConfig config;
+  config.adapter = adapter;
+  driver::RunHalvo(config, run);
+  made.after = std::move(latest);
+  return made;
+}
+
+const Redraw& RedrawOf(int64_t adapter) {
+  static const Redraw hercules = TwoColourRedraw(screen::Adapter::Hercules);
+  static const Redraw egamono = TwoColourRedraw(screen::Adapter::EgaMono);
+  return adapter == 0 ? hercules : egamono;
+}
+
+// Args: adapter (0 hercules, 1 egamono), window width, height; steps back and forth between the
+// two frames, as the outlines alternate.
+void BM_RedrawStepChanged(benchmark::State& state) {
+  const Redraw& redraw = RedrawOf(state.range(0));
+  const auto width = static_cast<int>(state.range(1)), height = static_cast<int>(state.range(2));
+  const host::window::ScaleMap map =
+      host::window::MakeScaleMap(redraw.width, redraw.height, {0, 0, width, height});
+  std::vector<uint32_t> pixels(static_cast<std::size_t>(width) * height);
+  const host::window::Target target{reinterpret_cast<uint8_t*>(pixels.data()), width * 4};
+  host::window::ScaleIndexed(redraw.before, redraw.lookup, map, target);
+  std::vector<host::Rect> areas;
+  bool forth = true;
+  for (auto _ : state) {
+    host::window::ScaleChanged(forth ? redraw.before : redraw.after,
+                               forth ? redraw.after : redraw.before, redraw.lookup, map, target,
+                               areas);
+    forth = !forth;
+    benchmark::DoNotOptimize(pixels.data());
+  }
+  long pushed = 0;
+  for (const host::Rect& area : areas) pushed += static_cast<long>(area.width) * area.height;
+  state.counters["areas"] = static_cast<double>(areas.size());
+  state.counters["pushed%"] =
+      100.0 * static_cast<double>(pushed) / static_cast<double>(pixels.size());
+}
+BENCHMARK(BM_RedrawStepChanged)
+    ->Args({0, 1280, 960})
+    ->Args({1, 1280, 960})
+    ->Unit(benchmark::kMicrosecond);
+
+void BM_RedrawStepWholeFrame(benchmark::State& state) {
+  const Redraw& redraw = RedrawOf(state.range(0));
+  const auto width = static_cast<int>(state.range(1)), height = static_cast<int>(state.range(2));
+  const host::window::ScaleMap map =
+      host::window::MakeScaleMap(redraw.width, redraw.height, {0, 0, width, height});
+  std::vector<uint32_t> pixels(static_cast<std::size_t>(width) * height);
+  const host::window::Target target{reinterpret_cast<uint8_t*>(pixels.data()), width * 4};
+  bool forth = true;
+  for (auto _ : state) {
+    host::window::ScaleIndexed(forth ? redraw.after : redraw.before, redraw.lookup, map, target);
+    forth = !forth;
+    benchmark::DoNotOptimize(pixels.data());
+  }
+}
+BENCHMARK(BM_RedrawStepWholeFrame)
+    ->Args({0, 1280, 960})
+    ->Args({1, 1280, 960})
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
+#include <limits>
 #include <unordered_map>
 
 namespace host::window {
@@ -85,6 +87,74 @@ void ConvertArea(std::span<const uint8_t> indices, const std::array<uint32_t, 25
   }
 }
 
+// The areas pushed to the window: bands of about this many rows, split where more than this many
+// columns in them are left alone (fewer, larger areas cost the window system less than many).
+constexpr int kBandRows = 32;
+constexpr int kWidestGapInArea = 48;
+
+// Gathers the columns written in rows of the picture into a few window areas: the columns a band
+// writes are marked, and the marked runs merged where they nearly meet.
+class BandAreas {
+ public:
+  BandAreas(const Rect& place, std::vector<Rect>& areas)
+      : place_(place), areas_(areas), marks_(static_cast<std::size_t>(std::max(place.width, 0))) {}
+  BandAreas(const BandAreas&) = delete;
+  BandAreas& operator=(const BandAreas&) = delete;
+  // Rows y0..y1 (below those before) are written: Span gives their columns. True when they begin
+  // a band (whose columns are none so far).
+  bool Rows(int y0, int y1) {
+    if (open_ && y1 - top_ >= kBandRows) Close();
+    const bool begins = !open_;
+    if (begins) top_ = y0;
+    bottom_ = y1;
+    return begins;
+  }
+  void Span(int x0, int x1) {
+    std::memset(marks_.data() + x0, 1, static_cast<std::size_t>(x1 - x0 + 1));
+    open_ = true;
+    left_ = std::min(left_, x0);
+    right_ = std::max(right_, x1);
+  }
+  // Ends the band open.
+  void Close() {
+    if (!open_) return;
+    int start = left_, end = left_;  // the area being gathered, and its last marked column
+    for (int x = left_ + 1; x <= right_ + 1; ++x) {
+      if (x <= right_ && marks_[static_cast<std::size_t>(x)] == 0) continue;
+      if (x <= right_ && x - end <= kWidestGapInArea) {
+        end = x;
+        continue;
+      }
+      areas_.push_back({place_.x + start, place_.y + top_, end - start + 1, bottom_ - top_ + 1});
+      start = end = x;
+    }
+    std::fill(marks_.begin() + left_, marks_.begin() + right_ + 1, uint8_t{0});
+    open_ = false;
+    left_ = std::numeric_limits<int>::max();
+    right_ = -1;
+  }
+
+ private:
+  Rect place_;
+  std::vector<Rect>& areas_;
+  std::vector<uint8_t> marks_;  // per column of the place: written in the band open
+  bool open_ = false;
+  int top_ = 0, bottom_ = 0;
+  int left_ = std::numeric_limits<int>::max(), right_ = -1;
+};
+
+// Unchanged output pixels at most this many between two changed stretches of a row are
+// converted with them: one call instead of two, to the same result.
+constexpr int kWidestGapInConversion = 4;
+
+// Adds output columns x0..x1 to `spans` (ordered by x0, a row's from rowStart on), joining the
+// last one when near.
+void AddSpan(std::vector<std::pair<int, int>>& spans, std::size_t rowStart, int x0, int x1) {
+  if (spans.size() > rowStart && x0 <= spans.back().second + kWidestGapInConversion + 1)
+    spans.back().second = std::max(spans.back().second, x1);
+  else spans.emplace_back(x0, x1);
+}
+
 }  // namespace
 
 AxisMap MakeAxisMap(int sourceSize, int size) {
@@ -111,6 +181,24 @@ AxisMap MakeAxisMap(int sourceSize, int size) {
     if (weight >= kWeightOne) source = static_cast<int>(left + 1);
     else if (weight > 0) map.next[static_cast<std::size_t>(x)] = static_cast<uint16_t>(weight);
   }
+  const auto sources = static_cast<std::size_t>(sourceSize);
+  map.first.assign(sources, size);
+  map.last.assign(sources, -1);
+  for (int x = 0; x < size; ++x) {
+    const auto i = static_cast<std::size_t>(x);
+    const int from = map.source[i], to = map.next[i] > 0 ? from + 1 : from;
+    for (int c = from; c <= to; ++c) {
+      const auto j = static_cast<std::size_t>(c);
+      map.first[j] = std::min(map.first[j], x);
+      map.last[j] = std::max(map.last[j], x);
+    }
+  }
+  // A source pixel no output reads takes the reach of its neighbours, so that a..b maps to the
+  // outputs of the pixels read between them (and to none when none is).
+  for (std::size_t c = sources - 1; c-- > 0;)
+    if (map.first[c] == size) map.first[c] = map.first[c + 1];
+  for (std::size_t c = 1; c < sources; ++c)
+    if (map.last[c] < 0) map.last[c] = map.last[c - 1];
   return map;
 }
 
@@ -133,6 +221,82 @@ void ScaleIndexed(std::span<const uint8_t> indices, const std::array<uint32_t, 2
   ConvertArea(indices, lookup, map, target, 0, map.place.width - 1, 0, map.place.height - 1);
 }
 
+void ScaleChanged(std::span<const uint8_t> before, std::span<const uint8_t> indices,
+                  const std::array<uint32_t, 256>& lookup, const ScaleMap& map,
+                  const Target& target, std::vector<Rect>& areas) {
+  areas.clear();
+  const std::size_t count = static_cast<std::size_t>(map.sourceWidth) * map.sourceHeight;
+  if (map.rows.source.empty() || map.columns.source.empty() || indices.size() < count ||
+      before.size() < count)
+    return;
+  const int width = map.sourceWidth, height = map.sourceHeight;
+  // Per source row, the output columns that read its changed pixels: spans[rowSpans[r] ..
+  // rowSpans[r + 1]).
+  std::vector<std::pair<int, int>> spans;
+  std::vector<std::size_t> rowSpans(static_cast<std::size_t>(height) + 1);
+  for (int r = 0; r < height; ++r) {
+    const std::size_t rowStart = spans.size();
+    rowSpans[static_cast<std::size_t>(r)] = rowStart;
+    const uint8_t* was = before.data() + static_cast<std::size_t>(r) * width;
+    const uint8_t* now = indices.data() + static_cast<std::size_t>(r) * width;
+    if (std::memcmp(was, now, static_cast<std::size_t>(width)) == 0) continue;
+    for (int c = 0; c < width; ++c) {
+      // Eight equal pixels at a time past the unchanged stretches.
+      while (c + 8 <= width && std::memcmp(was + c, now + c, 8) == 0) c += 8;
+      if (c >= width) break;
+      if (was[c] == now[c]) continue;
+      int end = c;
+      while (end + 1 < width && was[end + 1] != now[end + 1]) ++end;
+      const int x0 = map.columns.first[static_cast<std::size_t>(c)];
+      const int x1 = map.columns.last[static_cast<std::size_t>(end)];
+      if (x0 <= x1) AddSpan(spans, rowStart, x0, x1);
+      c = end;
+    }
+  }
+  rowSpans[static_cast<std::size_t>(height)] = spans.size();
+
+  // Per output row, the spans of the one or two source rows it reads, converted; a row that
+  // shows the same source row as the one above copies it.
+  BandAreas bands(map.place, areas);
+  std::vector<std::pair<int, int>> row, both;
+  int pureRow = -1;  // the source row of the last unblended output row converted
+  const uint32_t* pureOut = nullptr;
+  const auto spansOf = [&](int r) {
+    const std::size_t from = rowSpans[static_cast<std::size_t>(r)];
+    return std::span(spans).subspan(from, rowSpans[static_cast<std::size_t>(r) + 1] - from);
+  };
+  for (int y = 0; y < map.place.height; ++y) {
+    const auto j = static_cast<std::size_t>(y);
+    const int sourceRow = map.rows.source[j];
+    const bool blended = map.rows.next[j] != 0;
+    row.clear();
+    if (blended) {
+      const auto upper = spansOf(sourceRow), lower = spansOf(sourceRow + 1);
+      both.clear();
+      std::merge(upper.begin(), upper.end(), lower.begin(), lower.end(), std::back_inserter(both));
+      for (const auto& [x0, x1] : both) AddSpan(row, 0, x0, x1);
+    } else {
+      const auto own = spansOf(sourceRow);
+      row.assign(own.begin(), own.end());
+    }
+    if (row.empty()) continue;
+    const bool bandBegins = bands.Rows(y, y);
+    uint32_t* out = RowOf(target, map.place, y);
+    const bool repeat = !blended && sourceRow == pureRow;
+    for (const auto& [x0, x1] : row) {
+      // A repeated row writes the columns of the one above, marked already in the same band.
+      if (!repeat || bandBegins) bands.Span(x0, x1);
+      if (repeat) std::memcpy(out + x0, pureOut + x0, static_cast<std::size_t>(x1 - x0 + 1) * 4);
+      else ConvertArea(indices, lookup, map, target, x0, x1, y, y);
+    }
+    if (!blended) {
+      pureRow = sourceRow;
+      pureOut = out;
+    }
+  }
+  bands.Close();
+}
+
 uint32_t MixColour(const Mix& mix, const std::array<uint32_t, 256>& lookup) {
   const auto along = [&](uint8_t left, uint8_t right) {
     return mix.columnWeight == 0 ? lookup[left]
@@ -149,10 +313,6 @@ namespace {
 constexpr int kShortestFill = 8;
 // Unchanged runs at most this wide inside a gathered stretch are rewritten rather than skipped.
 constexpr int kWidestGapInGather = 4;
-// The areas pushed to the window: bands of about this many rows, split where this many columns
-// in a row are left alone.
-constexpr int kBandRows = 32;
-constexpr int kWidestGapInArea = 48;
 constexpr std::size_t kNone = ~std::size_t{0};
 
 // A mix in its plainest form: blends of equal colours are dropped (a blend of a colour with
@@ -263,23 +423,7 @@ void ColourKeys::Plan() {
     if (mixPlanned_[m]) plannedMixes_.push_back(static_cast<uint32_t>(m));
   }
   // The areas: per band of rows, the written columns merged where they nearly meet.
-  std::vector<std::pair<int, int>> spans;
-  int bandTop = -1, bandBottom = -1;
-  const auto closeBand = [&] {
-    if (spans.empty()) return;
-    std::sort(spans.begin(), spans.end());
-    std::pair<int, int> area = spans.front();
-    for (std::size_t i = 1; i <= spans.size(); ++i) {
-      if (i < spans.size() && spans[i].first <= area.second + kWidestGapInArea) {
-        area.second = std::max(area.second, spans[i].second);
-        continue;
-      }
-      planAreas_.push_back({place_.x + area.first, place_.y + bandTop, area.second - area.first + 1,
-                            bandBottom - bandTop + 1});
-      if (i < spans.size()) area = spans[i];
-    }
-    spans.clear();
-  };
+  BandAreas bands(place_, planAreas_);
   for (const Group& group : groups_) {
     const std::size_t firstWrite = ops_.size();
     std::size_t gather = kNone;  // the gathered stretch still open
@@ -311,13 +455,10 @@ void ColourKeys::Plan() {
     if (ops_.size() == firstWrite) continue;
     planRows_.push_back({group.y0, group.y1, static_cast<uint32_t>(firstWrite),
                          static_cast<uint32_t>(ops_.size() - firstWrite)});
-    if (bandTop >= 0 && group.y1 - bandTop >= kBandRows) closeBand();
-    if (spans.empty()) bandTop = group.y0;
-    bandBottom = group.y1;
-    for (std::size_t w = firstWrite; w < ops_.size(); ++w)
-      spans.emplace_back(ops_[w].x0, ops_[w].x1);
+    bands.Rows(group.y0, group.y1);
+    for (std::size_t w = firstWrite; w < ops_.size(); ++w) bands.Span(ops_[w].x0, ops_[w].x1);
   }
-  closeBand();
+  bands.Close();
   havePlan_ = true;
 }
 

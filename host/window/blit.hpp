@@ -3,7 +3,8 @@
 // pixel, that one pixel blends the two source pixels by how much of it each covers. So the
 // picture is a whole-number nearest-neighbour enlargement with the small remainder resampled
 // smoothly, and no source row or column is dropped or shown twice as often as its neighbours.
-// A palette step recolours only the blocks of the attributes whose colour changed.
+// A palette step recolours only the blocks of the attributes whose colour changed, and a redraw
+// converts only the blocks of the source pixels that changed.
 #pragma once
 
 #include <array>
@@ -20,6 +21,10 @@ struct AxisMap {
   std::vector<int> source;     // per output pixel: the source pixel it starts in
   std::vector<uint16_t> next;  // per output pixel: the weight (0-256) of source + 1 in it
   bool whole = false;          // a whole-number factor: every output pixel is pure
+  // Per source pixel, the first and last output pixels that read it (as the pixel they start in
+  // or as the one they blend in); last < first for one that shrinking leaves out. The outputs
+  // that read any of source pixels a..b are first[a]..last[b].
+  std::vector<int> first, last;
 };
 
 // An axis of `sourceSize` pixels shown in `size` output pixels. Enlarging, every output pixel
@@ -45,6 +50,15 @@ struct Target {
 // Writes the whole picture `indices` (map.sourceWidth * map.sourceHeight) at map.place.
 void ScaleIndexed(std::span<const uint8_t> indices, const std::array<uint32_t, 256>& lookup,
                   const ScaleMap& map, const Target& target);
+
+// Writes the outputs that read a source pixel where `indices` differs from `before` (both
+// map.sourceWidth * map.sourceHeight), the rest being left as they were: what a whole conversion
+// of `indices` gives when the window showed `before` with the same `lookup`. `areas` receives the
+// window areas written, a few merged rectangles as a palette step writes (none when nothing
+// changed).
+void ScaleChanged(std::span<const uint8_t> before, std::span<const uint8_t> indices,
+                  const std::array<uint32_t, 256>& lookup, const ScaleMap& map,
+                  const Target& target, std::vector<Rect>& areas);
 
 // An output pixel's colour as a mix of up to four attributes' colours: its column blends two
 // source columns and its row two source rows (a weight of 0 takes the first alone).

@@ -1,5 +1,6 @@
-// Drawing the picture into the window: a whole conversion when the pixels, the place or the
-// window changed, a recolouring of the changed attributes' pixels when only colours did.
+// Drawing the picture into the window: a whole conversion when the place or the window changed,
+// a conversion of what the changed pixels show when pixels did, a recolouring of the changed
+// attributes' pixels when only colours did.
 #include "host/window/drawing.hpp"
 
 #include <algorithm>
@@ -14,6 +15,15 @@ using Clock = std::chrono::steady_clock;
 
 double MicrosecondsSince(Clock::time_point began) {
   return std::chrono::duration<double, std::micro>(Clock::now() - began).count();
+}
+
+// Whether a pixel of `indices` shows an attribute that `changed` marks.
+bool AnyShown(std::span<const uint8_t> indices, const std::array<bool, 256>& changed) {
+  std::array<bool, 256> shown{};
+  for (const uint8_t index : indices) shown[index] = true;
+  for (std::size_t i = 0; i < shown.size(); ++i)
+    if (shown[i] && changed[i]) return true;
+  return false;
 }
 
 }  // namespace
@@ -65,19 +75,37 @@ std::optional<DrawReport> Drawing::Draw(Composer& picture) {
   }
   if (SDL_MUSTLOCK(target) && SDL_LockSurface(target) != 0) return std::nullopt;
   const Target pixels{static_cast<uint8_t*>(target->pixels), target->pitch};
-  if (redrawAll_ || pixelsChanged) {
+  const std::span<const uint8_t> indices = picture.indices();
+  // The keys describe the pixels shown: the colours of those that stay can be stepped by them.
+  const bool keysShown = keysVersion_ == indicesDrawn_ && keysPlace_ == place;
+  const bool anyColourMoved = std::find(changed.begin(), changed.end(), true) != changed.end();
+  if (redrawAll_ ||
+      (pixelsChanged && (drawn_.size() != indices.size() || (anyColourMoved && !keysShown)))) {
     if (redrawAll_) SDL_FillRect(target, nullptr, SDL_MapRGB(target->format, 0, 0, 0));
-    ScaleIndexed(picture.indices(), lookup_, map_, pixels);
+    ScaleIndexed(indices, lookup_, map_, pixels);
     areas_.assign(1, place);
+  } else if (pixelsChanged) {
+    // New pixels over the picture shown: the colours that moved stepped first over the old
+    // pixels, then only the outputs that read a changed pixel converted. The keys now describe
+    // old pixels; they are built again at the next step of colours alone.
+    areas_.clear();
+    if (anyColourMoved) keys_.Recolour(lookup_, changed, pixels, areas_);
+    ScaleChanged(drawn_, indices, lookup_, map_, pixels, changedAreas_);
+    areas_.insert(areas_.end(), changedAreas_.begin(), changedAreas_.end());
+  } else if (keysVersion_ != picture.indicesVersion() && !AnyShown(indices, changed)) {
+    // Only colours changed, of attributes no pixel shows: nothing to write, and the keys that a
+    // redraw left stale are built only once a step needs them.
+    areas_.clear();
   } else {
     // Only colours changed: only the pixels whose colour involves an attribute that moved.
     if (keysVersion_ != picture.indicesVersion() || !(keysPlace_ == place)) {
-      keys_.Build(picture.indices(), map_);
+      keys_.Build(indices, map_);
       keysVersion_ = picture.indicesVersion();
       keysPlace_ = place;
     }
     keys_.Recolour(lookup_, changed, pixels, areas_);
   }
+  if (pixelsChanged || redrawAll_) drawn_.assign(indices.begin(), indices.end());
   if (SDL_MUSTLOCK(target)) SDL_UnlockSurface(target);
   const double converted = MicrosecondsSince(began);
   Push(target, surface);

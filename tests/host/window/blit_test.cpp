@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <random>
+#include <string>
 
 #include "host/kit/layout.hpp"
 
@@ -79,6 +81,9 @@ TEST_P(AxisMapTest, GivesEveryPixelAnEvenBlockBlendedOnlyAtItsEdges) {
     // and is read by some output pixel: nothing is dropped.
     EXPECT_LE(reach.first[static_cast<std::size_t>(s)], reach.last[static_cast<std::size_t>(s)]);
   }
+  // The map's own reach per source pixel is the one its outputs read.
+  EXPECT_EQ(map.first, reach.first);
+  EXPECT_EQ(map.last, reach.last);
   const auto [fewest, most] = std::minmax_element(mostly.begin(), mostly.end());
   EXPECT_LE(*most - *fewest, 1) << "blocks of uneven width";
   EXPECT_EQ(map.whole, c.size % c.source == 0);
@@ -98,6 +103,9 @@ TEST(AxisMap, ShrinkingKeepsTheSourcePixelUnderEachCentre) {
   const AxisMap map = host::window::MakeAxisMap(8, 4);
   EXPECT_EQ(map.source, (std::vector<int>{1, 3, 5, 7}));
   EXPECT_TRUE(std::all_of(map.next.begin(), map.next.end(), [](uint16_t w) { return w == 0; }));
+  // The source pixels no output reads reach none, and a range of them the outputs between.
+  EXPECT_EQ(map.first, (std::vector<int>{0, 0, 1, 1, 2, 2, 3, 3}));
+  EXPECT_EQ(map.last, (std::vector<int>{-1, 0, 0, 1, 1, 2, 2, 3}));
 }
 
 // A surface of `width` x `height` 32-bit pixels, filled with a colour nobody draws.
@@ -215,6 +223,127 @@ TEST(ColourKeys, RecolouringLeavesTheWindowAsAWholeConversionWould) {
       EXPECT_TRUE(areas.empty());
     }
   }
+}
+
+// Checks that every area lies in `place` and that every pixel that differs between `before` and
+// `after` lies in one.
+void ExpectAreasHoldTheChanges(const std::vector<Rect>& areas, const Rect& place, int windowWidth,
+                               const std::vector<uint32_t>& before,
+                               const std::vector<uint32_t>& after, const std::string& where) {
+  std::vector<bool> pushed(after.size(), false);
+  for (const Rect& area : areas) {
+    ASSERT_GE(area.x, place.x) << where;
+    ASSERT_GE(area.y, place.y) << where;
+    ASSERT_LE(area.x + area.width, place.x + place.width) << where;
+    ASSERT_LE(area.y + area.height, place.y + place.height) << where;
+    for (int y = area.y; y < area.y + area.height; ++y)
+      for (int x = area.x; x < area.x + area.width; ++x)
+        pushed[static_cast<std::size_t>(y * windowWidth + x)] = true;
+  }
+  for (std::size_t i = 0; i < pushed.size(); ++i)
+    ASSERT_TRUE(pushed[i] || after[i] == before[i])
+        << "pixel " << i % static_cast<std::size_t>(windowWidth) << ", "
+        << i / static_cast<std::size_t>(windowWidth) << " changed outside the areas, " << where;
+}
+
+TEST(ScaleChanged, LeavesTheWindowAsAWholeConversionOfTheNewPixelsWould) {
+  struct Case {
+    int sourceWidth, sourceHeight, windowWidth, windowHeight;
+    host::Scaling scaling;
+  };
+  // Blended columns and rows (sharp at odd sizes), whole numbers, and shrinking both ways.
+  const std::vector<Case> cases = {
+      {720, 348, 1280, 960, host::Scaling::Sharp},  {640, 350, 1000, 700, host::Scaling::Sharp},
+      {640, 200, 1920, 1080, host::Scaling::Sharp}, {320, 200, 640, 400, host::Scaling::Integer},
+      {640, 480, 300, 200, host::Scaling::Sharp},   {7, 5, 10, 9, host::Scaling::Sharp}};
+  std::mt19937 random(11);
+  std::vector<Rect> areas;
+  for (const Case& c : cases) {
+    const Rect place =
+        host::PictureRect(c.sourceWidth, c.sourceHeight, c.windowWidth, c.windowHeight, c.scaling);
+    const ScaleMap map = host::window::MakeScaleMap(c.sourceWidth, c.sourceHeight, place);
+    std::array<uint32_t, 256> lookup{};
+    for (std::size_t i = 0; i < lookup.size(); ++i) lookup[i] = static_cast<uint32_t>(random());
+    std::vector<uint8_t> indices = Picture(c.sourceWidth, c.sourceHeight, random);
+    Surface drawn(c.windowWidth, c.windowHeight), whole(c.windowWidth, c.windowHeight);
+    host::window::ScaleIndexed(indices, lookup, map, drawn.target());
+    const int last = c.sourceWidth * c.sourceHeight - 1;
+    // Scattered single pixels; the four corners; whole first and last rows and columns; a run
+    // of pixels set to what they already are (nothing to write); a whole new picture.
+    const auto scattered = [&](std::vector<uint8_t>& p) {
+      std::uniform_int_distribution<int> at(0, last);
+      for (int n = 0; n < 12; ++n) p[static_cast<std::size_t>(at(random))] ^= 1;
+    };
+    const auto corners = [&](std::vector<uint8_t>& p) {
+      for (const int i : {0, c.sourceWidth - 1, last - c.sourceWidth + 1, last})
+        p[static_cast<std::size_t>(i)] ^= 2;
+    };
+    const auto edges = [&](std::vector<uint8_t>& p) {
+      for (int x = 0; x < c.sourceWidth; ++x) {
+        p[static_cast<std::size_t>(x)] ^= 3;
+        p[static_cast<std::size_t>(last - x)] ^= 3;
+      }
+      for (int y = 0; y < c.sourceHeight; ++y) {
+        p[static_cast<std::size_t>(y * c.sourceWidth)] ^= 4;
+        p[static_cast<std::size_t>(y * c.sourceWidth + c.sourceWidth - 1)] ^= 4;
+      }
+    };
+    const auto everything = [&](std::vector<uint8_t>& p) {
+      p = Picture(c.sourceWidth, c.sourceHeight, random);
+    };
+    const std::vector<std::pair<std::string, std::function<void(std::vector<uint8_t>&)>>> changes =
+        {{"scattered pixels", scattered},
+         {"corners", corners},
+         {"edges", edges},
+         {"every pixel", everything}};
+    const std::string size = std::to_string(c.sourceWidth) + "x" + std::to_string(c.sourceHeight) +
+                             " in " + std::to_string(c.windowWidth) + "x" +
+                             std::to_string(c.windowHeight);
+    for (const auto& [name, change] : changes) {
+      const std::vector<uint8_t> before = indices;
+      change(indices);
+      const std::vector<uint32_t> previous = drawn.pixels;
+      host::window::ScaleChanged(before, indices, lookup, map, drawn.target(), areas);
+      whole.pixels = drawn.pixels;  // outside the place both keep what they had
+      host::window::ScaleIndexed(indices, lookup, map, whole.target());
+      ASSERT_EQ(drawn.pixels, whole.pixels) << size << ", " << name;
+      ExpectAreasHoldTheChanges(areas, place, c.windowWidth, previous, drawn.pixels,
+                                size + ", " + name);
+      // Enlarged, every source pixel is read, so every change shows (shrunk, a corner need not).
+      if (place.width >= c.sourceWidth && place.height >= c.sourceHeight) {
+        ASSERT_FALSE(areas.empty()) << size << ", " << name;
+      }
+    }
+    // The same pixels again: nothing written, nothing pushed.
+    const std::vector<uint32_t> previous = drawn.pixels;
+    host::window::ScaleChanged(indices, indices, lookup, map, drawn.target(), areas);
+    EXPECT_TRUE(areas.empty()) << size;
+    EXPECT_EQ(drawn.pixels, previous) << size;
+  }
+}
+
+TEST(ScaleChanged, WritesOnlyTheBlocksThatReadAChangedPixel) {
+  // One pixel in the middle of a 16 x 16 picture at 2.5 times: its block and the blended edge
+  // pixels around it, no more than 4 x 4 outputs; every other pixel is left alone.
+  std::vector<uint8_t> before(16 * 16, 5), after = before;
+  after[8 * 16 + 8] = 6;
+  std::array<uint32_t, 256> lookup{};
+  lookup[5] = 0x00112233;
+  lookup[6] = 0x00445566;
+  const ScaleMap map = host::window::MakeScaleMap(16, 16, {0, 0, 40, 40});
+  Surface surface(40, 40);
+  std::vector<Rect> areas;
+  host::window::ScaleChanged(before, after, lookup, map, surface.target(), areas);
+  int written = 0;
+  for (int y = 0; y < 40; ++y) {
+    for (int x = 0; x < 40; ++x) {
+      if (surface.pixels[static_cast<std::size_t>(y * 40 + x)] == 0xDEADBEEF) continue;
+      ++written;
+      EXPECT_TRUE(x >= 20 && x <= 22 && y >= 20 && y <= 22) << x << ", " << y;
+    }
+  }
+  EXPECT_EQ(written, 9);  // 8 * 2.5 = 20 to 9 * 2.5 = 22.5: two whole outputs and a blended one
+  EXPECT_EQ(areas, (std::vector<Rect>{{20, 20, 3, 3}}));
 }
 
 TEST(ColourKeys, DescribesBlendsOfOneAttributeAsThatAttribute) {

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -127,7 +129,7 @@ TEST_F(DrawingTest, LeavesTheWindowAsAWholeConversionDoes) {
   EXPECT_GE(step->written.x, place.x + 3 * place.width / 8 - 1);
   EXPECT_TRUE(Shown() == WholeConversion(picture, place));
 
-  // New pixels convert the picture again.
+  // One new pixel converts only what shows it: its block and the blended pixels around it.
   pixels_[5 * 320 + 9] = 7;
   display_.paletteChanged = false;
   display_.pixelsChanged = true;
@@ -135,8 +137,98 @@ TEST_F(DrawingTest, LeavesTheWindowAsAWholeConversionDoes) {
   drawing.Changed();
   const std::optional<DrawReport> repaint = drawing.Draw(picture);
   ASSERT_TRUE(repaint.has_value());
-  EXPECT_EQ(repaint->written, place);
+  EXPECT_EQ(repaint->areas, 1u);
+  EXPECT_LE(repaint->written.width, place.width / 320 + 2);
+  EXPECT_LE(repaint->written.height, place.height / 200 + 2);
+  EXPECT_TRUE(repaint->written.x <= place.x + 9 * place.width / 320 &&
+              repaint->written.x + repaint->written.width >= place.x + 10 * place.width / 320)
+      << "the area pushed holds the pixel";
   EXPECT_TRUE(Shown() == WholeConversion(picture, place));
+
+  // A palette step after the redraw describes the new pixels, not the old ones.
+  display_.colours[7] = {0, 0, 63};
+  display_.paletteChanged = true;
+  display_.pixelsChanged = false;
+  picture.Take(display_);
+  drawing.Changed();
+  ASSERT_TRUE(drawing.Draw(picture).has_value());
+  EXPECT_TRUE(Shown() == WholeConversion(picture, place));
+}
+
+// Redraws that change a few pixels, as the two-colour modes' outlines do at every step: scattered
+// over the picture, along its four edges and corners, with a palette step in the same draw, in a
+// window that blends at the block edges and one that does not.
+TEST_F(DrawingTest, RedrawsLeaveTheWindowAsAWholeConversionDoes) {
+  struct Size {
+    int width, height;
+    host::Scaling scaling;
+  };
+  for (const Size size :
+       {Size{800, 600, host::Scaling::Sharp}, Size{733, 517, host::Scaling::Sharp},
+        Size{800, 600, host::Scaling::Integer}}) {
+    SDL_SetWindowSize(window_, size.width, size.height);
+    ASSERT_NE(SDL_GetWindowSurface(window_), nullptr) << SDL_GetError();
+    host::Composer picture(TheFonts());
+    picture.Take(display_);
+    Drawing drawing(window_, false, size.scaling);
+    drawing.Damaged();
+    ASSERT_TRUE(drawing.Draw(picture).has_value());
+    const Rect place = host::PictureRect(320, 200, size.width, size.height, size.scaling);
+    const auto redraw = [&](const std::vector<int>& changed, bool paletteToo) {
+      for (const int i : changed) pixels_[static_cast<std::size_t>(i)] ^= 5;
+      display_.modeChanged = display_.textChanged = false;
+      display_.pixelsChanged = true;
+      display_.paletteChanged = paletteToo;
+      if (paletteToo) std::swap(display_.colours[1], display_.colours[2]);
+      picture.Take(display_);
+      drawing.Changed();
+      return drawing.Draw(picture);
+    };
+    const std::string where = std::to_string(size.width) + "x" + std::to_string(size.height);
+    const std::vector<int> scattered = {3 * 320 + 17, 77 * 320 + 150, 78 * 320 + 151, 120 * 320 + 5,
+                                        199 * 320 / 2};
+    const std::optional<DrawReport> few = redraw(scattered, false);
+    ASSERT_TRUE(few.has_value());
+    EXPECT_TRUE(Shown() == WholeConversion(picture, place)) << where << ", scattered";
+    EXPECT_LT(static_cast<long>(few->written.width) * few->written.height,
+              static_cast<long>(place.width) * place.height)
+        << where << ": a few pixels push less than the picture";
+    std::vector<int> edges = {0, 319, 199 * 320, 199 * 320 + 319};
+    for (int x = 1; x < 319; x += 37) edges.insert(edges.end(), {x, 199 * 320 + x});
+    for (int y = 1; y < 199; y += 23) edges.insert(edges.end(), {y * 320, y * 320 + 319});
+    ASSERT_TRUE(redraw(edges, false).has_value());
+    EXPECT_TRUE(Shown() == WholeConversion(picture, place)) << where << ", edges";
+    // A palette step then new pixels in the same draw, twice: once over keys that describe the
+    // pixels shown, once over keys a redraw has made stale.
+    ASSERT_TRUE(redraw(scattered, false).has_value());
+    display_.pixelsChanged = false;
+    std::swap(display_.colours[3], display_.colours[4]);
+    display_.paletteChanged = true;
+    picture.Take(display_);
+    drawing.Changed();
+    ASSERT_TRUE(drawing.Draw(picture).has_value());  // builds the keys
+    ASSERT_TRUE(redraw(edges, true).has_value());
+    EXPECT_TRUE(Shown() == WholeConversion(picture, place)) << where << ", palette and pixels";
+    ASSERT_TRUE(redraw(scattered, true).has_value());
+    EXPECT_TRUE(Shown() == WholeConversion(picture, place)) << where << ", over stale keys";
+    // A palette step of an attribute no pixel shows, over keys a redraw made stale: nothing.
+    display_.colours[200].r = static_cast<uint8_t>((display_.colours[200].r + 8) % 64);
+    display_.pixelsChanged = false;
+    display_.paletteChanged = true;
+    picture.Take(display_);
+    drawing.Changed();
+    const std::optional<DrawReport> unseen = drawing.Draw(picture);
+    ASSERT_TRUE(unseen.has_value()) << where;
+    EXPECT_EQ(unseen->areas, 0u) << where;
+    EXPECT_TRUE(Shown() == WholeConversion(picture, place)) << where << ", unseen colour";
+    // A palette step alone after all that.
+    std::swap(display_.colours[1], display_.colours[6]);
+    display_.pixelsChanged = false;
+    picture.Take(display_);
+    drawing.Changed();
+    ASSERT_TRUE(drawing.Draw(picture).has_value());
+    EXPECT_TRUE(Shown() == WholeConversion(picture, place)) << where << ", then colours";
+  }
 }
 
 TEST_F(DrawingTest, ALostWindowIsDrawnWholeAgain) {
