@@ -32,17 +32,8 @@ cleanup() {
 }
 trap cleanup EXIT
 
-printf 'leak:libdbus-1.so\nleak:libX11.so\n' >"$work/leaks.supp"
-export LSAN_OPTIONS="suppressions=$work/leaks.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
-
-fail() {
-  echo "FAIL: $*"
-  if [[ -f "$work/stderr" ]]; then
-    echo "--- halvo's standard error:"
-    grep -v '^halvo-perf: draw' "$work/stderr" | head -20
-  fi
-  exit 1
-}
+# shellcheck source=support/window.sh
+source "$(dirname "$0")/support/window.sh"
 
 # Waits up to `seconds` for process $run to end; sets $status.
 wait_end() {

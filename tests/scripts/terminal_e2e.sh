@@ -32,21 +32,8 @@ cleanup() {
 }
 trap cleanup EXIT
 
-failures=0
-fail() {
-  echo "FAIL: $*"
-  failures=$((failures + 1))
-}
-
-# Waits up to $2 seconds for the command $1 to succeed.
-wait_for() {
-  local condition=$1 seconds=$2 i
-  for ((i = 0; i < seconds * 10; i++)); do
-    if eval "$condition"; then return 0; fi
-    sleep 0.1
-  done
-  return 1
-}
+# shellcheck source=support/checks.sh
+source "$(dirname "$0")/support/checks.sh"
 
 # Starts halvo in a new 160x50 pane named $1, its trace going to a folder of its own, with the
 # variables $2 (e.g. HALVO_TERMINAL_CELLS=sextants) if given. The pane's shell records `stty -a`

@@ -28,21 +28,8 @@ cleanup() {
 trap cleanup EXIT
 start_xvfb "$work" 800x600x24 || exit 1
 
-failures=0
-fail() {
-  echo "FAIL: $*"
-  failures=$((failures + 1))
-}
-
-# Waits up to $2 seconds for the command $1 to succeed.
-wait_for() {
-  local condition=$1 seconds=$2 i
-  for ((i = 0; i < seconds * 10; i++)); do
-    if eval "$condition"; then return 0; fi
-    sleep 0.1
-  done
-  return 1
-}
+# shellcheck source=support/checks.sh
+source "$(dirname "$0")/support/checks.sh"
 
 # The pointer rests outside the window: moving into it would end the run.
 xdotool mousemove 790 590
@@ -141,9 +128,10 @@ if total < width * height * 9 // 10: fail(f"the picture is not all on the screen
 pure = sum(max(c.values()) for c in seen.values())
 if pure * 1000 < total * 995: fail(f"only {pure} of {total} pixels show their attribute's one colour")
 if max(seen[0], key=seen[0].get) != (0, 0, 0): fail("the background is not black")
-majors = [max(c, key=c.get) for a, c in seen.items() if sum(c.values()) >= 100]
-if len(set(majors)) != len(majors): fail("two attributes show the same colour")
-print(f"{pure} of {total} pixels in their attribute's colour, {len(majors)} attributes")
+# (Two attributes may show one colour at a moment: the rotation's list of colours can hold one
+# twice.)
+shown_attributes = sum(1 for c in seen.values() if sum(c.values()) >= 100)
+print(f"{pure} of {total} pixels in their attribute's colour, {shown_attributes} attributes")
 PY
 ) || fail "the xterm picture does not match halvo-capture's: $found"
 echo "xterm against halvo-capture: $found"

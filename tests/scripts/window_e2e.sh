@@ -39,20 +39,9 @@ trap cleanup EXIT
 
 start_xvfb "$work" 1280x1024x24 || { echo "FAIL: no X server to test the window on"; exit 1; }
 
-# In a sanitizer build, the system libraries under SDL keep a few one-time allocations to the
-# end (D-Bus, Xlib); halvo's own leaks are still reported.
-printf 'leak:libdbus-1.so\nleak:libX11.so\n' >"$work/leaks.supp"
-export LSAN_OPTIONS="suppressions=$work/leaks.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+# shellcheck source=support/window.sh
+source "$(dirname "$0")/support/window.sh"
 
-fail() {
-  echo "FAIL: $*"
-  if [[ -f "$work/stderr" ]]; then
-    echo "--- halvo's standard error:"
-    # The timing lines left out, but not the pointer's moves: they say what ended a run.
-    grep -v '^halvo-perf: draw' "$work/stderr" | head -20
-  fi
-  exit 1
-}
 
 # Starts halvo in the window; sets $run to its process and $window to its window.
 start_halvo() {

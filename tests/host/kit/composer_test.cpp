@@ -2,6 +2,7 @@
 // colours, blinking and cursor; graphics pixels with printed text over them; palette changes
 // that touch only the colour table.
 #include "host/kit/composer.hpp"
+#include "support/console_fonts.hpp"
 
 #include <gtest/gtest.h>
 
@@ -11,15 +12,7 @@ namespace {
 
 using host::Composer;
 
-const host::ConsoleFonts& TheFonts() {
-  static const host::ConsoleFonts fonts = [] {
-    std::string error;
-    std::optional<host::ConsoleFonts> loaded = host::LoadConsoleFonts(error);
-    if (!loaded) ADD_FAILURE() << error;
-    return loaded.value_or(host::ConsoleFonts{});
-  }();
-  return fonts;
-}
+using testing_support::TheConsoleFonts;
 
 struct TextScreen {
   std::vector<screen::TextCell> cells;
@@ -60,7 +53,7 @@ TEST(TextScreen, DrawsCellsInTheirColoursThroughTheFont) {
   text.display.cursorRow = 10;
   text.display.cursorColumn = 10;
   text.Point();
-  Composer frame(TheFonts());
+  Composer frame(TheConsoleFonts());
   frame.Take(text.display);
   frame.Refresh();
   ASSERT_EQ(frame.width(), 720);
@@ -87,7 +80,7 @@ TEST(TextScreen, CursorAndBlinkingTextFollowTheBlinkPhase) {
   text.display.cursorRow = 5;
   text.display.cursorColumn = 7;
   text.Point();
-  Composer frame(TheFonts());
+  Composer frame(TheConsoleFonts());
   frame.Take(text.display);
   frame.Refresh();
   ASSERT_EQ(frame.width(), 640);
@@ -115,7 +108,7 @@ TEST(TextScreen, FortyThreeRowsLeaveTheLastScanLinesBlank) {
   for (auto& cell : text.cells) cell = {0xDB, 15, 4};  // full blocks everywhere
   text.display.cursorRow = 50;                         // off the screen: no cursor
   text.Point();
-  Composer frame(TheFonts());
+  Composer frame(TheConsoleFonts());
   frame.Take(text.display);
   frame.Refresh();
   ASSERT_EQ(frame.height(), 350);
@@ -151,7 +144,7 @@ TEST(GraphicsScreen, PrintedTextLiesOverThePicture) {
   GraphicsScreen graphics;
   graphics.cells[0] = {'H', 9, 0};
   graphics.Point();
-  Composer frame(TheFonts());
+  Composer frame(TheConsoleFonts());
   frame.Take(graphics.display);
   frame.Refresh();
   ASSERT_EQ(frame.width(), 640);
@@ -165,7 +158,7 @@ TEST(GraphicsScreen, PrintedTextLiesOverThePicture) {
 
 TEST(GraphicsScreen, PaletteStepChangesOnlyTheColours) {
   GraphicsScreen graphics;
-  Composer frame(TheFonts());
+  Composer frame(TheConsoleFonts());
   frame.Take(graphics.display);
   frame.Refresh();
   const uint64_t indices = frame.indicesVersion(), colours = frame.coloursVersion();
@@ -205,7 +198,7 @@ TEST(GraphicsScreen, MonochromeBlinkingAlternatesTheColourTable) {
   display.text = cells;
   display.colours[2] = {42, 42, 42};
   display.blinkColours[2] = {0, 0, 0};
-  Composer frame(TheFonts());
+  Composer frame(TheConsoleFonts());
   frame.Take(display);
   frame.Refresh();
   EXPECT_TRUE(frame.Blinks());

@@ -8,17 +8,11 @@
 #include "host/kit/composer.hpp"
 #include "host/kit/gif.hpp"
 #include "host/kit/picture.hpp"
+#include "support/console_fonts.hpp"
 
 namespace {
 
-const host::ConsoleFonts& Fonts() {
-  static const std::optional<host::ConsoleFonts> fonts = [] {
-    std::string error;
-    return host::LoadConsoleFonts(error);
-  }();
-  if (!fonts) throw std::runtime_error("the console fonts are not installed");
-  return *fonts;
-}
+using testing_support::TheConsoleFonts;
 
 struct TextScreen {
   std::vector<screen::TextCell> cells;
@@ -51,7 +45,7 @@ TEST(Picture, TextScreensHaveTheAdaptersCellSizes) {
   };
   for (const Case& c : cases) {
     TextScreen text(c.adapter, c.columns, c.rows);
-    const host::Picture picture = host::PictureOfDisplay(text.display, Fonts());
+    const host::Picture picture = host::PictureOfDisplay(text.display, TheConsoleFonts());
     EXPECT_EQ(picture.width, c.width) << c.rows;
     EXPECT_EQ(picture.height, c.height) << c.rows;
     EXPECT_EQ(picture.palette.size(), 16U);
@@ -63,7 +57,7 @@ TEST(Picture, TextCellsShowTheirColoursAndBlinkingOnesTheirOnPhase) {
   text.cells[0] = screen::TextCell{0xDB, 4, 1};        // full block, red on blue
   text.cells[1] = screen::TextCell{0xDB, 16 + 14, 0};  // blinking yellow
   text.cells[2] = screen::TextCell{' ', 7, 2};         // a blank on green
-  const host::Picture picture = host::PictureOfDisplay(text.display, Fonts());
+  const host::Picture picture = host::PictureOfDisplay(text.display, TheConsoleFonts());
   const auto at = [&](int x, int y) {
     return picture.pixels[static_cast<std::size_t>(y * picture.width + x)];
   };
@@ -88,7 +82,7 @@ TEST(Picture, CharactersOnAGraphicsScreenAreDrawnOverThePicture) {
   display.textColumns = 40;
   display.textRows = 25;
   display.text = cells;
-  const host::Picture picture = host::PictureOfDisplay(display, Fonts());
+  const host::Picture picture = host::PictureOfDisplay(display, TheConsoleFonts());
   ASSERT_EQ(picture.palette.size(), 256U);
   const auto at = [&](int x, int y) {
     return picture.pixels[static_cast<std::size_t>(y * 320 + x)];
@@ -115,8 +109,8 @@ TEST(Picture, IsTheComposersPictureWithoutTheCursor) {
   text.cells[81] = screen::TextCell{'B', 7, 0};
   text.display.cursorRow = 2;
   text.display.cursorColumn = 2;
-  const host::Picture picture = host::PictureOfDisplay(text.display, Fonts());
-  host::Composer composer(Fonts());
+  const host::Picture picture = host::PictureOfDisplay(text.display, TheConsoleFonts());
+  host::Composer composer(TheConsoleFonts());
   composer.Take(text.display);
   composer.Refresh();
   ASSERT_EQ(picture.width, composer.width());
@@ -150,7 +144,7 @@ TEST(Picture, BlankCharactersOnGraphicsLeaveThePicture) {
   display.textColumns = 80;
   display.textRows = 30;
   display.text = cells;
-  const host::Picture picture = host::PictureOfDisplay(display, Fonts());
+  const host::Picture picture = host::PictureOfDisplay(display, TheConsoleFonts());
   ASSERT_EQ(picture.palette.size(), 16U) << "at least the mode's attributes";
   int letter = 0, elsewhere = 0;
   for (int y = 0; y < 480; ++y)

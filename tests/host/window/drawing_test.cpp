@@ -2,6 +2,7 @@
 // plain memory): the pixels a draw leaves are those of a whole conversion, after a palette step
 // as after new pixels; a draw with nothing changed draws nothing; a lost window is drawn whole.
 #include "host/window/drawing.hpp"
+#include "support/console_fonts.hpp"
 
 #include <gtest/gtest.h>
 
@@ -23,15 +24,7 @@ TEST(Bounds, EnclosesTheAreasAndIsEmptyWithoutThem) {
             (Rect{90, 5, 230, 100}));
 }
 
-const host::ConsoleFonts& TheFonts() {
-  static const host::ConsoleFonts fonts = [] {
-    std::string error;
-    std::optional<host::ConsoleFonts> loaded = host::LoadConsoleFonts(error);
-    if (!loaded) ADD_FAILURE() << error;
-    return loaded.value_or(host::ConsoleFonts{});
-  }();
-  return fonts;
-}
+using testing_support::TheConsoleFonts;
 
 // A window on SDL's dummy video driver.
 class DrawingTest : public testing::Test {
@@ -92,7 +85,7 @@ class DrawingTest : public testing::Test {
 };
 
 TEST_F(DrawingTest, LeavesTheWindowAsAWholeConversionDoes) {
-  host::Composer picture(TheFonts());
+  host::Composer picture(TheConsoleFonts());
   picture.Take(display_);
   Drawing drawing(window_, false, host::Scaling::Sharp);
   drawing.Changed();
@@ -168,7 +161,7 @@ TEST_F(DrawingTest, RedrawsLeaveTheWindowAsAWholeConversionDoes) {
         Size{800, 600, host::Scaling::Integer}}) {
     SDL_SetWindowSize(window_, size.width, size.height);
     ASSERT_NE(SDL_GetWindowSurface(window_), nullptr) << SDL_GetError();
-    host::Composer picture(TheFonts());
+    host::Composer picture(TheConsoleFonts());
     picture.Take(display_);
     Drawing drawing(window_, false, size.scaling);
     drawing.Damaged();
@@ -232,7 +225,7 @@ TEST_F(DrawingTest, RedrawsLeaveTheWindowAsAWholeConversionDoes) {
 }
 
 TEST_F(DrawingTest, ALostWindowIsDrawnWholeAgain) {
-  host::Composer picture(TheFonts());
+  host::Composer picture(TheConsoleFonts());
   picture.Take(display_);
   Drawing drawing(window_, false, host::Scaling::Integer);
   drawing.Changed();

@@ -2,6 +2,7 @@
 // and the title's notice says where; when it cannot be written, the notice and standard error
 // say why.
 #include "host/window/screenshot_key.hpp"
+#include "support/console_fonts.hpp"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -13,15 +14,7 @@
 
 namespace {
 
-const host::ConsoleFonts& TheFonts() {
-  static const host::ConsoleFonts fonts = [] {
-    std::string error;
-    std::optional<host::ConsoleFonts> loaded = host::LoadConsoleFonts(error);
-    if (!loaded) ADD_FAILURE() << error;
-    return loaded.value_or(host::ConsoleFonts{});
-  }();
-  return fonts;
-}
+using testing_support::TheConsoleFonts;
 
 // A home and settings folder of its own, whose user-dirs.dirs names `pictures` (relative to
 // the home) as the pictures folder; the environment is put back afterwards.
@@ -66,7 +59,7 @@ class ScreenshotKeyTest : public testing::Test {
 
 TEST_F(ScreenshotKeyTest, SavesIntoThePicturesFolderAndSaysWhere) {
   NamePictures("Shots");
-  host::Composer picture(TheFonts());
+  host::Composer picture(TheConsoleFonts());
   picture.Take(display_);
   const host::window::ScreenshotTaken taken = host::window::TakeScreenshot(picture);
   ASSERT_TRUE(taken.path.has_value()) << taken.notice;
@@ -85,7 +78,7 @@ TEST_F(ScreenshotKeyTest, SaysWhereItWentWhenNotInThePicturesFolder) {
   const std::filesystem::path before = std::filesystem::current_path();
   std::filesystem::create_directory(home_ + "/work");
   std::filesystem::current_path(home_ + "/work");
-  host::Composer picture(TheFonts());
+  host::Composer picture(TheConsoleFonts());
   picture.Take(display_);
   const host::window::ScreenshotTaken taken = host::window::TakeScreenshot(picture);
   std::filesystem::current_path(before);
@@ -100,7 +93,7 @@ TEST_F(ScreenshotKeyTest, SaysWhyWhenNoneCanBeWritten) {
   setenv("XDG_PICTURES_DIR", "/dev/null", 1);
   const std::filesystem::path before = std::filesystem::current_path();
   std::filesystem::current_path("/proc");  // where no file can be made
-  host::Composer picture(TheFonts());
+  host::Composer picture(TheConsoleFonts());
   picture.Take(display_);
   testing::internal::CaptureStderr();
   const host::window::ScreenshotTaken taken = host::window::TakeScreenshot(picture);

@@ -19,3 +19,13 @@ expect() {
     fail "$* gave status $status (wanted $want) and said: $out"
   fi
 }
+
+# Waits up to $2 seconds for the command $1 to succeed.
+wait_for() {
+  local condition=$1 seconds=$2 i
+  for ((i = 0; i < seconds * 10; i++)); do
+    if eval "$condition"; then return 0; fi
+    sleep 0.1
+  done
+  return 1
+}
