@@ -90,12 +90,16 @@ if ! wait_for shows_ring 60; then
   cat "$work/stderr" 2>/dev/null
 fi
 # A moment later: the same ring (the lit pixels in the same places), its colours moved.
+# A busy xterm may still be drawing a step when a screenshot is taken: then the next pair of
+# screenshots is compared.
 moved() {
   shot "$work/b.xwd" || return 1
   read -r _ _ same recoloured < <(python3 "$work/look.py" "$work/a.xwd" "$work/b.xwd")
-  [[ ${same:-0} -ge 990 && ${recoloured:-0} -ge 10000 ]]
+  [[ ${same:-0} -ge 990 && ${recoloured:-0} -ge 10000 ]] && return 0
+  cp "$work/b.xwd" "$work/a.xwd"
+  return 1
 }
-wait_for moved 20 ||
+wait_for moved 60 ||
   fail "the palette did not move the picture's colours: $(python3 "$work/look.py" "$work/a.xwd" "$work/b.xwd")"
 
 # The shown pixels against halvo-capture's picture of the same ring: the lit parts lined up by
