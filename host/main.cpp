@@ -53,9 +53,6 @@ std::string Usage() {
          std::string(host::EndingKeysHelp());
 }
 
-// Whether halvo was started in a terminal with only one of its ends redirected.
-bool OneIsTerminal() { return (isatty(STDIN_FILENO) != 0) != (isatty(STDOUT_FILENO) != 0); }
-
 int Show(const host::Settings& settings, const host::TraceFunction& trace) {
   std::string reason;
   host::Frontend frontend = settings.frontend;
@@ -78,9 +75,9 @@ int Show(const host::Settings& settings, const host::TraceFunction& trace) {
     }
     return host::RunInWindow(settings.machine, settings.window, trace);
   }
-  if (const std::string notTerminals = host::NotTerminals(STDIN_FILENO, STDOUT_FILENO);
-      !notTerminals.empty()) {
-    std::cerr << "halvo: " << host::NoTerminal(notTerminals, OneIsTerminal()) << ".\n";
+  if (const host::TerminalEnds ends = host::TerminalEndsOf(STDIN_FILENO, STDOUT_FILENO);
+      !ends.input || !ends.output) {
+    std::cerr << "halvo: " << host::NoTerminal(ends) << ".\n";
     return 1;
   }
   return host::RunInTerminal(settings.machine,

@@ -35,17 +35,18 @@ std::string WhatIs(int fd) {
 
 }  // namespace
 
-std::string NotTerminals(int input, int output) {
-  const bool inputIs = isatty(input) != 0, outputIs = isatty(output) != 0;
-  if (inputIs && outputIs) return "";
-  if (!outputIs && !inputIs)
-    return "standard input is " + WhatIs(input) + " and standard output " + WhatIs(output);
-  return inputIs ? "standard output is " + WhatIs(output) : "standard input is " + WhatIs(input);
+// What the ends that are no terminal are, as a message says it ("standard input is /dev/null",
+// "standard input is a pipe and standard output a file").
+static std::string WhatTheEndsAre(const TerminalEnds& ends) {
+  if (!ends.input && !ends.output)
+    return "standard input is " + ends.inputIs + " and standard output " + ends.outputIs;
+  return ends.input ? "standard output is " + ends.outputIs : "standard input is " + ends.inputIs;
 }
 
-std::string NoTerminal(std::string_view notTerminals, bool oneIsTerminal) {
+std::string NoTerminal(const TerminalEnds& ends) {
   std::string message = "the terminal frontend needs a terminal on standard input and output, but ";
-  message.append(notTerminals);
+  message.append(WhatTheEndsAre(ends));
+  const bool oneIsTerminal = ends.input != ends.output;
   message += oneIsTerminal ? "; run halvo without redirecting it" : "; run halvo in a terminal";
   return message + ", or ask for --frontend window";
 }

@@ -23,14 +23,6 @@ inline constexpr std::string_view kMissingFontAdvice =
     "Halvo needs the console fonts of the Debian package console-setup-linux: install it with "
     "apt-get install console-setup-linux";
 
-// What standard input and output are where they are no terminal, as a message says it
-// ("standard input is /dev/null", "standard input is a pipe and standard output a file");
-// empty when both are terminals.
-std::string NotTerminals(int input, int output);
-// The terminal frontend's refusal when `notTerminals` (from NotTerminals) is not empty: the cause
-// and what to do, which depends on whether one end still is a terminal.
-std::string NoTerminal(std::string_view notTerminals, bool oneIsTerminal);
-
 // "cannot open a window: `reason`." and the advice on the next line, without a final line end.
 std::string CannotOpenWindow(std::string_view reason);
 // Which ends of the run are a terminal: the terminal frontend needs both. Where an end is none,
@@ -42,6 +34,9 @@ struct TerminalEnds {
 
 // The ends standard input `input` and standard output `output` are.
 TerminalEnds TerminalEndsOf(int input, int output);
+// The terminal frontend's refusal when an end is no terminal: what that end is, and what to do,
+// which depends on whether the other end still is a terminal.
+std::string NoTerminal(const TerminalEnds& ends);
 
 // "no display to show the picture on (`reason`), and ..." naming the end that is no terminal,
 // with the advice that fits it on the next line: a piped or redirected run (halvo | cat) is told
