@@ -3,6 +3,7 @@
 // that touch only the colour table.
 #include "host/kit/composer.hpp"
 #include "support/console_fonts.hpp"
+#include "support/text_screen.hpp"
 
 #include <gtest/gtest.h>
 
@@ -12,27 +13,8 @@ namespace {
 
 using host::Composer;
 
+using testing_support::TextScreen;
 using testing_support::TheConsoleFonts;
-
-struct TextScreen {
-  std::vector<screen::TextCell> cells;
-  screen::Display display;
-
-  TextScreen(screen::Adapter adapter, int16_t columns, int16_t rows) {
-    cells.assign(static_cast<std::size_t>(columns * rows), screen::TextCell{});
-    display.adapter = adapter;
-    display.textColumns = columns;
-    display.textRows = rows;
-    for (int i = 0; i < 16; ++i)
-      display.colours[static_cast<std::size_t>(i)] = {static_cast<uint8_t>(i),
-                                                      static_cast<uint8_t>(2 * i), 63};
-    Point();
-  }
-  void Point() { display.text = cells; }
-  screen::TextCell& At(int row, int column) {
-    return cells[static_cast<std::size_t>((row - 1) * display.textColumns + column - 1)];
-  }
-};
 
 // Counts the indices equal to `index` in the cell at (row, column), 1-based.
 int CountInCell(const Composer& frame, int cellWidth, int cellHeight, int row, int column,

@@ -9,26 +9,12 @@
 #include "host/kit/gif.hpp"
 #include "host/kit/picture.hpp"
 #include "support/console_fonts.hpp"
+#include "support/text_screen.hpp"
 
 namespace {
 
+using testing_support::TextScreen;
 using testing_support::TheConsoleFonts;
-
-struct TextScreen {
-  std::vector<screen::TextCell> cells;
-  screen::Display display;
-
-  TextScreen(screen::Adapter adapter, int16_t columns, int16_t rows) {
-    cells.assign(static_cast<std::size_t>(columns * rows), screen::TextCell{});
-    display.adapter = adapter;
-    display.mode = 0;
-    display.textColumns = columns;
-    display.textRows = rows;
-    for (uint8_t c = 0; c < 16; ++c)
-      display.colours[c] = screen::Rgb{c, static_cast<uint8_t>(c * 2), static_cast<uint8_t>(c * 3)};
-    display.text = cells;
-  }
-};
 
 TEST(Picture, TextScreensHaveTheAdaptersCellSizes) {
   struct Case {
@@ -66,7 +52,7 @@ TEST(Picture, TextCellsShowTheirColoursAndBlinkingOnesTheirOnPhase) {
   EXPECT_EQ(at(9 + 4, 8), 14);
   EXPECT_EQ(at(18 + 4, 8), 2) << "the background fills the cell";
   EXPECT_EQ(at(27, 0), 0);
-  EXPECT_EQ(picture.palette[4], (screen::Rgb{4, 8, 12})) << "the display's palette, as it was";
+  EXPECT_EQ(picture.palette[4], (screen::Rgb{4, 8, 63})) << "the display's palette, as it was";
 }
 
 TEST(Picture, CharactersOnAGraphicsScreenAreDrawnOverThePicture) {
