@@ -10,10 +10,6 @@ namespace host {
 // A window was asked for, or chosen, and cannot open.
 inline constexpr std::string_view kNoWindowAdvice =
     "Set DISPLAY to a reachable X display, or use --frontend terminal";
-// The terminal frontend was asked for without a terminal on both ends.
-inline constexpr std::string_view kNoTerminalMessage =
-    "the terminal frontend needs a terminal on standard input and output; run halvo in a "
-    "terminal without redirecting it, or ask for --frontend window";
 // The X server went away under a run in the window (the run ends with status 1).
 inline constexpr std::string_view kDisplayClosedMessage =
     "the display closed: its X server went away during the run, which ended there; run halvo "

@@ -613,10 +613,18 @@ PixelSetup DetectPixels(const TerminalOptions& options, const ConsoleFonts* font
 
 int RunInTerminal(const screen::MachineConfig& config, const TerminalOptions& options,
                   const TraceFunction& trace) {
+  if (const TerminalEnds ends = TerminalEndsOf(STDIN_FILENO, STDOUT_FILENO);
+      !ends.input || !ends.output) {
+    std::fprintf(stderr, "halvo: %s.\n", NoTerminal(ends).c_str());
+    return 1;
+  }
   termios original{};
-  if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO) || tcgetattr(STDIN_FILENO, &original) != 0) {
-    std::fprintf(stderr, "halvo: %.*s.\n", static_cast<int>(kNoTerminalMessage.size()),
-                 kNoTerminalMessage.data());
+  if (tcgetattr(STDIN_FILENO, &original) != 0) {
+    std::fprintf(stderr,
+                 "halvo: cannot read the terminal's settings (%s), so they could not be given "
+                 "back after the run; run halvo in another terminal, or ask for --frontend "
+                 "window\n",
+                 std::strerror(errno));
     return 1;
   }
   if (const std::string refusal = terminal::TermRefusal(std::getenv("TERM")); !refusal.empty()) {
