@@ -75,16 +75,21 @@ void SixelStepByPixel(benchmark::State& state) {
 }
 BENCHMARK(SixelStepByPixel)->Unit(benchmark::kMicrosecond);
 
+// A new picture's whole image (two pictures in turn, so that each is new to the encoder).
 void SixelWhole(benchmark::State& state) {
-  const std::vector<uint8_t> pixels = RingLikePicture();
+  const std::vector<uint8_t> first = RingLikePicture();
+  std::vector<uint8_t> second = first;
+  second[std::size_t(kHeight / 2) * kWidth + kWidth / 2] ^= 1;
   const auto colours = Colours(0);
   host::terminal::SixelEncoder encoder;
   std::size_t bytes = 0;
+  bool turn = false;
   for (auto _ : state) {
     const std::string_view out =
-        encoder.Encode(pixels, kWidth, kHeight, 0, 0, colours, {}, 256, "");
+        encoder.Encode(turn ? second : first, kWidth, kHeight, 0, 0, colours, {}, 256, "");
     bytes = out.size();
     benchmark::DoNotOptimize(out.data());
+    turn = !turn;
   }
   state.counters["bytes"] = double(bytes);
 }

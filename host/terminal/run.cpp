@@ -439,7 +439,7 @@ class TerminalHost : public screen::Host {
     Send(out);
   }
 
-  void Send(const std::string& out) {
+  void Send(std::string_view out) {
     bytesSent_ += out.size();
     const SuspendHeld held;  // a stop gives the terminal back between frames, not inside one
     WriteAll(STDOUT_FILENO, out.data(), out.size());
@@ -504,9 +504,16 @@ class TerminalHost : public screen::Host {
       if (send.attributes == nullptr) shownIndices_ = scaled_;  // a step leaves them as they are
       shownColours_ = colours;
       if (!any && out.empty()) return;
-      if (any)
-        out += encoder_.Encode(scaled_, placement.width, placement.height, placement.left,
-                               placement.top, colours, send, registers_, position);
+      if (any) {
+        const std::string_view image =
+            encoder_.Encode(scaled_, placement.width, placement.height, placement.left,
+                            placement.top, colours, send, registers_, position);
+        if (out.empty()) {  // a step: the encoder's bytes as they are
+          Send(image);
+          return;
+        }
+        out += image;
+      }
     } else {
       const bool newColours = composer_->coloursVersion() != shownVersion_;
       if (!newIndices && !newColours && out.empty()) return;

@@ -1,5 +1,7 @@
 // Sixel images of indexed pictures: six rows a band, each colour of a band as its run-length
 // coded columns; a band without a pixel to send costs one byte, a step sends only its pixels.
+// Each band's rows are found once for a picture (a stretch of equal columns at a time) and kept:
+// a palette step writes the rows of the attributes whose colour moved, as they are.
 #include "host/terminal/sixel.hpp"
 
 #include <algorithm>
@@ -13,8 +15,8 @@ namespace host::terminal {
 
 namespace {
 
-constexpr int kBand = 6;       // rows of one sixel
-constexpr int kNotSent = 256;  // the bits row that takes the pixels not sent, never written out
+constexpr int kBand = 6;            // rows of one sixel
+constexpr uint16_t kNotSent = 256;  // the attribute of a pixel not sent
 
 // Writers into room made beforehand: each returns where the next byte goes.
 char* PutNumber(char* at, int value) {
@@ -174,18 +176,6 @@ std::vector<uint8_t> ChangedPixels(std::span<const uint8_t> indices,
   return changed;
 }
 
-// What one walk over the bands sends: `target[marked][attribute]` is the bits row of a pixel
-// (kNotSent for one not sent; `marked` is its mark, 1 without marks), `firstSlot` the register
-// of the image's first colour, and `assign`: the registers are given as colours are met.
-struct SixelEncoder::Pass {
-  std::span<const uint8_t> pixels;
-  const uint8_t* marks;  // one a pixel, or null
-  int width, height, left, top;
-  std::array<std::array<uint16_t, 256>, 2> target;
-  int firstSlot;
-  bool assign;
-};
-
 std::array<bool, 256> MovedAttributes(const std::array<Colour8, 256>& colours,
                                       const std::array<Colour8, 256>& shownColours, bool& any) {
   std::array<bool, 256> moved{};
@@ -201,26 +191,28 @@ std::array<bool, 256> MovedAttributes(const std::array<Colour8, 256>& colours,
 // Each band: the columns where it changes found eight at a time, each stretch of equal columns
 // then a run of every attribute sent in it (joined to that attribute's run before when it goes
 // on with the same dots), and each attribute met written as its runs, in the order met.
-void SixelEncoder::EncodeBands(const Pass& pass, std::string& out, std::size_t& size) {
-  const int width = pass.width;
+void SixelEncoder::FindRows(const Picture& picture, const uint8_t* marks,
+                            const std::array<std::array<uint16_t, 256>, 2>& target,
+                            BandRows& found) {
+  const int width = picture.width;
   const auto stride = static_cast<std::size_t>(width);
-  const int canvasHeight = pass.top + pass.height;
-  int pendingBands = 0;  // bands since the last one written
-  bool started = false;
+  const int canvasHeight = picture.top + picture.height;
+  found.firstRow.clear();
+  found.rows.clear();
+  found.textSize = 0;
   for (int bandTop = 0; bandTop < canvasHeight; bandTop += kBand) {
-    const int firstBit = std::max(0, pass.top - bandTop);
+    found.firstRow.push_back(static_cast<uint32_t>(found.rows.size()));
+    const int firstBit = std::max(0, picture.top - bandTop);
     const int endBit = std::min(kBand, canvasHeight - bandTop);
     const auto rows = static_cast<std::size_t>(std::max(0, endBit - firstBit));
-    std::array<const uint8_t*, kBand> lines{}, marks{};
-    for (int bit = firstBit; bit < endBit; ++bit) {
-      const std::size_t start = static_cast<std::size_t>(bandTop + bit - pass.top) * stride;
-      lines[static_cast<std::size_t>(bit - firstBit)] = pass.pixels.data() + start;
-      if (pass.marks != nullptr)
-        marks[static_cast<std::size_t>(bit - firstBit)] = pass.marks + start;
-    }
-    ++pendingBands;
     if (rows == 0) continue;
-    ColumnChanges({lines.data(), rows}, {marks.data(), pass.marks != nullptr ? rows : 0}, width,
+    std::array<const uint8_t*, kBand> lines{}, marked{};
+    for (int bit = firstBit; bit < endBit; ++bit) {
+      const std::size_t start = static_cast<std::size_t>(bandTop + bit - picture.top) * stride;
+      lines[static_cast<std::size_t>(bit - firstBit)] = picture.pixels + start;
+      if (marks != nullptr) marked[static_cast<std::size_t>(bit - firstBit)] = marks + start;
+    }
+    ColumnChanges({lines.data(), rows}, {marked.data(), marks != nullptr ? rows : 0}, width,
                   changes_);
     present_.clear();
     for (std::size_t c = 0; c + 1 < changes_.size(); ++c) {
@@ -230,8 +222,8 @@ void SixelEncoder::EncodeBands(const Pass& pass, std::string& out, std::size_t& 
       std::array<uint8_t, kBand> dots{};
       std::size_t count = 0;
       for (std::size_t r = 0; r < rows; ++r) {
-        const std::size_t marked = pass.marks == nullptr || marks[r][start] != 0 ? 1 : 0;
-        const uint16_t attribute = pass.target[marked][lines[r][start]];
+        const std::size_t isMarked = marks == nullptr || marked[r][start] != 0 ? 1 : 0;
+        const uint16_t attribute = target[isMarked][lines[r][start]];
         if (attribute == kNotSent) continue;
         std::size_t k = count;
         if (count > 0 && met[count - 1] == attribute) {
@@ -257,26 +249,10 @@ void SixelEncoder::EncodeBands(const Pass& pass, std::string& out, std::size_t& 
         runs.push_back({start, end, dots[k]});
       }
     }
-    bool bandStarted = false;
     for (const uint8_t attribute : present_) {
-      if (pass.assign && slotOf_[attribute] < 0) {
-        slotOf_[attribute] = static_cast<int16_t>(order_.size());
-        order_.push_back(attribute);
-      }
-      char* at = Room(out, size, RowRoom(width) + static_cast<std::size_t>(pendingBands) + 8);
-      if (bandStarted) {
-        *at++ = '$';  // the band's next colour, from its first column
-      } else {
-        // The steps down from the last band written (the image starts on the first).
-        const int steps = started ? pendingBands : pendingBands - 1;
-        at = static_cast<char*>(std::memset(at, '-', static_cast<std::size_t>(steps))) + steps;
-        pendingBands = 0;
-        started = true;
-        bandStarted = true;
-      }
-      *at++ = '#';
-      at = PutNumber(at, slotOf_[attribute] - pass.firstSlot);
-      int column = -pass.left;  // where the next sixel written stands
+      char* const from = Room(found.text, found.textSize, RowRoom(width));
+      char* at = from;
+      int column = -picture.left;  // where the next sixel written stands
       std::vector<Run>& runs = runs_[attribute];
       for (const Run& run : runs) {
         if (run.start > column) at = PutRun(at, 0, run.start - column);
@@ -284,44 +260,38 @@ void SixelEncoder::EncodeBands(const Pass& pass, std::string& out, std::size_t& 
         column = run.end;
       }
       runs.clear();
-      size = static_cast<std::size_t>(at - out.data());
+      found.rows.push_back(
+          {attribute, static_cast<uint32_t>(found.textSize), static_cast<uint32_t>(at - from)});
+      found.textSize += static_cast<std::size_t>(at - from);
     }
   }
+  found.firstRow.push_back(static_cast<uint32_t>(found.rows.size()));
 }
 
-std::string_view SixelEncoder::Encode(std::span<const uint8_t> pixels, int width, int height,
-                                      int left, int top, const std::array<Colour8, 256>& colours,
-                                      SixelSend send, int registers, std::string_view position) {
-  if (width <= 0 || height <= 0 || left < 0 || top < 0 ||
-      pixels.size() < static_cast<std::size_t>(width) * static_cast<std::size_t>(height) ||
-      (!send.pixels.empty() && send.pixels.size() < pixels.size()))
-    return {};
-  registers = std::clamp(registers, 1, 256);
-  Pass pass{
-      pixels, send.pixels.empty() ? nullptr : send.pixels.data(), width, height, left, top, {}, 0,
-      true};
-  pass.target[0].fill(kNotSent);
-  for (std::size_t a = 0; a < 256; ++a)
-    pass.target[1][a] =
-        send.attributes == nullptr || (*send.attributes)[a] ? static_cast<uint16_t>(a) : kNotSent;
-  // The bands once, the registers given as colours are met: all of it when they fit in one
-  // image.
+std::string_view SixelEncoder::Emit(const BandRows& found, const std::array<bool, 256>* sent,
+                                    const Picture& picture, const std::array<Colour8, 256>& colours,
+                                    int registers, std::string_view position) {
+  const auto isSent = [&](uint16_t attribute) { return sent == nullptr || (*sent)[attribute]; };
+  // The registers in the order the colours are met.
   slotOf_.fill(-1);
   order_.clear();
-  std::size_t bodySize = 0;
-  EncodeBands(pass, body_, bodySize);
-  if (order_.empty()) return {};
-  const std::size_t images = (order_.size() + static_cast<std::size_t>(registers) - 1) /
-                             static_cast<std::size_t>(registers);
+  for (const Row& row : found.rows) {
+    if (!isSent(row.attribute) || slotOf_[row.attribute] >= 0) continue;
+    slotOf_[row.attribute] = static_cast<int16_t>(order_.size());
+    order_.push_back(static_cast<uint8_t>(row.attribute));
+  }
   std::size_t size = 0;
-  const auto header = [&](std::size_t first, std::size_t end) {
-    char* at = Room(out_, size, position.size() + 32 + (end - first) * 20);
+  const auto step = static_cast<std::size_t>(std::clamp(registers, 1, 256));
+  // An image for each `registers` colours.
+  for (std::size_t first = 0; first < order_.size(); first += step) {
+    const std::size_t last = std::min(order_.size(), first + step);
+    char* at = Room(out_, size, position.size() + 48 + (last - first) * 20);
     at = PutText(at, position);
     at = PutText(at, "\x1bP0;1;0q\"1;1;");
-    at = PutNumber(at, left + width);
+    at = PutNumber(at, picture.left + picture.width);
     *at++ = ';';
-    at = PutNumber(at, top + height);
-    for (std::size_t k = first; k < end; ++k) {
+    at = PutNumber(at, picture.top + picture.height);
+    for (std::size_t k = first; k < last; ++k) {
       const Colour8 colour = colours[order_[k]];
       *at++ = '#';
       at = PutNumber(at, static_cast<int>(k - first));
@@ -333,32 +303,69 @@ std::string_view SixelEncoder::Encode(std::span<const uint8_t> pixels, int width
       at = PutNumber(at, SixelPercent(colour.b));
     }
     size = static_cast<std::size_t>(at - out_.data());
-  };
-  const auto end = [&] {
-    char* at = Room(out_, size, 2);
+    int pendingBands = 0;  // bands since the last one written
+    bool started = false;
+    for (std::size_t band = 0; band + 1 < found.firstRow.size(); ++band) {
+      ++pendingBands;
+      bool bandStarted = false;
+      for (uint32_t r = found.firstRow[band]; r < found.firstRow[band + 1]; ++r) {
+        const Row& row = found.rows[r];
+        if (!isSent(row.attribute)) continue;
+        const auto slot = static_cast<std::size_t>(slotOf_[row.attribute]);
+        if (slot < first || slot >= last) continue;
+        at = Room(out_, size, row.size + static_cast<std::size_t>(pendingBands) + 8);
+        if (bandStarted) {
+          *at++ = '$';  // the band's next colour, from its first column
+        } else {
+          // The steps down from the last band written (the image starts on the first).
+          const int steps = started ? pendingBands : pendingBands - 1;
+          at = static_cast<char*>(std::memset(at, '-', static_cast<std::size_t>(steps))) + steps;
+          pendingBands = 0;
+          started = true;
+          bandStarted = true;
+        }
+        *at++ = '#';
+        at = PutNumber(at, static_cast<int>(slot - first));
+        at = PutText(at, std::string_view(found.text.data() + row.start, row.size));
+        size = static_cast<std::size_t>(at - out_.data());
+      }
+    }
+    at = Room(out_, size, 2);
     at = PutText(at, "\x1b\\");
     size = static_cast<std::size_t>(at - out_.data());
-  };
-  if (images == 1) {
-    header(0, order_.size());
-    std::memcpy(Room(out_, size, bodySize), body_.data(), bodySize);
-    size += bodySize;
-    end();
-    return {out_.data(), size};
-  }
-  // More colours than registers: an image for each `registers` of them, in the order met.
-  pass.assign = false;
-  const std::array<uint16_t, 256> sent = pass.target[1];
-  for (std::size_t first = 0; first < order_.size(); first += static_cast<std::size_t>(registers)) {
-    const std::size_t last = std::min(order_.size(), first + static_cast<std::size_t>(registers));
-    pass.target[1].fill(kNotSent);
-    for (std::size_t k = first; k < last; ++k) pass.target[1][order_[k]] = sent[order_[k]];
-    pass.firstSlot = static_cast<int>(first);
-    header(first, last);
-    EncodeBands(pass, out_, size);
-    end();
   }
   return {out_.data(), size};
+}
+
+std::string_view SixelEncoder::Encode(std::span<const uint8_t> pixels, int width, int height,
+                                      int left, int top, const std::array<Colour8, 256>& colours,
+                                      SixelSend send, int registers, std::string_view position) {
+  const std::size_t count =
+      static_cast<std::size_t>(std::max(width, 0)) * static_cast<std::size_t>(std::max(height, 0));
+  if (width <= 0 || height <= 0 || left < 0 || top < 0 || pixels.size() < count ||
+      (!send.pixels.empty() && send.pixels.size() < count))
+    return {};
+  const Picture picture{pixels.data(), width, height, left, top};
+  std::array<std::array<uint16_t, 256>, 2> target{};
+  target[0].fill(kNotSent);
+  for (std::size_t a = 0; a < 256; ++a) target[1][a] = static_cast<uint16_t>(a);
+  if (!send.pixels.empty()) {  // the marks decide: rows of this image only
+    FindRows(picture, send.pixels.data(), target, marked_);
+    return Emit(marked_, nullptr, picture, colours, registers, position);
+  }
+  // Every attribute's rows, found again only for a new picture: a palette step picks from them.
+  const bool same = shownWidth_ == width && shownHeight_ == height && shownLeft_ == left &&
+                    shownTop_ == top && shown_.size() == count &&
+                    std::equal(shown_.begin(), shown_.end(), pixels.begin());
+  if (!same) {
+    shown_.assign(pixels.begin(), pixels.begin() + static_cast<std::ptrdiff_t>(count));
+    shownWidth_ = width;
+    shownHeight_ = height;
+    shownLeft_ = left;
+    shownTop_ = top;
+    FindRows({shown_.data(), width, height, left, top}, nullptr, target, picture_);
+  }
+  return Emit(picture_, send.attributes, picture, colours, registers, position);
 }
 
 std::string EncodeSixel(std::span<const uint8_t> pixels, int width, int height, int left, int top,

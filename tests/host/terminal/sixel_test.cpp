@@ -350,6 +350,38 @@ TEST(SixelTest, EveryShapeAndSendingDecodesToThePixelsSent) {
   }
 }
 
+// The encoder keeps what it found in the last picture for the steps after it: a picture with
+// other pixels or at another place is found again, whichever way it is sent.
+TEST(SixelTest, AnEncoderFindsANewPictureAgain) {
+  std::mt19937 random(31);
+  const int width = 45, height = 20;
+  const auto colours = RandomColours(random);
+  const auto first = ModePicture(width, height, 16, random);
+  auto second = first;
+  second[std::size_t(7) * width + 30] = uint8_t((second[std::size_t(7) * width + 30] + 1) % 16);
+  std::array<bool, 256> every{};
+  every.fill(true);
+  struct Image {
+    const std::vector<uint8_t>* pixels;
+    int left, top;
+    bool byAttribute;
+  };
+  const Image kImages[] = {{&first, 0, 0, false},
+                           {&second, 0, 0, true},
+                           {&second, 2, 0, true},
+                           {&second, 2, 1, false},
+                           {&first, 2, 1, true}};
+  SixelEncoder encoder;
+  for (const Image& image : kImages) {
+    SixelCanvas canvas(width + 2, height + 1);
+    canvas.Draw(
+        std::string(encoder.Encode(*image.pixels, width, height, image.left, image.top, colours,
+                                   {{}, image.byAttribute ? &every : nullptr}, 256, "")));
+    ExpectPicture(canvas, *image.pixels, width, height, image.left, image.top, colours,
+                  image.pixels == &first ? "the first picture" : "the second picture");
+  }
+}
+
 TEST(SixelTest, EmptyPicturesAndStepsSendNothing) {
   const std::array<Colour8, 256> colours{};
   EXPECT_EQ(EncodeSixel({}, 0, 0, 0, 0, colours, {}, 256, ""), "");
