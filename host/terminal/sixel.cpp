@@ -155,21 +155,27 @@ std::vector<uint8_t> ChangedPixels(std::span<const uint8_t> indices,
     return numbers;
   };
   const std::array<uint32_t, 256> now = packed(colours), shown = packed(shownColours);
+  // Plain pointers, so that the stores (of bytes, which may alias anything) do not make every
+  // pixel read the vector's pointer and its mark back.
+  uint8_t* const marks = changed.data();
+  const uint8_t* const from = indices.data();
+  const uint8_t* const before = shownIndices.data();
   uint8_t anyChanged = 0;
   if (std::equal(indices.begin(), indices.end(), shownIndices.begin())) {
     // A palette step: the same attributes, so whether a pixel changed is its attribute's say.
     std::array<uint8_t, 256> moved{};
     for (std::size_t a = 0; a < moved.size(); ++a) moved[a] = now[a] != shown[a] ? 1 : 0;
     for (std::size_t i = 0; i < indices.size(); ++i) {
-      changed[i] = moved[indices[i]];
-      anyChanged |= changed[i];
+      const uint8_t differs = moved[from[i]];
+      marks[i] = differs;
+      anyChanged |= differs;
     }
     any = anyChanged != 0;
     return changed;
   }
   for (std::size_t i = 0; i < indices.size(); ++i) {
-    const uint8_t differs = now[indices[i]] != shown[shownIndices[i]] ? 1 : 0;
-    changed[i] = differs;
+    const uint8_t differs = now[from[i]] != shown[before[i]] ? 1 : 0;
+    marks[i] = differs;
     anyChanged |= differs;
   }
   any = anyChanged != 0;
