@@ -1,5 +1,6 @@
-// The terminal frontend's cost per palette step at 640 x 480 (vga, 16 colours): finding the
-// changed pixels and encoding them as sixel, the whole sixel image, and the kitty image's palette
+// The terminal frontend's cost per palette step at 640 x 480 (vga, 16 colours): the sixel of the
+// pixels whose colour moved (found by attribute, as a step is, or pixel by pixel, as after a
+// redraw), the whole sixel image, and the kitty image's palette
 // swapped into its PNG. The bytes each sends are reported as counters.
 #include <benchmark/benchmark.h>
 
@@ -33,17 +34,18 @@ std::array<host::Colour8, 256> Colours(int step) {
   return colours;
 }
 
+// A palette step as the loop draws it: the attributes whose colour moved, their pixels encoded.
 void SixelStep(benchmark::State& state) {
   const std::vector<uint8_t> pixels = RingLikePicture();
+  host::terminal::SixelEncoder encoder;
   int step = 0;
   std::size_t bytes = 0;
   for (auto _ : state) {
     bool any = false;
     const auto before = Colours(step), after = Colours(step + 1);
-    const std::vector<uint8_t> changed =
-        host::terminal::ChangedPixels(pixels, after, pixels, before, any);
-    const std::string out = host::terminal::EncodeSixel(pixels, kWidth, kHeight, 0, 0, after,
-                                                        changed, 256, "\x1b[1;1H");
+    const std::array<bool, 256> moved = host::terminal::MovedAttributes(after, before, any);
+    const std::string_view out =
+        encoder.Encode(pixels, kWidth, kHeight, 0, 0, after, {{}, &moved}, 256, "\x1b[1;1H");
     bytes = out.size();
     benchmark::DoNotOptimize(out.data());
     ++step;
@@ -52,15 +54,42 @@ void SixelStep(benchmark::State& state) {
 }
 BENCHMARK(SixelStep)->Unit(benchmark::kMicrosecond);
 
-void SixelWhole(benchmark::State& state) {
+// The same step found pixel by pixel, as after a redraw (new attributes under the same colours).
+void SixelStepByPixel(benchmark::State& state) {
   const std::vector<uint8_t> pixels = RingLikePicture();
-  const auto colours = Colours(0);
+  host::terminal::SixelEncoder encoder;
+  int step = 0;
   std::size_t bytes = 0;
   for (auto _ : state) {
-    const std::string out =
-        host::terminal::EncodeSixel(pixels, kWidth, kHeight, 0, 0, colours, {}, 256, "");
+    bool any = false;
+    const auto before = Colours(step), after = Colours(step + 1);
+    const std::vector<uint8_t> changed =
+        host::terminal::ChangedPixels(pixels, after, pixels, before, any);
+    const std::string_view out =
+        encoder.Encode(pixels, kWidth, kHeight, 0, 0, after, {changed, nullptr}, 256, "\x1b[1;1H");
     bytes = out.size();
     benchmark::DoNotOptimize(out.data());
+    ++step;
+  }
+  state.counters["bytes"] = double(bytes);
+}
+BENCHMARK(SixelStepByPixel)->Unit(benchmark::kMicrosecond);
+
+// A new picture's whole image (two pictures in turn, so that each is new to the encoder).
+void SixelWhole(benchmark::State& state) {
+  const std::vector<uint8_t> first = RingLikePicture();
+  std::vector<uint8_t> second = first;
+  second[std::size_t(kHeight / 2) * kWidth + kWidth / 2] ^= 1;
+  const auto colours = Colours(0);
+  host::terminal::SixelEncoder encoder;
+  std::size_t bytes = 0;
+  bool turn = false;
+  for (auto _ : state) {
+    const std::string_view out =
+        encoder.Encode(turn ? second : first, kWidth, kHeight, 0, 0, colours, {}, 256, "");
+    bytes = out.size();
+    benchmark::DoNotOptimize(out.data());
+    turn = !turn;
   }
   state.counters["bytes"] = double(bytes);
 }

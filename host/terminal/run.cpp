@@ -439,7 +439,7 @@ class TerminalHost : public screen::Host {
     Send(out);
   }
 
-  void Send(const std::string& out) {
+  void Send(std::string_view out) {
     bytesSent_ += out.size();
     const SuspendHeld held;  // a stop gives the terminal back between frames, not inside one
     WriteAll(STDOUT_FILENO, out.data(), out.size());
@@ -488,18 +488,32 @@ class TerminalHost : public screen::Host {
     const std::string position = "\x1b[" + std::to_string(placement.row + 1) + ";" +
                                  std::to_string(placement.column + 1) + "H";
     if (setup_.drawing == terminal::Drawing::Sixel) {
+      // What the terminal shows: a palette step (the same indices) sends the pixels of the
+      // attributes whose colour moved; new indices, the pixels that look different.
+      const std::array<Colour8, 256>& colours = composer_->colours();
       bool any = true;
-      const std::vector<uint8_t> changed =
-          shownIndices_.empty() ? std::vector<uint8_t>()
-                                : terminal::ChangedPixels(scaled_, composer_->colours(),
-                                                          shownIndices_, shownColours_, any);
+      terminal::SixelSend send;
+      std::array<bool, 256> movedColours{};
+      if (!shownIndices_.empty() && !newIndices) {
+        movedColours = terminal::MovedAttributes(colours, shownColours_, any);
+        send.attributes = &movedColours;
+      } else if (!shownIndices_.empty()) {
+        changed_ = terminal::ChangedPixels(scaled_, colours, shownIndices_, shownColours_, any);
+        send.pixels = changed_;
+      }
+      if (send.attributes == nullptr) shownIndices_ = scaled_;  // a step leaves them as they are
+      shownColours_ = colours;
       if (!any && out.empty()) return;
-      if (any)
-        out += terminal::EncodeSixel(scaled_, placement.width, placement.height, placement.left,
-                                     placement.top, composer_->colours(), changed, registers_,
-                                     position);
-      shownIndices_ = scaled_;
-      shownColours_ = composer_->colours();
+      if (any) {
+        const std::string_view image =
+            encoder_.Encode(scaled_, placement.width, placement.height, placement.left,
+                            placement.top, colours, send, registers_, position);
+        if (out.empty()) {  // a step: the encoder's bytes as they are
+          Send(image);
+          return;
+        }
+        out += image;
+      }
     } else {
       const bool newColours = composer_->coloursVersion() != shownVersion_;
       if (!newIndices && !newColours && out.empty()) return;
@@ -534,6 +548,8 @@ class TerminalHost : public screen::Host {
   bool registersSet_ = false;
   terminal::PixelPlacement placement_;
   std::vector<uint8_t> scaled_, shownIndices_;  // the picture at its size; as the terminal shows it
+  std::vector<uint8_t> changed_;                // the pixels a redraw sends
+  terminal::SixelEncoder encoder_;
   std::array<Colour8, 256> shownColours_{};
   uint64_t scaledVersion_ = 0, shownVersion_ = 0;
   terminal::KittyPayload kitty_;

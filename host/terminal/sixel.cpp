@@ -1,8 +1,12 @@
 // Sixel images of indexed pictures: six rows a band, each colour of a band as its run-length
 // coded columns; a band without a pixel to send costs one byte, a step sends only its pixels.
+// Each band's rows are found once for a picture (a stretch of equal columns at a time) and kept:
+// a palette step writes the rows of the attributes whose colour moved, as they are.
 #include "host/terminal/sixel.hpp"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
 
 #include "host/kit/layout.hpp"
 #include "host/terminal/cells.hpp"
@@ -11,52 +15,88 @@ namespace host::terminal {
 
 namespace {
 
-constexpr int kBand = 6;  // rows of one sixel
+constexpr int kBand = 6;            // rows of one sixel
+constexpr uint16_t kNotSent = 256;  // the attribute of a pixel not sent
 
-void AppendNumber(std::string& out, int value) {
+// Writers into room made beforehand: each returns where the next byte goes.
+char* PutNumber(char* at, int value) {
   char digits[12];
   int count = 0;
   do {
     digits[count++] = static_cast<char>('0' + value % 10);
     value /= 10;
   } while (value > 0);
-  while (count > 0) out += digits[--count];
+  while (count > 0) *at++ = digits[--count];
+  return at;
 }
 
-// `count` sixels of value `bits` (0-63), run-length coded where that is shorter.
-void AppendRun(std::string& out, int bits, int count) {
+char* PutText(char* at, std::string_view text) {
+  std::memcpy(at, text.data(), text.size());
+  return at + text.size();
+}
+
+// `count` (> 0) sixels of value `bits` (0-63), run-length coded where that is shorter.
+char* PutRun(char* at, int bits, int count) {
   const char sixel = static_cast<char>('?' + bits);
   if (count > 3) {
-    out += '!';
-    AppendNumber(out, count);
-    out += sixel;
-  } else {
-    out.append(static_cast<std::size_t>(count), sixel);
+    *at++ = '!';
+    at = PutNumber(at, count);
+    *at++ = sixel;
+    return at;
   }
+  for (int k = 0; k < count; ++k) *at++ = sixel;
+  return at;
 }
 
-// One colour's sixels of a band: `columns` (ascending) are where it has dots, `bits` the dots of
-// each column; `skip` empty sixels come before the band's first column. The empty stretches
-// between its columns are runs of empty sixels, so a colour costs what it covers, not the width.
-void AppendColourRow(std::string& out, int reg, std::span<const uint8_t> bits,
-                     std::span<const int> columns, int skip) {
-  out += '#';
-  AppendNumber(out, reg);
-  int at = -skip;  // the column the next sixel written stands at
-  int run = 0, value = 0;
-  for (const int x : columns) {
-    const int next = bits[static_cast<std::size_t>(x)];
-    if (x != at + run || next != value) {
-      if (run > 0) AppendRun(out, value, run);
-      at += run;
-      if (x > at) AppendRun(out, 0, x - at);
-      at = x;
-      run = 0;
-      value = next;
-    }
-    ++run;
+// At most what one colour's sixels of a band `width` wide take after `skip` empty ones: a run of
+// fewer than four sixels is a byte each, a longer one at most two bytes and its count's digits.
+std::size_t RowRoom(int width) { return 2 * static_cast<std::size_t>(width) + 32; }
+
+// Room for `more` bytes after the first `size` of `out`, which only grows (its bytes past `size`
+// are scratch); where they go.
+char* Room(std::string& out, std::size_t size, std::size_t more) {
+  if (size + more > out.size()) out.resize(std::max(out.size() * 2, size + more));
+  return out.data() + size;
+}
+
+// Eight bytes from `at`, the first in the lowest bits whatever the machine's byte order.
+uint64_t LoadEight(const uint8_t* at) {
+  uint64_t word = 0;
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(&word, at, sizeof word);
+  } else {
+    for (int k = 0; k < 8; ++k) word |= uint64_t{at[k]} << (8 * k);
   }
-  if (run > 0) AppendRun(out, value, run);
+  return word;
+}
+
+// The high bit of each byte of `word` that is not zero, the others clear.
+uint64_t NonZeroBytes(uint64_t word) {
+  constexpr uint64_t kLow7 = 0x7f7f7f7f7f7f7f7fU;
+  return (((word & kLow7) + kLow7) | word) & ~kLow7;
+}
+
+// Writes the columns where a column of the band's `lines` (and of `marks`, when there are any)
+// differs from the one before it, 0 first: between two of them each column is the same.
+void ColumnChanges(std::span<const uint8_t* const> lines, std::span<const uint8_t* const> marks,
+                   int width, std::vector<int>& changes) {
+  changes.clear();
+  changes.push_back(0);
+  int x = 1;
+  for (; x + 8 <= width; x += 8) {  // columns x to x + 7 against x - 1 to x + 6
+    uint64_t differs = 0;
+    for (const uint8_t* line : lines) differs |= LoadEight(line + x) ^ LoadEight(line + x - 1);
+    for (const uint8_t* line : marks) differs |= LoadEight(line + x) ^ LoadEight(line + x - 1);
+    for (uint64_t at = NonZeroBytes(differs); at != 0; at &= at - 1)
+      changes.push_back(x + std::countr_zero(at) / 8);
+  }
+  for (; x < width; ++x) {
+    bool differs = false;
+    for (const uint8_t* line : lines) differs = differs || line[x] != line[x - 1];
+    for (const uint8_t* line : marks) differs = differs || line[x] != line[x - 1];
+    if (differs) changes.push_back(x);
+  }
+  changes.push_back(width);
 }
 
 }  // namespace
@@ -115,143 +155,231 @@ std::vector<uint8_t> ChangedPixels(std::span<const uint8_t> indices,
     return numbers;
   };
   const std::array<uint32_t, 256> now = packed(colours), shown = packed(shownColours);
+  // Plain pointers, so that the stores (of bytes, which may alias anything) do not make every
+  // pixel read the vector's pointer and its mark back.
+  uint8_t* const marks = changed.data();
+  const uint8_t* const from = indices.data();
+  const uint8_t* const before = shownIndices.data();
   uint8_t anyChanged = 0;
   if (std::equal(indices.begin(), indices.end(), shownIndices.begin())) {
     // A palette step: the same attributes, so whether a pixel changed is its attribute's say.
     std::array<uint8_t, 256> moved{};
     for (std::size_t a = 0; a < moved.size(); ++a) moved[a] = now[a] != shown[a] ? 1 : 0;
     for (std::size_t i = 0; i < indices.size(); ++i) {
-      changed[i] = moved[indices[i]];
-      anyChanged |= changed[i];
+      const uint8_t differs = moved[from[i]];
+      marks[i] = differs;
+      anyChanged |= differs;
     }
     any = anyChanged != 0;
     return changed;
   }
   for (std::size_t i = 0; i < indices.size(); ++i) {
-    const uint8_t differs = now[indices[i]] != shown[shownIndices[i]] ? 1 : 0;
-    changed[i] = differs;
+    const uint8_t differs = now[from[i]] != shown[before[i]] ? 1 : 0;
+    marks[i] = differs;
     anyChanged |= differs;
   }
   any = anyChanged != 0;
   return changed;
 }
 
+std::array<bool, 256> MovedAttributes(const std::array<Colour8, 256>& colours,
+                                      const std::array<Colour8, 256>& shownColours, bool& any) {
+  std::array<bool, 256> moved{};
+  any = false;
+  for (std::size_t a = 0; a < moved.size(); ++a) {
+    moved[a] = colours[a].r != shownColours[a].r || colours[a].g != shownColours[a].g ||
+               colours[a].b != shownColours[a].b;
+    any = any || moved[a];
+  }
+  return moved;
+}
+
+// Each band: the columns where it changes found eight at a time, each stretch of equal columns
+// then a run of every attribute sent in it (joined to that attribute's run before when it goes
+// on with the same dots), and each attribute met written as its runs, in the order met.
+void SixelEncoder::FindRows(const Picture& picture, const uint8_t* marks,
+                            const std::array<std::array<uint16_t, 256>, 2>& target,
+                            BandRows& found) {
+  const int width = picture.width;
+  const auto stride = static_cast<std::size_t>(width);
+  const int canvasHeight = picture.top + picture.height;
+  found.firstRow.clear();
+  found.rows.clear();
+  found.textSize = 0;
+  for (int bandTop = 0; bandTop < canvasHeight; bandTop += kBand) {
+    found.firstRow.push_back(static_cast<uint32_t>(found.rows.size()));
+    const int firstBit = std::max(0, picture.top - bandTop);
+    const int endBit = std::min(kBand, canvasHeight - bandTop);
+    const auto rows = static_cast<std::size_t>(std::max(0, endBit - firstBit));
+    if (rows == 0) continue;
+    std::array<const uint8_t*, kBand> lines{}, marked{};
+    for (int bit = firstBit; bit < endBit; ++bit) {
+      const std::size_t start = static_cast<std::size_t>(bandTop + bit - picture.top) * stride;
+      lines[static_cast<std::size_t>(bit - firstBit)] = picture.pixels + start;
+      if (marks != nullptr) marked[static_cast<std::size_t>(bit - firstBit)] = marks + start;
+    }
+    ColumnChanges({lines.data(), rows}, {marked.data(), marks != nullptr ? rows : 0}, width,
+                  changes_);
+    present_.clear();
+    for (std::size_t c = 0; c + 1 < changes_.size(); ++c) {
+      const int start = changes_[c], end = changes_[c + 1];
+      // The column's attributes sent and their dots (most often the attribute of the dot above).
+      std::array<uint16_t, kBand> met{};
+      std::array<uint8_t, kBand> dots{};
+      std::size_t count = 0;
+      for (std::size_t r = 0; r < rows; ++r) {
+        const std::size_t isMarked = marks == nullptr || marked[r][start] != 0 ? 1 : 0;
+        const uint16_t attribute = target[isMarked][lines[r][start]];
+        if (attribute == kNotSent) continue;
+        std::size_t k = count;
+        if (count > 0 && met[count - 1] == attribute) {
+          k = count - 1;
+        } else {
+          for (std::size_t j = 0; j < count; ++j)
+            if (met[j] == attribute) k = j;
+        }
+        if (k == count) {
+          met[count] = attribute;
+          dots[count++] = 0;
+        }
+        dots[k] |= static_cast<uint8_t>(1 << (static_cast<int>(r) + firstBit));
+      }
+      for (std::size_t k = 0; k < count; ++k) {
+        std::vector<Run>& runs = runs_[met[k]];
+        if (runs.empty()) {
+          present_.push_back(static_cast<uint8_t>(met[k]));
+        } else if (runs.back().end == start && runs.back().dots == dots[k]) {
+          runs.back().end = end;
+          continue;
+        }
+        runs.push_back({start, end, dots[k]});
+      }
+    }
+    for (const uint8_t attribute : present_) {
+      char* const from = Room(found.text, found.textSize, RowRoom(width));
+      char* at = from;
+      int column = -picture.left;  // where the next sixel written stands
+      std::vector<Run>& runs = runs_[attribute];
+      for (const Run& run : runs) {
+        if (run.start > column) at = PutRun(at, 0, run.start - column);
+        at = PutRun(at, run.dots, run.end - run.start);
+        column = run.end;
+      }
+      runs.clear();
+      found.rows.push_back(
+          {attribute, static_cast<uint32_t>(found.textSize), static_cast<uint32_t>(at - from)});
+      found.textSize += static_cast<std::size_t>(at - from);
+    }
+  }
+  found.firstRow.push_back(static_cast<uint32_t>(found.rows.size()));
+}
+
+std::string_view SixelEncoder::Emit(const BandRows& found, const std::array<bool, 256>* sent,
+                                    const Picture& picture, const std::array<Colour8, 256>& colours,
+                                    int registers, std::string_view position) {
+  const auto isSent = [&](uint16_t attribute) { return sent == nullptr || (*sent)[attribute]; };
+  // The registers in the order the colours are met.
+  slotOf_.fill(-1);
+  order_.clear();
+  for (const Row& row : found.rows) {
+    if (!isSent(row.attribute) || slotOf_[row.attribute] >= 0) continue;
+    slotOf_[row.attribute] = static_cast<int16_t>(order_.size());
+    order_.push_back(static_cast<uint8_t>(row.attribute));
+  }
+  std::size_t size = 0;
+  const auto step = static_cast<std::size_t>(std::clamp(registers, 1, 256));
+  // An image for each `registers` colours.
+  for (std::size_t first = 0; first < order_.size(); first += step) {
+    const std::size_t last = std::min(order_.size(), first + step);
+    char* at = Room(out_, size, position.size() + 48 + (last - first) * 20);
+    at = PutText(at, position);
+    at = PutText(at, "\x1bP0;1;0q\"1;1;");
+    at = PutNumber(at, picture.left + picture.width);
+    *at++ = ';';
+    at = PutNumber(at, picture.top + picture.height);
+    for (std::size_t k = first; k < last; ++k) {
+      const Colour8 colour = colours[order_[k]];
+      *at++ = '#';
+      at = PutNumber(at, static_cast<int>(k - first));
+      at = PutText(at, ";2;");
+      at = PutNumber(at, SixelPercent(colour.r));
+      *at++ = ';';
+      at = PutNumber(at, SixelPercent(colour.g));
+      *at++ = ';';
+      at = PutNumber(at, SixelPercent(colour.b));
+    }
+    size = static_cast<std::size_t>(at - out_.data());
+    int pendingBands = 0;  // bands since the last one written
+    bool started = false;
+    for (std::size_t band = 0; band + 1 < found.firstRow.size(); ++band) {
+      ++pendingBands;
+      bool bandStarted = false;
+      for (uint32_t r = found.firstRow[band]; r < found.firstRow[band + 1]; ++r) {
+        const Row& row = found.rows[r];
+        if (!isSent(row.attribute)) continue;
+        const auto slot = static_cast<std::size_t>(slotOf_[row.attribute]);
+        if (slot < first || slot >= last) continue;
+        at = Room(out_, size, row.size + static_cast<std::size_t>(pendingBands) + 8);
+        if (bandStarted) {
+          *at++ = '$';  // the band's next colour, from its first column
+        } else {
+          // The steps down from the last band written (the image starts on the first).
+          const int steps = started ? pendingBands : pendingBands - 1;
+          at = static_cast<char*>(std::memset(at, '-', static_cast<std::size_t>(steps))) + steps;
+          pendingBands = 0;
+          started = true;
+          bandStarted = true;
+        }
+        *at++ = '#';
+        at = PutNumber(at, static_cast<int>(slot - first));
+        at = PutText(at, std::string_view(found.text.data() + row.start, row.size));
+        size = static_cast<std::size_t>(at - out_.data());
+      }
+    }
+    at = Room(out_, size, 2);
+    at = PutText(at, "\x1b\\");
+    size = static_cast<std::size_t>(at - out_.data());
+  }
+  return {out_.data(), size};
+}
+
+std::string_view SixelEncoder::Encode(std::span<const uint8_t> pixels, int width, int height,
+                                      int left, int top, const std::array<Colour8, 256>& colours,
+                                      SixelSend send, int registers, std::string_view position) {
+  const std::size_t count =
+      static_cast<std::size_t>(std::max(width, 0)) * static_cast<std::size_t>(std::max(height, 0));
+  if (width <= 0 || height <= 0 || left < 0 || top < 0 || pixels.size() < count ||
+      (!send.pixels.empty() && send.pixels.size() < count))
+    return {};
+  const Picture picture{pixels.data(), width, height, left, top};
+  std::array<std::array<uint16_t, 256>, 2> target{};
+  target[0].fill(kNotSent);
+  for (std::size_t a = 0; a < 256; ++a) target[1][a] = static_cast<uint16_t>(a);
+  if (!send.pixels.empty()) {  // the marks decide: rows of this image only
+    FindRows(picture, send.pixels.data(), target, marked_);
+    return Emit(marked_, nullptr, picture, colours, registers, position);
+  }
+  // Every attribute's rows, found again only for a new picture: a palette step picks from them.
+  const bool same = shownWidth_ == width && shownHeight_ == height && shownLeft_ == left &&
+                    shownTop_ == top && shown_.size() == count &&
+                    std::equal(shown_.begin(), shown_.end(), pixels.begin());
+  if (!same) {
+    shown_.assign(pixels.begin(), pixels.begin() + static_cast<std::ptrdiff_t>(count));
+    shownWidth_ = width;
+    shownHeight_ = height;
+    shownLeft_ = left;
+    shownTop_ = top;
+    FindRows({shown_.data(), width, height, left, top}, nullptr, target, picture_);
+  }
+  return Emit(picture_, send.attributes, picture, colours, registers, position);
+}
+
 std::string EncodeSixel(std::span<const uint8_t> pixels, int width, int height, int left, int top,
                         const std::array<Colour8, 256>& colours, std::span<const uint8_t> send,
                         int registers, std::string_view position) {
-  std::string out;
-  if (width <= 0 || height <= 0 || pixels.size() < static_cast<std::size_t>(width) * height)
-    return out;
-  const bool all = send.empty();
-  const auto sent = [&](std::size_t i) { return all || send[i] != 0; };
-  out.reserve(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) / 8);
-  // The colours to send, in the order they are first met.
-  std::array<bool, 256> used{};
-  std::vector<uint8_t> order;
-  for (std::size_t i = 0; i < static_cast<std::size_t>(width) * height; ++i) {
-    if (!sent(i) || used[pixels[i]]) continue;
-    used[pixels[i]] = true;
-    order.push_back(pixels[i]);
-  }
-  if (order.empty()) return out;
-  registers = std::clamp(registers, 1, 256);
-  const int canvasWidth = left + width, canvasHeight = top + height;
-  std::vector<uint8_t> bits;
-  std::array<int16_t, 256> slotOf{};
-  for (std::size_t chunk = 0; chunk < order.size(); chunk += static_cast<std::size_t>(registers)) {
-    const std::size_t chunkEnd =
-        std::min(order.size(), chunk + static_cast<std::size_t>(registers));
-    slotOf.fill(-1);
-    out += position;
-    out += "\x1bP0;1;0q\"1;1;";
-    AppendNumber(out, canvasWidth);
-    out += ';';
-    AppendNumber(out, canvasHeight);
-    for (std::size_t k = chunk; k < chunkEnd; ++k) {
-      const Colour8 colour = colours[order[k]];
-      slotOf[order[k]] = static_cast<int16_t>(k - chunk);
-      out += '#';
-      AppendNumber(out, static_cast<int>(k - chunk));
-      out += ";2;";
-      AppendNumber(out, SixelPercent(colour.r));
-      out += ';';
-      AppendNumber(out, SixelPercent(colour.g));
-      out += ';';
-      AppendNumber(out, SixelPercent(colour.b));
-    }
-    const std::size_t slots = chunkEnd - chunk;
-    bits.assign(slots * static_cast<std::size_t>(width), 0);
-    std::vector<std::vector<int>> columns(slots);  // by slot: where it has dots in this band
-    std::vector<int16_t> present;
-    int pendingBands = 0;  // empty bands not yet written
-    bool started = false;
-    for (int bandTop = 0; bandTop < canvasHeight; bandTop += kBand) {
-      present.clear();
-      // The band's rows of the picture, walked a column at a time so that each colour's columns
-      // are met in order.
-      const int firstBit = std::max(0, top - bandTop);
-      const int endBit = std::min(kBand, top + height - bandTop);
-      // The band's rows, and what of them to send.
-      std::array<const uint8_t*, kBand> rowOf{};
-      std::array<const uint8_t*, kBand> sendOf{};
-      for (int bit = firstBit; bit < endBit; ++bit) {
-        const std::size_t start = static_cast<std::size_t>(bandTop + bit - top) * width;
-        rowOf[static_cast<std::size_t>(bit)] = pixels.data() + start;
-        sendOf[static_cast<std::size_t>(bit)] = all ? nullptr : send.data() + start;
-      }
-      for (int x = 0; x < width; ++x) {
-        // The column's colours and their dots, gathered first: each is then written once.
-        std::array<int16_t, kBand> columnSlots{};
-        std::array<uint8_t, kBand> columnDots{};
-        int met = 0;
-        for (int bit = firstBit; bit < endBit; ++bit) {
-          const auto b = static_cast<std::size_t>(bit);
-          if (!all && sendOf[b][x] == 0) continue;
-          const int16_t slot = slotOf[rowOf[b][x]];
-          if (slot < 0) continue;
-          // Most often the colour of the dot above.
-          int k = met - 1;
-          if (k < 0 || columnSlots[static_cast<std::size_t>(k)] != slot) {
-            k = 0;
-            while (k < met && columnSlots[static_cast<std::size_t>(k)] != slot) ++k;
-          }
-          if (k == met) {
-            columnSlots[static_cast<std::size_t>(k)] = slot;
-            columnDots[static_cast<std::size_t>(k)] = 0;
-            ++met;
-          }
-          columnDots[static_cast<std::size_t>(k)] |= static_cast<uint8_t>(1 << bit);
-        }
-        for (int k = 0; k < met; ++k) {
-          const auto s = static_cast<std::size_t>(columnSlots[static_cast<std::size_t>(k)]);
-          bits[s * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)] =
-              columnDots[static_cast<std::size_t>(k)];
-          if (columns[s].empty()) present.push_back(static_cast<int16_t>(s));
-          columns[s].push_back(x);
-        }
-      }
-      if (present.empty()) {
-        ++pendingBands;
-        continue;
-      }
-      if (started) ++pendingBands;  // the step from the band before
-      out.append(static_cast<std::size_t>(pendingBands), '-');
-      pendingBands = 0;
-      started = true;
-      for (std::size_t p = 0; p < present.size(); ++p) {
-        const auto s = static_cast<std::size_t>(present[p]);
-        uint8_t* row = bits.data() + s * static_cast<std::size_t>(width);
-        if (p > 0) out += '$';
-        AppendColourRow(out, static_cast<int>(s),
-                        std::span<const uint8_t>(row, static_cast<std::size_t>(width)), columns[s],
-                        left);
-        for (const int x : columns[s]) row[x] = 0;
-        columns[s].clear();
-      }
-    }
-    out += "\x1b\\";
-  }
-  return out;
+  SixelEncoder encoder;
+  return std::string(encoder.Encode(pixels, width, height, left, top, colours, {send, nullptr},
+                                    registers, position));
 }
 
 }  // namespace host::terminal

@@ -42,14 +42,83 @@ PixelPlacement PlacePixels(int sourceWidth, int sourceHeight, const PixelGeometr
 std::vector<uint8_t> ScaleIndices(std::span<const uint8_t> indices, int width, int height,
                                   int outWidth, int outHeight);
 
-// A sixel image: `pixels` (width x height indices) `left` and `top` pixels into the image, whose
-// pixels `send` marks (every one when it is empty) drawn in `colours`, the rest left as the
-// terminal shows them (the background is transparent). At most `registers` colours go into one
-// image; more are drawn as further images, each after `position` (the cursor's move to the
-// image's corner) again.
+// What of a picture a sixel image sends: every pixel (both empty), the pixels `pixels` marks
+// (one mark a pixel: a redrawn picture), or the pixels whose attribute `attributes` marks (a
+// palette step: the attributes as the terminal shows them, some of their colours moved).
+struct SixelSend {
+  std::span<const uint8_t> pixels;
+  const std::array<bool, 256>* attributes = nullptr;
+};
+
+// The sixel encoder, keeping its working memory and its output between images, so that a step
+// allocates nothing, and every attribute's rows of the last picture sent whole or by attribute,
+// so that a palette step of the same pixels only writes the rows it sends.
+class SixelEncoder {
+ public:
+  // A sixel image: `pixels` (width x height indices) `left` and `top` pixels into the image,
+  // those `send` names drawn in `colours`, the rest left as the terminal shows them (the
+  // background is transparent). At most `registers` colours go into one image; more are drawn
+  // as further images, each after `position` (the cursor's move to the image's corner) again.
+  // Empty when there is nothing to send; valid until the next call.
+  std::string_view Encode(std::span<const uint8_t> pixels, int width, int height, int left, int top,
+                          const std::array<Colour8, 256>& colours, SixelSend send, int registers,
+                          std::string_view position);
+
+ private:
+  // The pixels of an image and their place in it.
+  struct Picture {
+    const uint8_t* pixels;
+    int width, height, left, top;
+  };
+  // A stretch of columns of one attribute's sixels in a band, the same in each.
+  struct Run {
+    int start, end;
+    uint8_t dots;
+  };
+  // One attribute's sixels of a band as written (`size` bytes of the text from `start`).
+  struct Row {
+    uint16_t attribute;
+    uint32_t start, size;
+  };
+  // Each band's rows, in the order their attributes are met: band b's are rows
+  // [firstRow[b], firstRow[b + 1]).
+  struct BandRows {
+    std::vector<uint32_t> firstRow;
+    std::vector<Row> rows;
+    std::string text;  // its first textSize bytes
+    std::size_t textSize = 0;
+  };
+  // The rows of the pixels `target` keeps: target[marked][attribute] is a pixel's attribute, or
+  // not sent (`marked`: its mark is not zero, always without marks).
+  void FindRows(const Picture& picture, const uint8_t* marks,
+                const std::array<std::array<uint16_t, 256>, 2>& target, BandRows& found);
+  // The images of the rows `found` whose attribute `sent` marks (every one when null).
+  std::string_view Emit(const BandRows& found, const std::array<bool, 256>* sent,
+                        const Picture& picture, const std::array<Colour8, 256>& colours,
+                        int registers, std::string_view position);
+
+  std::vector<int> changes_;                // the columns where the band changes
+  std::array<std::vector<Run>, 256> runs_;  // each attribute's runs in the band
+  std::vector<uint8_t> present_;            // the attributes met in the band, in order
+  // The last picture encoded whole or by attribute, and every attribute's rows in it.
+  std::vector<uint8_t> shown_;
+  int shownWidth_ = 0, shownHeight_ = 0, shownLeft_ = 0, shownTop_ = 0;
+  BandRows picture_;
+  BandRows marked_;                    // the rows of an image sent by marks
+  std::array<int16_t, 256> slotOf_{};  // each attribute's colour register; -1: not sent
+  std::vector<uint8_t> order_;         // the attributes sent, by register
+  std::string out_;
+};
+
+// One image as SixelEncoder::Encode makes it, `send` marking the pixels (every one when empty).
 std::string EncodeSixel(std::span<const uint8_t> pixels, int width, int height, int left, int top,
                         const std::array<Colour8, 256>& colours, std::span<const uint8_t> send,
                         int registers, std::string_view position);
+
+// The attributes whose colour a palette step moved (`colours` against `shownColours`); `any`:
+// whether there is one.
+std::array<bool, 256> MovedAttributes(const std::array<Colour8, 256>& colours,
+                                      const std::array<Colour8, 256>& shownColours, bool& any);
 
 // The pixels a step must send: those whose colour differs from what the terminal shows (the
 // colour of `shownIndices` in `shownColours`); nothing when no pixel changed.

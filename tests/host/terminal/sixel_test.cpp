@@ -3,6 +3,7 @@
 // few colour registers gets several images, and the placement follows the window's scaling.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <vector>
@@ -23,7 +24,10 @@ Percent PercentOf(Colour8 colour) {
 }
 
 // Just enough of a sixel terminal: images drawn from the cursor's corner (cell (0, 0) here) on a
-// canvas kept between images, transparent where they set nothing.
+// canvas kept between images, transparent where they set nothing. It also counts the bytes an
+// image wastes (`waste`): a colour's row without sixels, selected twice in a band or ending in
+// empty sixels, two runs of one value side by side, a repeat of fewer than four sixels or more
+// than three sixels written one by one.
 class SixelCanvas {
  public:
   SixelCanvas(int width, int height) : width_(width), pixels_(std::size_t(width) * height) {}
@@ -44,6 +48,7 @@ class SixelCanvas {
   }
   Percent At(int x, int y) const { return pixels_[std::size_t(y) * width_ + x]; }
   int images = 0;
+  int waste = 0;
 
  private:
   int Number(const std::string& data, std::size_t& i) {
@@ -61,9 +66,39 @@ class SixelCanvas {
       pixels_[std::size_t(row) * width_ + x] = colour;
     }
   }
+  // One run of a colour's row: `count` sixels of `value`, written as a repeat or one by one.
+  struct Token {
+    int value, count;
+    bool repeat;
+  };
+  // The findings of one colour's row, `tokens` its runs as written.
+  void CheckRow(std::vector<Token>& tokens) {
+    std::vector<Token> runs;  // sixels written one by one joined
+    for (const Token& token : tokens) {
+      if (!token.repeat && !runs.empty() && !runs.back().repeat &&
+          runs.back().value == token.value) {
+        ++runs.back().count;
+      } else {
+        runs.push_back(token);
+      }
+    }
+    if (runs.empty() || runs.back().value == 0) ++waste;
+    for (std::size_t k = 0; k < runs.size(); ++k) {
+      if (k > 0 && runs[k - 1].value == runs[k].value) ++waste;
+      if (runs[k].repeat ? runs[k].count < 4 : runs[k].count > 3) ++waste;
+    }
+    tokens.clear();
+  }
   void Image(const std::string& data) {
     std::vector<Percent> registers(256);
     int x = 0, y = 0, current = 0;
+    std::vector<Token> row;
+    bool inRow = false;
+    std::vector<bool> selected(256);  // in this band
+    const auto endRow = [&] {
+      if (inRow) CheckRow(row);
+      inRow = false;
+    };
     for (std::size_t i = 0; i < data.size();) {
       const char c = data[i];
       if (c == '"') {  // raster attributes
@@ -79,6 +114,12 @@ class SixelCanvas {
         ++i;
         current = Number(data, i);
         ASSERT_LT(current, 256);
+        if (i >= data.size() || data[i] != ';') {  // a selection: a colour's row begins
+          endRow();
+          inRow = true;
+          if (selected[std::size_t(current)]) ++waste;
+          selected[std::size_t(current)] = true;
+        }
         if (i < data.size() && data[i] == ';') {
           ++i;
           ASSERT_EQ(Number(data, i), 2);  // RGB
@@ -93,22 +134,31 @@ class SixelCanvas {
       } else if (c == '!') {
         ++i;
         const int count = Number(data, i);
+        ASSERT_LT(i, data.size());
         const int bits = data[i++] - '?';
+        ASSERT_GE(bits, 0);
+        ASSERT_LE(bits, 63);
+        row.push_back({bits, count, true});
         for (int k = 0; k < count; ++k) Put(x++, y, bits, registers[std::size_t(current)]);
       } else if (c == '$') {
+        endRow();
         x = 0;
         ++i;
       } else if (c == '-') {
+        endRow();
+        std::fill(selected.begin(), selected.end(), false);
         x = 0;
         y += 6;
         ++i;
       } else {
         ASSERT_GE(c, '?');
         ASSERT_LE(c, '~');
+        row.push_back({c - '?', 1, false});
         Put(x++, y, c - '?', registers[std::size_t(current)]);
         ++i;
       }
     }
+    endRow();
   }
   int width_;
   std::vector<Percent> pixels_;
@@ -169,6 +219,7 @@ TEST(SixelTest, EveryPictureKindDecodesToItsPixels) {
       ExpectPicture(canvas, pixels, kind.width, kind.height, left, top, colours, kind.name);
       const int images = (std::min(kind.colours, 256) + registers - 1) / registers;
       EXPECT_EQ(canvas.images, images) << kind.name << " with " << registers << " registers";
+      EXPECT_EQ(canvas.waste, 0) << kind.name << " with " << registers << " registers";
     }
   }
 }
@@ -192,17 +243,143 @@ TEST(SixelTest, AStepSendsOnlyThePixelsWhoseColourMoved) {
   ASSERT_TRUE(any);
   const std::string step = EncodeSixel(pixels, width, height, 0, 0, next, changed, 256, "");
   EXPECT_LT(step.size(), whole.size() / 3) << "three colours of sixteen";
+  // The step as the loop finds it, by attribute, is the same image.
+  const std::array<bool, 256> moved = MovedAttributes(next, colours, any);
+  ASSERT_TRUE(any);
+  EXPECT_EQ(std::count(moved.begin(), moved.end(), true), 3);
+  SixelEncoder encoder;
+  EXPECT_EQ(encoder.Encode(pixels, width, height, 0, 0, next, {{}, &moved}, 256, ""), step);
   canvas.Draw(step);
+  EXPECT_EQ(canvas.waste, 0);
   ExpectPicture(canvas, pixels, width, height, 0, 0, next, "after the step");
+  MovedAttributes(next, next, any);
+  EXPECT_FALSE(any);
   // Nothing moved: nothing to send.
   ChangedPixels(pixels, next, pixels, next, any);
   EXPECT_FALSE(any);
   // New indices (a two-colour mode redrawn): the pixels that now look different.
   auto redrawn = pixels;
   for (std::size_t i = 0; i < redrawn.size(); i += 5) redrawn[i] = uint8_t((redrawn[i] + 1) % 16);
-  const auto moved = ChangedPixels(redrawn, next, pixels, next, any);
-  canvas.Draw(EncodeSixel(redrawn, width, height, 0, 0, next, moved, 256, ""));
+  const auto differs = ChangedPixels(redrawn, next, pixels, next, any);
+  canvas.Draw(EncodeSixel(redrawn, width, height, 0, 0, next, differs, 256, ""));
   ExpectPicture(canvas, redrawn, width, height, 0, 0, next, "after a redraw");
+  EXPECT_EQ(canvas.waste, 0);
+}
+
+// Pictures of every shape against every way of sending: widths that are and are not multiples
+// of the eight columns compared at once, a last band cut short, a picture starting inside a band
+// and a cell, runs across the whole width, up to 256 colours in fewer registers, pixels sent by
+// mark or by attribute. Pixels sent take their colour, the others keep what the terminal showed.
+TEST(SixelTest, EveryShapeAndSendingDecodesToThePixelsSent) {
+  struct Case {
+    const char* name;
+    int width, height, left, top, colours, registers;
+    bool stripes;  // whole rows of one colour, else blocks with dots
+  };
+  constexpr Case kCases[] = {{"one pixel", 1, 1, 0, 0, 1, 256, false},
+                             {"one column", 1, 13, 2, 3, 3, 256, false},
+                             {"one row", 29, 1, 0, 5, 4, 256, false},
+                             {"seven columns", 7, 6, 0, 0, 5, 256, false},
+                             {"nine columns", 9, 7, 1, 0, 5, 256, false},
+                             {"whole rows", 64, 12, 0, 0, 4, 256, true},
+                             {"whole rows off the corner", 61, 17, 6, 4, 16, 256, true},
+                             {"a last band of one row", 40, 13, 0, 0, 16, 256, false},
+                             {"a last band of five rows", 33, 11, 0, 0, 16, 16, false},
+                             {"starting in a band", 50, 20, 3, 5, 16, 4, false},
+                             {"256 colours", 256, 18, 0, 0, 256, 256, false},
+                             {"256 colours in 100 registers", 200, 23, 1, 2, 256, 100, false},
+                             {"256 colours a register each", 37, 9, 0, 1, 256, 1, false}};
+  std::mt19937 random(23);
+  for (const Case& test : kCases) {
+    for (const int sending : {0, 1, 2}) {  // every pixel, marked pixels, marked attributes
+      const auto colours = RandomColours(random);
+      std::vector<uint8_t> pixels = ModePicture(test.width, test.height, test.colours, random);
+      if (test.stripes)
+        for (int y = 0; y < test.height; ++y)
+          std::fill_n(pixels.begin() + std::ptrdiff_t(y) * test.width, test.width,
+                      uint8_t(y * 7 % test.colours));
+      if (test.colours == 256)  // every colour met
+        for (std::size_t i = 0; i < pixels.size(); ++i) pixels[i] = uint8_t(i * 7);
+      std::vector<uint8_t> marks;
+      std::array<bool, 256> attributes{};
+      SixelSend send;
+      if (sending == 1) {
+        marks.resize(pixels.size());
+        for (uint8_t& mark : marks) mark = random() % 3 == 0 ? 0 : uint8_t(1 + random() % 255);
+        send.pixels = marks;
+      } else if (sending == 2) {
+        for (bool& attribute : attributes) attribute = random() % 2 == 0;
+        send.attributes = &attributes;
+      }
+      const auto sent = [&](std::size_t i) {
+        return sending == 0 || (sending == 1 ? marks[i] != 0 : attributes[pixels[i]]);
+      };
+      std::vector<bool> colourSent(256);
+      int sentColours = 0;
+      for (std::size_t i = 0; i < pixels.size(); ++i) {
+        if (!sent(i) || colourSent[pixels[i]]) continue;
+        colourSent[pixels[i]] = true;
+        ++sentColours;
+      }
+      SixelEncoder encoder;
+      const std::string bytes(encoder.Encode(pixels, test.width, test.height, test.left, test.top,
+                                             colours, send, test.registers, "\x1b[H"));
+      SixelCanvas canvas(test.left + test.width, test.top + test.height);
+      canvas.Draw(bytes);
+      const std::string what = std::string(test.name) + ", sending " + std::to_string(sending);
+      int wrong = 0;
+      for (int y = 0; y < test.height; ++y)
+        for (int x = 0; x < test.width; ++x) {
+          const std::size_t i = std::size_t(y) * test.width + x;
+          const Percent expected = sent(i) ? PercentOf(colours[pixels[i]]) : Percent{};
+          if (canvas.At(test.left + x, test.top + y) != expected) ++wrong;
+        }
+      EXPECT_EQ(wrong, 0) << what;
+      int margin = 0;
+      for (int y = 0; y < test.top + test.height; ++y)
+        for (int x = 0; x < test.left; ++x) margin += canvas.At(x, y) != Percent{} ? 1 : 0;
+      EXPECT_EQ(margin, 0) << what << ": the margin is left as it was";
+      EXPECT_EQ(canvas.images, (sentColours + test.registers - 1) / test.registers) << what;
+      EXPECT_EQ(canvas.waste, 0) << what;
+      // Encoded again by the same encoder, from what it kept: the same image.
+      EXPECT_EQ(encoder.Encode(pixels, test.width, test.height, test.left, test.top, colours, send,
+                               test.registers, "\x1b[H"),
+                bytes)
+          << what;
+    }
+  }
+}
+
+// The encoder keeps what it found in the last picture for the steps after it: a picture with
+// other pixels or at another place is found again, whichever way it is sent.
+TEST(SixelTest, AnEncoderFindsANewPictureAgain) {
+  std::mt19937 random(31);
+  const int width = 45, height = 20;
+  const auto colours = RandomColours(random);
+  const auto first = ModePicture(width, height, 16, random);
+  auto second = first;
+  second[std::size_t(7) * width + 30] = uint8_t((second[std::size_t(7) * width + 30] + 1) % 16);
+  std::array<bool, 256> every{};
+  every.fill(true);
+  struct Image {
+    const std::vector<uint8_t>* pixels;
+    int left, top;
+    bool byAttribute;
+  };
+  const Image kImages[] = {{&first, 0, 0, false},
+                           {&second, 0, 0, true},
+                           {&second, 2, 0, true},
+                           {&second, 2, 1, false},
+                           {&first, 2, 1, true}};
+  SixelEncoder encoder;
+  for (const Image& image : kImages) {
+    SixelCanvas canvas(width + 2, height + 1);
+    canvas.Draw(
+        std::string(encoder.Encode(*image.pixels, width, height, image.left, image.top, colours,
+                                   {{}, image.byAttribute ? &every : nullptr}, 256, "")));
+    ExpectPicture(canvas, *image.pixels, width, height, image.left, image.top, colours,
+                  image.pixels == &first ? "the first picture" : "the second picture");
+  }
 }
 
 TEST(SixelTest, EmptyPicturesAndStepsSendNothing) {
@@ -211,6 +388,8 @@ TEST(SixelTest, EmptyPicturesAndStepsSendNothing) {
   const std::vector<uint8_t> pixels(12, 1), none(12, 0);
   EXPECT_EQ(EncodeSixel(pixels, 4, 3, 0, 0, colours, none, 256, ""), "");
   EXPECT_EQ(EncodeSixel(pixels, 4, 4, 0, 0, colours, {}, 256, ""), "") << "too few pixels";
+  const std::vector<uint8_t> fewMarks(11, 1);
+  EXPECT_EQ(EncodeSixel(pixels, 4, 3, 0, 0, colours, fewMarks, 256, ""), "") << "too few marks";
 }
 
 TEST(SixelTest, PlacementScalesAsTheWindowAndKeepsOffTheLastRow) {
