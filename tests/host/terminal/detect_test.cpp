@@ -175,7 +175,7 @@ TEST(DetectTest, APseudoTerminalPlayingEachKindOfTerminal) {
   EXPECT_TRUE(kitty.reader.answers().kitty);
   EXPECT_EQ(ChooseDrawing(TerminalGraphics::Automatic, kitty.reader.answers(), {false}, true),
             Drawing::Kitty);
-  EXPECT_EQ(kitty.queries.find("S"), std::string::npos) << "asked about sixel: " << kitty.queries;
+  EXPECT_EQ(kitty.queries.find('S'), std::string::npos) << "asked about sixel: " << kitty.queries;
 
   // A kitty starting up answers late: within the limit (the frontend's second), its answers
   // are answers, not keys.
