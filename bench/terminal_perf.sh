@@ -12,9 +12,9 @@ for tool in Xvfb xterm xdotool; do
 done
 work=$(mktemp -d)
 source "$(dirname "$0")/../scripts/xvfb.sh"
-xterm_pid=""
+source "$(dirname "$0")/../scripts/terminals.sh"
 cleanup() {
-  [[ -n "$xterm_pid" ]] && kill "$xterm_pid" 2>/dev/null
+  stop_terminal
   stop_xvfb
   rm -rf "$work"
 }
@@ -22,19 +22,16 @@ trap cleanup EXIT
 start_xvfb "$work" 800x600x24
 xdotool mousemove 790 590  # outside the xterm: a move over it would end the run
 cat >"$work/run.sh" <<SCRIPT
-echo \$\$ > '$work/pid'
 exec '$build/halvo' --frontend terminal --scaling integer 2>'$work/stderr'
 SCRIPT
-xterm -ti vt340 -geometry 110x40+0+0 -fn fixed -bg black -fg white -e bash "$work/run.sh" &
-xterm_pid=$!
-for _ in $(seq 50); do [[ -s "$work/pid" ]] && break; sleep 0.1; done
+start_xterm "$work" "$work/run.sh"  # inside_pid: halvo's process
 sleep 1
-pid=$(cat "$work/pid")
+pid=$inside_pid
 # Processor ticks (user and system) of a process so far.
 ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
-halvo_before=$(ticks "$pid") xterm_before=$(ticks "$xterm_pid")
+halvo_before=$(ticks "$pid") xterm_before=$(ticks "$terminal_pid")
 sleep "$seconds"
-halvo_after=$(ticks "$pid") xterm_after=$(ticks "$xterm_pid")
+halvo_after=$(ticks "$pid") xterm_after=$(ticks "$terminal_pid")
 hz=$(getconf CLK_TCK)
 share() { awk -v t="$1" -v hz="$hz" -v s="$seconds" 'BEGIN { printf "%.2f", 100 * t / (hz * s) }'; }
 echo "halvo: $(share $((halvo_after - halvo_before))) % of a core; xterm: $(share $((xterm_after - xterm_before))) % ($seconds s of the vga animation in sixel)"

@@ -37,6 +37,7 @@ test_packages=(
   clang-14 libfuzzer-14-dev  # the fuzz targets
   clang-format-14 clang-tidy-14  # make lint, which make test runs
   xterm  # the terminal frontend's sixel pictures (-ti vt340)
+  kitty libgl1-mesa-dri libegl1  # its kitty graphics, kitty drawing with Mesa's software renderer
 )
 # The browser tests' npm packages need npm; a machine with its own Node.js and npm keeps them
 # (Debian's npm conflicts with them).

@@ -61,12 +61,16 @@ std::size_t AnswerLength(std::string_view bytes) {
 
 std::string_view DetectionQueries() {
   return "\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\"  // kitty: a 1 x 1 image, only checked
-         "\x1b[?1;1;0S"                                // sixel colour registers now
-         "\x1b[?1;4;0S"                                // and at most
-         "\x1b[?2;1;0S"                                // the largest sixel image
          "\x1b[14t"                                    // the text area in pixels
          "\x1b[16t"                                    // a cell in pixels
          "\x1b[c";                                     // primary device attributes
+}
+
+std::string_view SixelQueries() {
+  return "\x1b[?1;1;0S"  // sixel colour registers now
+         "\x1b[?1;4;0S"  // and at most
+         "\x1b[?2;1;0S"  // the largest sixel image
+         "\x1b[c";       // the device attributes again: the end of the answers
 }
 
 std::string RegistersRequest(int registers) {
@@ -87,6 +91,7 @@ bool AnswerReader::TakeSequence(std::string_view sequence) {
       Numbers(sequence.substr(question ? 3 : 2, sequence.size() - (question ? 4 : 3)));
   if (final == 'c') {
     answers_.attributes = true;
+    ++attributeAnswers_;
     for (std::size_t i = 1; i < numbers.size(); ++i)
       if (numbers[i] == 4) answers_.sixel = true;
   } else if (final == 'S' && numbers.size() >= 3 && numbers[1] == 0) {
@@ -216,7 +221,11 @@ AnswerReader Probe(int in, int out, int timeoutMs, int wantedRegisters) {
   const auto start = std::chrono::steady_clock::now();
   const auto deadline = start + std::chrono::milliseconds(timeoutMs);
   if (!WriteWhole(out, DetectionQueries())) return reader;
-  ReadUntil(in, reader, deadline, [&] { return reader.answers().attributes; });
+  ReadUntil(in, reader, deadline, [&] { return reader.attributeAnswers() > 0; });
+  // Only a sixel terminal is asked about sixel: others may log the queries as faults (kitty does).
+  if (reader.answers().sixel && WriteWhole(out, SixelQueries()))
+    ReadUntil(in, reader, std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs),
+              [&] { return reader.attributeAnswers() > 1; });
   const Answers& answers = reader.answers();
   if (answers.sixel && answers.registers > 0 && answers.registers < wantedRegisters &&
       answers.maxRegisters > answers.registers) {

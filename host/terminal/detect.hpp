@@ -1,7 +1,8 @@
-// What the terminal can draw, asked at start-up: the primary device attributes (4: sixel), the
-// sixel colour registers and largest image (XTSMGRAPHICS), a kitty graphics query and the sizes
-// of the window and its cells in pixels. Every answer is read back and kept off the screen; keys
-// typed meanwhile are handed on. The parsing and the choice are pure; Probe does the I/O.
+// What the terminal can draw, asked at start-up: the primary device attributes (4: sixel), a
+// kitty graphics query and the sizes of the window and its cells in pixels; then, from a sixel
+// terminal, its sixel colour registers and largest image (XTSMGRAPHICS). Every answer is read
+// back and kept off the screen; keys typed meanwhile are handed on. The parsing and the choice are
+// pure; Probe does the I/O.
 #pragma once
 
 #include <cstdint>
@@ -27,6 +28,9 @@ struct Answers {
 // The queries, the device attributes last: terminals answer in order, so its answer says that
 // nothing more will come.
 std::string_view DetectionQueries();
+// What a terminal that answered attribute 4 (sixel) is asked next: its sixel colour registers
+// and largest image (XTSMGRAPHICS), the device attributes again last.
+std::string_view SixelQueries();
 // The request for `registers` sixel colour registers (its answer is read like the others).
 std::string RegistersRequest(int registers);
 // Puts the colour registers back as the terminal had them.
@@ -44,12 +48,15 @@ class AnswerReader {
   const std::string& typed() const { return typed_; }
   // The XTSMGRAPHICS colour answers seen (each request has one).
   int registerAnswers() const { return registerAnswers_; }
+  // The device attributes answers seen (one for each time they were asked).
+  int attributeAnswers() const { return attributeAnswers_; }
 
  private:
   bool TakeSequence(std::string_view sequence);
   Answers answers_;
   std::string pending_, typed_;
   int registerAnswers_ = 0;
+  int attributeAnswers_ = 0;
 };
 
 enum class Drawing : uint8_t { Sixel, Kitty, HalfBlocks };
@@ -71,7 +78,8 @@ Drawing ChooseDrawing(TerminalGraphics requested, const Answers& answers,
 std::string TermRefusal(const char* term);
 
 // Sends the queries on `out` and reads the answers from `in` until the device attributes come or
-// `timeoutMs` pass; with sixel and too few registers for `wantedRegisters`, asks for more.
+// `timeoutMs` pass; with sixel, asks the sixel queries and waits as long again for their end;
+// with too few registers for `wantedRegisters`, asks for more.
 // Both descriptors must be in raw mode.
 AnswerReader Probe(int in, int out, int timeoutMs, int wantedRegisters);
 

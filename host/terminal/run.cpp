@@ -61,9 +61,12 @@ constexpr std::string_view kGiveBackTerminal =
     "\x1b[?1006l\x1b[?1003l\x1b[?1000l\x1b[0m\x1b[?7h\x1b[?25h\x1b[?1049l";
 
 constexpr int kStatusInterrupted = 130;  // 128 + SIGINT, what Ctrl+C ends with
-constexpr int kDetectionMs = 100;        // what a terminal that answers nothing costs at most
 constexpr int kWantedRegisters = 256;    // sixel colours the 256-colour modes need in one image
 constexpr int kUnknownRegisters = 16;    // what a terminal that does not say has (a VT340's)
+// What a terminal that answers nothing costs at most. A terminal starting up (kitty compiling its
+// shaders on a software renderer) or at the far end of a slow link answers late: answers coming
+// after it would be read as keys.
+constexpr int kDetectionMs = 1000;
 
 // Writes all of `bytes` to `fd`, waiting while the terminal is busy; gives up on a lost terminal.
 // Async-signal-safe.

@@ -10,6 +10,7 @@
 #include <chrono>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "host/terminal/detect.hpp"
 
@@ -98,15 +99,17 @@ TEST(DetectTest, DumbAndMissingTermAreRefusedWithWhatWouldWork) {
   }
 }
 
-// A pseudo-terminal whose far side plays `answer` once it has read the device attributes query
-// (and `registersAnswer` to a request for registers); Probe runs on the near side.
+// A pseudo-terminal whose far side plays `answers[i]` once it has read the device attributes
+// query the i-th time, `delayMs` later (a terminal starting up answers late), and
+// `registersAnswer` to a request for registers; Probe runs on the near side, waiting `timeoutMs`.
 struct PlayedProbe {
   AnswerReader reader;
   double milliseconds = 0;
   std::string queries;
 };
 
-PlayedProbe PlayTerminal(std::string answer, std::string registersAnswer = "") {
+PlayedProbe PlayTerminal(std::vector<std::string> answers, std::string registersAnswer = "",
+                         int delayMs = 0, int timeoutMs = 100) {
   int far = -1, near = -1;
   PlayedProbe played;
   if (openpty(&far, &near, nullptr, nullptr, nullptr) != 0) {
@@ -120,16 +123,20 @@ PlayedProbe PlayTerminal(std::string answer, std::string registersAnswer = "") {
   std::thread terminal([&] {
     std::string seen;
     char buffer[512];
-    bool answered = false;
-    for (int i = 0; i < 20; ++i) {
+    std::size_t answered = 0;
+    for (int i = 0; i < 20 + delayMs / 10; ++i) {
       pollfd ready{far, POLLIN, 0};
       if (poll(&ready, 1, 10) <= 0) continue;
       const ssize_t got = read(far, buffer, sizeof buffer);
       if (got <= 0) break;
       seen.append(buffer, std::size_t(got));
-      if (!answered && seen.find("\x1b[c") != std::string::npos) {
-        answered = true;
-        (void)!write(far, answer.data(), answer.size());
+      std::size_t asked = 0;
+      for (std::size_t at = seen.find("\x1b[c"); at != std::string::npos;
+           at = seen.find("\x1b[c", at + 1))
+        ++asked;
+      for (; answered < asked && answered < answers.size(); ++answered) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
+        (void)!write(far, answers[answered].data(), answers[answered].size());
       }
       if (!registersAnswer.empty() && seen.find("\x1b[?1;3;") != std::string::npos) {
         (void)!write(far, registersAnswer.data(), registersAnswer.size());
@@ -139,7 +146,7 @@ PlayedProbe PlayTerminal(std::string answer, std::string registersAnswer = "") {
     played.queries = seen;
   });
   const auto start = std::chrono::steady_clock::now();
-  played.reader = Probe(near, near, 100, 256);
+  played.reader = Probe(near, near, timeoutMs, 256);
   played.milliseconds =
       std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
   terminal.join();
@@ -149,30 +156,44 @@ PlayedProbe PlayTerminal(std::string answer, std::string registersAnswer = "") {
 }
 
 TEST(DetectTest, APseudoTerminalPlayingEachKindOfTerminal) {
-  const PlayedProbe xterm = PlayTerminal(std::string(kXterm) + "k", "\x1b[?1;0;256S");
+  // xterm -ti vt340: the device attributes and sizes, then the sixel answers.
+  const PlayedProbe xterm =
+      PlayTerminal({"\x1b[4;520;600t\x1b[6;13;6t\x1b[?63;1;2;4;6;9c",
+                    "\x1b[?1;0;16S\x1b[?1;0;1024S\x1b[?2;0;1000;1000S\x1b[?63;1;2;4;6;9ck"},
+                   "\x1b[?1;0;256S");
   EXPECT_TRUE(xterm.reader.answers().sixel);
+  EXPECT_EQ(xterm.reader.answers().maxWidth, 1000) << "the sixel queries were answered";
   EXPECT_EQ(xterm.reader.answers().registers, 256) << "asked for 256 registers and got them";
+  EXPECT_NE(xterm.queries.find(SixelQueries()), std::string::npos);
   EXPECT_NE(xterm.queries.find("\x1b[?1;3;256S"), std::string::npos);
   EXPECT_EQ(xterm.reader.typed(), "k");
   EXPECT_EQ(ChooseDrawing(TerminalGraphics::Automatic, xterm.reader.answers(), {false}, true),
             Drawing::Sixel);
 
-  const PlayedProbe kitty = PlayTerminal("\x1b_Gi=31;OK\x1b\\\x1b[?62;c");
+  // kitty logs every query it does not know as a fault: it is asked nothing about sixel.
+  const PlayedProbe kitty = PlayTerminal({"\x1b_Gi=31;OK\x1b\\\x1b[?62;c"});
   EXPECT_TRUE(kitty.reader.answers().kitty);
   EXPECT_EQ(ChooseDrawing(TerminalGraphics::Automatic, kitty.reader.answers(), {false}, true),
             Drawing::Kitty);
+  EXPECT_EQ(kitty.queries.find('S'), std::string::npos) << "asked about sixel: " << kitty.queries;
 
-  const PlayedProbe tmux = PlayTerminal("\x1b[?1;2c");
+  // A kitty starting up answers late: within the limit (the frontend's second), its answers
+  // are answers, not keys.
+  const PlayedProbe late = PlayTerminal({"\x1b_Gi=31;OK\x1b\\\x1b[?62;c"}, "", 150, 1000);
+  EXPECT_TRUE(late.reader.answers().kitty);
+  EXPECT_EQ(late.reader.typed(), "");
+
+  const PlayedProbe tmux = PlayTerminal({"\x1b[?1;2c"});
   EXPECT_EQ(ChooseDrawing(TerminalGraphics::Automatic, tmux.reader.answers(),
                           SurroundingsOf("tmux-256color", "/tmp/tmux", nullptr), true),
             Drawing::HalfBlocks);
 
-  const PlayedProbe silent = PlayTerminal("");
+  const PlayedProbe silent = PlayTerminal({});
   EXPECT_FALSE(silent.reader.answers().attributes);
   EXPECT_EQ(ChooseDrawing(TerminalGraphics::Automatic, silent.reader.answers(), {false}, true),
             Drawing::HalfBlocks);
   EXPECT_GE(silent.milliseconds, 90.0) << "it waited for an answer";
-  EXPECT_NE(silent.queries.find(DetectionQueries()), std::string::npos);
+  EXPECT_EQ(silent.queries, DetectionQueries()) << "no sixel queries without attribute 4";
 }
 
 }  // namespace

@@ -20,12 +20,13 @@ expect() {
   fi
 }
 
-# Waits up to $2 seconds for the command $1 to succeed.
+# Waits up to $2 seconds for the command $1 to succeed (by the clock: a check that takes a while
+# itself, such as reading a screenshot, does not stretch the wait).
 wait_for() {
-  local condition=$1 seconds=$2 i
-  for ((i = 0; i < seconds * 10; i++)); do
+  local condition=$1 deadline=$((SECONDS + $2))
+  while true; do
     if eval "$condition"; then return 0; fi
+    ((SECONDS < deadline)) || return 1
     sleep 0.1
   done
-  return 1
 }

@@ -1,0 +1,90 @@
+# shellcheck shell=bash
+# Real terminals on the virtual X server (scripts/xvfb.sh) running a script of the caller's:
+# `xterm -ti vt340` for sixel, kitty for the kitty graphics protocol. Sourced by
+# tests/scripts/terminal_graphics.sh, tests/scripts/terminal_kitty.sh and bench/terminal_perf.sh,
+# which call stop_terminal from their own clean-up.
+#
+# Inside the terminal the script runs as `bash SCRIPT`, after a first line that writes its
+# process id and the terminal's window (WINDOWID, which both terminals set) to FOLDER/inside: a
+# script that ends with `exec` of a program leaves that program's process id there.
+
+terminal_pid=""     # the terminal's process
+terminal_window=""  # its X window, for screenshots (xwd -id) of it alone
+inside_pid=""       # the script's process inside it
+
+# The script the terminal runs: notes where it runs, then becomes the caller's script.
+_terminal_inside() {
+  local folder=$1 script=$2
+  rm -f "$folder/inside"  # a terminal started before in the folder left its own
+  cat >"$folder/inside.sh" <<SCRIPT
+echo "\$\$ \${WINDOWID:-}" > '$folder/inside.part' && mv '$folder/inside.part' '$folder/inside'
+exec bash '$script'
+SCRIPT
+}
+
+# Waits up to 60 seconds (a terminal drawing with a software renderer on a busy machine starts
+# slowly) until the script inside has started; returns 1, with the terminal's log, when it
+# does not.
+_terminal_started() {
+  local folder=$1 name=$2 _
+  for _ in $(seq 600); do
+    if [[ -s "$folder/inside" ]]; then
+      read -r inside_pid terminal_window <"$folder/inside"
+      [[ -n "$terminal_window" ]] && return 0
+      echo "$name started the script, but without WINDOWID: no window to take screenshots of"
+      return 1
+    fi
+    kill -0 "$terminal_pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  echo "$name did not start the script inside it:"
+  cat "$folder/$name.log" 2>/dev/null
+  return 1
+}
+
+# start_xterm FOLDER SCRIPT: `xterm -ti vt340` (a sixel terminal) at the screen's top left,
+# 110 x 40 cells of the 6 x 13 "fixed" font (660 x 520 pixels, so that a 640 x 480 picture
+# stands in them at its own size with the last row kept free), white on black, running SCRIPT;
+# its messages in FOLDER/xterm.log. Sets terminal_pid, terminal_window and inside_pid once the
+# script runs; returns 1 when it does not.
+start_xterm() {
+  local folder=$1 script=$2
+  _terminal_inside "$folder" "$script"
+  xterm -ti vt340 -geometry 110x40+0+0 -fn fixed -bg black -fg white \
+    -e bash "$folder/inside.sh" >"$folder/xterm.log" 2>&1 &
+  terminal_pid=$!
+  _terminal_started "$folder" xterm
+}
+
+# start_kitty FOLDER SCRIPT [KITTY_ARGUMENT...]: kitty (the kitty graphics protocol) at the
+# screen's top left, a window of 720 x 560 pixels (a 640 x 480 picture stands in it at its own
+# size with the last row kept free, for cells up to 27 pixels high), black, running SCRIPT. None
+# of the user's settings count: no configuration file (--config NONE), only the options below;
+# no shell integration or remote control; its cache in FOLDER/kitty-cache. Its standard output
+# (where --dump-commands writes) in FOLDER/kitty.out, its messages in FOLDER/kitty.log. It
+# draws with OpenGL 3.3: without a graphics card, Mesa's software renderer (llvmpipe) does.
+# Sets terminal_pid, terminal_window and inside_pid once the script runs; returns 1 when it does
+# not.
+start_kitty() {
+  local folder=$1 script=$2
+  shift 2
+  _terminal_inside "$folder" "$script"
+  mkdir -p "$folder/kitty-cache"
+  XDG_CACHE_HOME="$folder/kitty-cache" LIBGL_ALWAYS_SOFTWARE=1 kitty --config NONE \
+    -o shell_integration=disabled -o allow_remote_control=no -o remember_window_size=no \
+    -o initial_window_width=720 -o initial_window_height=560 -o placement_strategy=top-left \
+    -o window_padding_width=0 -o font_size=10 -o background=#000000 -o foreground=#ffffff \
+    -o enable_audio_bell=no -o confirm_os_window_close=0 \
+    "$@" bash "$folder/inside.sh" >"$folder/kitty.out" 2>"$folder/kitty.log" &
+  terminal_pid=$!
+  _terminal_started "$folder" kitty
+}
+
+# Ends the terminal if it runs; every step may fail (it may be gone already).
+stop_terminal() {
+  if [[ -n "$terminal_pid" ]]; then
+    kill "$terminal_pid" 2>/dev/null || true
+    wait "$terminal_pid" 2>/dev/null || true
+  fi
+  terminal_pid=""
+}
