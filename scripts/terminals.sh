@@ -4,9 +4,10 @@
 # tests/scripts/terminal_graphics.sh, tests/scripts/terminal_kitty.sh and bench/terminal_perf.sh,
 # which call stop_terminal from their own clean-up.
 #
-# Inside the terminal the script runs as `bash SCRIPT`, after a first line that writes its
-# process id and the terminal's window (WINDOWID, which both terminals set) to FOLDER/inside: a
-# script that ends with `exec` of a program leaves that program's process id there.
+# Inside the terminal the script runs as `bash SCRIPT`, once the terminal answers queries and
+# after a line that writes its process id and the terminal's window (WINDOWID, which both
+# terminals set) to FOLDER/inside: a script that ends with `exec` of a program leaves that
+# program's process id there.
 
 terminal_pid=""     # the terminal's process
 terminal_window=""  # its X window, for screenshots (xwd -id) of it alone
@@ -16,7 +17,15 @@ inside_pid=""       # the script's process inside it
 _terminal_inside() {
   local folder=$1 script=$2
   rm -f "$folder/inside"  # a terminal started before in the folder left its own
+  # The terminal answers the device attributes query before the script is said to run: a
+  # terminal still starting up (kitty building its shaders) answers a program's questions late,
+  # and halvo would draw in cells. Its settings are put back as they were.
   cat >"$folder/inside.sh" <<SCRIPT
+settings=\$(stty -g)
+stty raw -echo
+printf '\\033[c'
+IFS= read -r -s -d c -t 60 _
+stty "\$settings"
 echo "\$\$ \${WINDOWID:-}" > '$folder/inside.part' && mv '$folder/inside.part' '$folder/inside'
 exec bash '$script'
 SCRIPT

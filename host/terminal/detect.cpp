@@ -118,6 +118,7 @@ bool AnswerReader::TakeSequence(std::string_view sequence) {
 }
 
 void AnswerReader::Feed(std::string_view bytes) {
+  heard_ = heard_ || !bytes.empty();
   pending_.append(bytes);
   std::size_t i = 0;
   while (i < pending_.size()) {
@@ -216,22 +217,27 @@ bool WriteWhole(int out, std::string_view bytes) {
 
 }  // namespace
 
-AnswerReader Probe(int in, int out, int timeoutMs, int wantedRegisters) {
+AnswerReader Probe(int in, int out, int silentMs, int answeringMs, int wantedRegisters) {
   AnswerReader reader;
   const auto start = std::chrono::steady_clock::now();
-  const auto deadline = start + std::chrono::milliseconds(timeoutMs);
   if (!WriteWhole(out, DetectionQueries())) return reader;
-  ReadUntil(in, reader, deadline, [&] { return reader.attributeAnswers() > 0; });
+  ReadUntil(in, reader, start + std::chrono::milliseconds(silentMs),
+            [&] { return reader.heard(); });
+  if (reader.heard())
+    ReadUntil(in, reader, start + std::chrono::milliseconds(answeringMs),
+              [&] { return reader.attributeAnswers() > 0; });
   // Only a sixel terminal is asked about sixel: others may log the queries as faults (kitty does).
+  // It has answered, so it is given as long as an answering terminal.
   if (reader.answers().sixel && WriteWhole(out, SixelQueries()))
-    ReadUntil(in, reader, std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs),
+    ReadUntil(in, reader, std::chrono::steady_clock::now() + std::chrono::milliseconds(answeringMs),
               [&] { return reader.attributeAnswers() > 1; });
   const Answers& answers = reader.answers();
   if (answers.sixel && answers.registers > 0 && answers.registers < wantedRegisters &&
       answers.maxRegisters > answers.registers) {
     const int asked = reader.registerAnswers();
     if (WriteWhole(out, RegistersRequest(std::min(wantedRegisters, answers.maxRegisters))))
-      ReadUntil(in, reader, std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs),
+      ReadUntil(in, reader,
+                std::chrono::steady_clock::now() + std::chrono::milliseconds(answeringMs),
                 [&] { return reader.registerAnswers() > asked; });
   }
   reader.Finish();

@@ -50,6 +50,8 @@ class AnswerReader {
   int registerAnswers() const { return registerAnswers_; }
   // The device attributes answers seen (one for each time they were asked).
   int attributeAnswers() const { return attributeAnswers_; }
+  // Whether any byte came at all.
+  bool heard() const { return heard_; }
 
  private:
   bool TakeSequence(std::string_view sequence);
@@ -57,6 +59,7 @@ class AnswerReader {
   std::string pending_, typed_;
   int registerAnswers_ = 0;
   int attributeAnswers_ = 0;
+  bool heard_ = false;
 };
 
 enum class Drawing : uint8_t { Sixel, Kitty, HalfBlocks };
@@ -77,10 +80,11 @@ Drawing ChooseDrawing(TerminalGraphics requested, const Answers& answers,
 // Why the terminal frontend cannot draw on a terminal named `term` (empty: it can).
 std::string TermRefusal(const char* term);
 
-// Sends the queries on `out` and reads the answers from `in` until the device attributes come or
-// `timeoutMs` pass; with sixel, asks the sixel queries and waits as long again for their end;
-// with too few registers for `wantedRegisters`, asks for more.
-// Both descriptors must be in raw mode.
-AnswerReader Probe(int in, int out, int timeoutMs, int wantedRegisters);
+// Sends the queries on `out` and reads the answers from `in` until the device attributes come:
+// a terminal that sends nothing within `silentMs` is taken as answering nothing, one that has
+// begun to answer (starting up, or at the end of a slow link) is given `answeringMs` in all. With
+// sixel, asks the sixel queries and waits as long again for their end; with too few registers
+// for `wantedRegisters`, asks for more. Both descriptors must be in raw mode.
+AnswerReader Probe(int in, int out, int silentMs, int answeringMs, int wantedRegisters);
 
 }  // namespace host::terminal

@@ -167,6 +167,11 @@ Parsed ControlSequence(std::string_view bytes) {
     if (c >= 0x20 && c <= 0x3F) continue;  // parameters and intermediates
     if (c < 0x40 || c > 0x7E) return {};
     const std::string_view parameters = bytes.substr(2, i - 2);
+    // A private marker first is a terminal's report (device attributes, graphics answers, which
+    // may come after detection stopped waiting for them), never a key.
+    if (!parameters.empty() &&
+        (parameters[0] == '?' || parameters[0] == '>' || parameters[0] == '='))
+      return Known(i + 1, std::nullopt);
     const char final = static_cast<char>(c);
     if (final == '~') return Known(i + 1, TildeKey(FirstParameter(parameters)));
     if (final == 'Z') return Known(i + 1, host::Key::Tab, kShift);  // Shift+Tab
@@ -191,9 +196,35 @@ Parsed AltKey(char c) {
   return {};  // Escape, then the character on its own
 }
 
+// Strings a terminal sends as reports (a kitty graphics answer is an APC string, other answers
+// are DCS or OSC strings) are this long at most.
+constexpr std::size_t kLongestReport = 4096;
+
+// Whether `introducer`, after Escape, begins a string that runs to the string terminator: DCS
+// (P), SOS (X), OSC (]), PM (^) and APC (_).
+bool BeginsString(char introducer) {
+  return introducer == 'P' || introducer == 'X' || introducer == ']' || introducer == '^' ||
+         introducer == '_';
+}
+
+// ESC x ... up to ESC \ (or BEL, which ends OSC strings too): a report, no key. Keys typed in
+// the same moment come after its end; one that is not ended in time is not a report.
+Parsed ControlString(std::string_view bytes) {
+  for (std::size_t i = 2; i < bytes.size(); ++i) {
+    if (i >= kLongestReport) return {};
+    if (bytes[i] == '\a') return {Status::Complete, i + 1, std::nullopt};
+    if (bytes[i] != kEscape) continue;
+    if (i + 1 >= bytes.size()) return Incomplete();
+    if (bytes[i + 1] == '\\') return {Status::Complete, i + 2, std::nullopt};
+    return {};
+  }
+  return Incomplete();
+}
+
 Parsed EscapeSequence(std::string_view bytes) {
   if (bytes.size() < 2) return Incomplete();
   const char next = bytes[1];
+  if (BeginsString(next)) return ControlString(bytes);
   if (next == '[') return ControlSequence(bytes);
   if (next == 'O') return ShiftThree(bytes);
   if (next == '\r')

@@ -63,10 +63,11 @@ constexpr std::string_view kGiveBackTerminal =
 constexpr int kStatusInterrupted = 130;  // 128 + SIGINT, what Ctrl+C ends with
 constexpr int kWantedRegisters = 256;    // sixel colours the 256-colour modes need in one image
 constexpr int kUnknownRegisters = 16;    // what a terminal that does not say has (a VT340's)
-// What a terminal that answers nothing costs at most. A terminal starting up (kitty compiling its
-// shaders on a software renderer) or at the far end of a slow link answers late: answers coming
-// after it would be read as keys.
-constexpr int kDetectionMs = 1000;
+// What a terminal that answers nothing costs at most, and how long one that has begun to answer
+// (starting up, or at the far end of a slow link) is given for the rest. Answers that come later
+// still are no keys: the input decoder knows them as the terminal's reports.
+constexpr int kSilentTerminalMs = 100;
+constexpr int kAnsweringTerminalMs = 1000;
 
 // Writes all of `bytes` to `fd`, waiting while the terminal is busy; gives up on a lost terminal.
 // Async-signal-safe.
@@ -607,8 +608,8 @@ PixelSetup DetectPixels(const TerminalOptions& options, const ConsoleFonts* font
                     options.graphics == TerminalGraphics::Sixel ||
                     options.graphics == TerminalGraphics::Kitty;
   if (asks) {
-    const terminal::AnswerReader reader =
-        terminal::Probe(STDIN_FILENO, STDOUT_FILENO, kDetectionMs, kWantedRegisters);
+    const terminal::AnswerReader reader = terminal::Probe(
+        STDIN_FILENO, STDOUT_FILENO, kSilentTerminalMs, kAnsweringTerminalMs, kWantedRegisters);
     setup.answers = reader.answers();
     setup.typed = reader.typed();
     setup.registersChanged = reader.registerAnswers() > 2;

@@ -99,9 +99,13 @@ TEST(DetectTest, DumbAndMissingTermAreRefusedWithWhatWouldWork) {
   }
 }
 
+// Where a played answer pauses for 300 ms (a byte no answer holds).
+constexpr char kPause = '\x01';
+
 // A pseudo-terminal whose far side plays `answers[i]` once it has read the device attributes
-// query the i-th time, `delayMs` later (a terminal starting up answers late), and
-// `registersAnswer` to a request for registers; Probe runs on the near side, waiting `timeoutMs`.
+// query the i-th time, `delayMs` later (a terminal starting up answers late) and pausing at each
+// kPause, and `registersAnswer` to a request for registers; Probe runs on the near side as the
+// frontend runs it: 100 ms for a terminal that stays silent, a second for one that answers.
 struct PlayedProbe {
   AnswerReader reader;
   double milliseconds = 0;
@@ -109,7 +113,7 @@ struct PlayedProbe {
 };
 
 PlayedProbe PlayTerminal(std::vector<std::string> answers, std::string registersAnswer = "",
-                         int delayMs = 0, int timeoutMs = 100) {
+                         int delayMs = 0) {
   int far = -1, near = -1;
   PlayedProbe played;
   if (openpty(&far, &near, nullptr, nullptr, nullptr) != 0) {
@@ -136,7 +140,14 @@ PlayedProbe PlayTerminal(std::vector<std::string> answers, std::string registers
         ++asked;
       for (; answered < asked && answered < answers.size(); ++answered) {
         std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
-        (void)!write(far, answers[answered].data(), answers[answered].size());
+        std::string_view answer = answers[answered];
+        for (std::size_t pause = answer.find(kPause); pause != std::string_view::npos;
+             pause = answer.find(kPause)) {
+          (void)!write(far, answer.data(), pause);
+          std::this_thread::sleep_for(std::chrono::milliseconds(300));
+          answer.remove_prefix(pause + 1);
+        }
+        (void)!write(far, answer.data(), answer.size());
       }
       if (!registersAnswer.empty() && seen.find("\x1b[?1;3;") != std::string::npos) {
         (void)!write(far, registersAnswer.data(), registersAnswer.size());
@@ -146,7 +157,7 @@ PlayedProbe PlayTerminal(std::vector<std::string> answers, std::string registers
     played.queries = seen;
   });
   const auto start = std::chrono::steady_clock::now();
-  played.reader = Probe(near, near, timeoutMs, 256);
+  played.reader = Probe(near, near, 100, 1000, 256);
   played.milliseconds =
       std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
   terminal.join();
@@ -177,10 +188,17 @@ TEST(DetectTest, APseudoTerminalPlayingEachKindOfTerminal) {
             Drawing::Kitty);
   EXPECT_EQ(kitty.queries.find('S'), std::string::npos) << "asked about sixel: " << kitty.queries;
 
-  // A kitty starting up answers late: within the limit (the frontend's second), its answers
-  // are answers, not keys.
-  const PlayedProbe late = PlayTerminal({"\x1b_Gi=31;OK\x1b\\\x1b[?62;c"}, "", 150, 1000);
-  EXPECT_TRUE(late.reader.answers().kitty);
+  // A terminal that has begun to answer is waited for past the silent terminal's limit: its
+  // answers are answers, not keys.
+  const PlayedProbe slow =
+      PlayTerminal({std::string("\x1b_Gi=31;OK\x1b\\") + kPause + "\x1b[?62;c"}, "", 50);
+  EXPECT_TRUE(slow.reader.answers().kitty);
+  EXPECT_TRUE(slow.reader.answers().attributes) << "waited for the end of its answers";
+  EXPECT_EQ(slow.reader.typed(), "");
+  // One silent past the limit (a kitty still starting up) is taken as answering nothing: its
+  // answers come later, to the input decoder, which knows them as no keys.
+  const PlayedProbe late = PlayTerminal({"\x1b_Gi=31;OK\x1b\\\x1b[?62;c"}, "", 250);
+  EXPECT_FALSE(late.reader.answers().attributes);
   EXPECT_EQ(late.reader.typed(), "");
 
   const PlayedProbe tmux = PlayTerminal({"\x1b[?1;2c"});

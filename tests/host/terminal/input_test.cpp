@@ -89,6 +89,17 @@ const std::vector<Case>& Cases() {
       {"mouse column saturates", "\x1b[<35;4294967296;5M", {Mouse(35, 65535, 5, false)}},
       {"mouse row saturates", "\x1b[<0;10;99999999999m", {Mouse(0, 10, 65535, true)}},
       {"mouse code saturates", "\x1b[<2147483648;1;1M", {Mouse(65535, 1, 1, false)}},
+      // The terminal's answers to the start-up queries may come after detection stopped
+      // waiting (a slow link, a terminal still starting): none is a key.
+      {"device attributes answer", "\x1b[?62;4;22c", {}},
+      {"secondary device attributes answer", "\x1b[>41;380;0c", {}},
+      {"sixel registers answer, not F4", "\x1b[?1;0;256S", {}},
+      {"largest sixel image answer", "\x1b[?2;0;1000;1000S", {}},
+      {"window size answer", "\x1b[4;480;640t", {}},
+      {"kitty graphics answer", "\x1b_Gi=31;OK\x1b\\", {}},
+      {"key after a kitty graphics answer", "\x1b_Gi=31;EINVAL:bad\x1b\\x", {Key("x")}},
+      {"osc answer ended by bel", "\x1b]11;rgb:0000/0000/0000\a", {}},
+      {"dcs answer", "\x1bP1$r0m\x1b\\", {}},
   };
   return cases;
 }
@@ -134,6 +145,17 @@ TEST(TerminalInput, SequenceCutShortBecomesEscapeAndItsBytes) {
   EXPECT_TRUE(out.empty());
   decoder.Expire(kEscapeTimeout, out);
   EXPECT_EQ(out, (std::vector<DecodedInput>{Key("\x1b"), Key("[")}));
+}
+
+TEST(TerminalInput, StringNeverEndedBecomesEscapeAndItsBytes) {
+  InputDecoder decoder;
+  std::vector<DecodedInput> out;
+  decoder.Feed("\x1b_G", 0, out);
+  EXPECT_TRUE(out.empty());
+  decoder.Expire(kEscapeTimeout, out);
+  EXPECT_EQ(out, (std::vector<DecodedInput>{Key("\x1b"), Key("_"), Key("G")}));
+  // An Escape inside that does not end it ends the string's claim too.
+  EXPECT_EQ(DecodeWhole("\x1bPq\x1bx").front(), Key("\x1b"));
 }
 
 TEST(TerminalInput, DeadlineFollowsTheLatestIncompleteSequence) {
