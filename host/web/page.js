@@ -1,5 +1,6 @@
 // The page side of the browser frontend, run before the program starts: the canvas that shows the
-// machine's display (indices through a 256-colour table, at the window's size rule), the queue of
+// machine's display (indices through a 256-colour table, at the window's size rule, every source
+// pixel an even block of device pixels), the queue of
 // key and pointer events the program takes at its polling points, the status line, the adapter
 // control and the end of a run. State for tests is on the canvas's data- attributes.
 var HalvoPage = (function () {
@@ -13,6 +14,22 @@ var HalvoPage = (function () {
   var adapterControl = document.getElementById('adapter');
   var againButton = document.getElementById('again');
   var context = canvas.getContext('2d', { alpha: false });
+  // The picture goes through two canvases of the page's own on its way to the shown one: `source`
+  // holds it at its stored size, `blocks` at a whole multiple of it per axis (the smallest that
+  // covers the device size), each pixel a uniform block; the shown canvas, whose backing store is
+  // the displayed size in device pixels, takes `blocks` shrunk by less than 2 with smoothing, which
+  // blends only the one device pixel where a block edge falls inside it. So every source row and
+  // column covers the same number of device pixels, as the window's blit does it.
+  function offscreen(w, h) {
+    var made = document.createElement('canvas');
+    made.width = w;
+    made.height = h;
+    return made;
+  }
+  var source = offscreen(1, 1), sourceContext = source.getContext('2d', { alpha: false });
+  var blocks = offscreen(1, 1), blocksContext = blocks.getContext('2d', { alpha: false });
+  var deviceWidth = 0, deviceHeight = 0;  // the shown canvas's backing store
+  var multipleX = 1, multipleY = 1;       // blocks' size over source's
 
   var running = false;
   var events = [];            // [kind, numbers...] in arrival order
@@ -52,15 +69,68 @@ var HalvoPage = (function () {
 
   function setState(name, value) { canvas.dataset[name] = String(value); }
 
+  // Source pixels left..right x top..bottom (inclusive) from `source` onto the shown canvas, through
+  // `blocks` where the device size is not a whole multiple of the picture. Each step draws the
+  // whole canvas under a clip to the area that changed, so that a part comes out exactly as the
+  // whole would (the smoothing reads one block pixel either side, hence the margin).
+  function drawPart(target, image, w, h, x0, y0, x1, y1) {
+    target.save();
+    target.beginPath();
+    target.rect(x0, y0, x1 - x0, y1 - y0);
+    target.clip();
+    target.drawImage(image, 0, 0, w, h);
+    target.restore();
+  }
+  function redraw(left, top, right, bottom) {
+    if (deviceWidth === 0) return;
+    var blockWidth = width * multipleX, blockHeight = height * multipleY;
+    if (blockWidth === deviceWidth && blockHeight === deviceHeight) {
+      drawPart(context, source, deviceWidth, deviceHeight, left * multipleX, top * multipleY,
+               (right + 1) * multipleX, (bottom + 1) * multipleY);
+      return;
+    }
+    drawPart(blocksContext, source, blockWidth, blockHeight, left * multipleX, top * multipleY,
+             (right + 1) * multipleX, (bottom + 1) * multipleY);
+    drawPart(context, blocks, deviceWidth, deviceHeight,
+             Math.max(0, Math.floor(left * deviceWidth / width) - 1),
+             Math.max(0, Math.floor(top * deviceHeight / height) - 1),
+             Math.min(deviceWidth, Math.ceil((right + 1) * deviceWidth / width) + 1),
+             Math.min(deviceHeight, Math.ceil((bottom + 1) * deviceHeight / height) + 1));
+  }
+
   // The picture's size in device pixels, by the window's rule (host/web/page_layout.hpp): whole
-  // multiples of 640 x 480 where one of 2 or more fits, else the largest sharp 4:3 frame.
-  function layout() {
+  // multiples of 640 x 480 where one of 2 or more fits, else the largest sharp 4:3 frame. The
+  // shown canvas's backing store is that size, its CSS size the same in CSS pixels, so the
+  // browser shows it one to one, centred in the area on whole device pixels (where it would fall
+  // between them, the browser would resample it). `andDraw`: redraw the picture at a new size (a
+  // resize; a new picture is painted whole next).
+  function layout(andDraw) {
     if (width === 0 || height === 0 || !Module._halvo_picture_size) return;
     var ratio = window.devicePixelRatio || 1;
     var size = Module._halvo_picture_size(Math.floor(area.clientWidth * ratio),
                                           Math.floor(area.clientHeight * ratio));
-    canvas.style.width = Math.max(1, Math.floor(size / 65536)) / ratio + 'px';
-    canvas.style.height = Math.max(1, size % 65536) / ratio + 'px';
+    var shownWidth = Math.max(1, Math.floor(size / 65536)), shownHeight = Math.max(1, size % 65536);
+    var box = area.getBoundingClientRect();
+    var left = Math.round(box.left * ratio + (area.clientWidth * ratio - shownWidth) / 2);
+    var top = Math.round(box.top * ratio + (area.clientHeight * ratio - shownHeight) / 2);
+    canvas.style.left = (left / ratio - box.left) + 'px';
+    canvas.style.top = (top / ratio - box.top) + 'px';
+    canvas.style.width = shownWidth / ratio + 'px';
+    canvas.style.height = shownHeight / ratio + 'px';
+    if (shownWidth === deviceWidth && shownHeight === deviceHeight) return;
+    deviceWidth = canvas.width = shownWidth;
+    deviceHeight = canvas.height = shownHeight;
+    multipleX = Math.max(1, Math.ceil(deviceWidth / width));
+    multipleY = Math.max(1, Math.ceil(deviceHeight / height));
+    var whole = width * multipleX === deviceWidth && height * multipleY === deviceHeight;
+    // A whole multiple draws straight from source: blocks is not needed then.
+    blocks.width = whole ? 1 : width * multipleX;
+    blocks.height = whole ? 1 : height * multipleY;
+    // Setting a canvas's size resets its drawing state.
+    context.imageSmoothingEnabled = !whole;
+    context.imageSmoothingQuality = 'low';  // bilinear: the blend of two neighbours, no wider
+    blocksContext.imageSmoothingEnabled = false;
+    if (andDraw) redraw(0, 0, width - 1, height - 1);
   }
 
   function queue(event) {
@@ -110,7 +180,11 @@ var HalvoPage = (function () {
     if (running && button(event) >= 0) queue([3, button(event), 0]);
   });
   canvas.addEventListener('contextmenu', function (event) { event.preventDefault(); });
-  window.addEventListener('resize', layout);
+  // The area changes size with the window and with the heading (its lines wrap).
+  if (typeof ResizeObserver === 'function')
+    new ResizeObserver(function () { layout(true); }).observe(area);
+  else
+    window.addEventListener('resize', function () { layout(true); });
 
   // The next address: the settings the page knows, each once, without the one refused, and the
   // adapter chosen.
@@ -173,12 +247,12 @@ var HalvoPage = (function () {
       if (pictureWidth !== width || pictureHeight !== height) {
         width = pictureWidth;
         height = pictureHeight;
-        canvas.width = width;
-        canvas.height = height;
-        image = context.createImageData(width, height);
+        source.width = width;
+        source.height = height;
+        image = sourceContext.createImageData(width, height);
         imageWords = new Uint32Array(image.data.buffer);
         indices = new Uint8Array(width * height);
-        layout();
+        deviceWidth = deviceHeight = 0;  // the next paint lays the canvases out
       }
       indices.set(HEAPU8.subarray(pointer, pointer + width * height));
       findBoxes();
@@ -192,6 +266,7 @@ var HalvoPage = (function () {
     // indices, else only the box round the pixels whose colour moved (a palette step).
     paint: function () {
       if (!image) return;
+      if (deviceWidth === 0) layout(false);
       var left = 0, top = 0, right = width - 1, bottom = height - 1;
       if (!wholePicture) {
         left = width; top = height; right = -1; bottom = -1;
@@ -206,7 +281,8 @@ var HalvoPage = (function () {
       }
       for (var y = top; y <= bottom; ++y)
         for (var i = y * width + left, end = y * width + right; i <= end; ++i) imageWords[i] = lookup[indices[i]];
-      context.putImageData(image, 0, 0, left, top, right - left + 1, bottom - top + 1);
+      sourceContext.putImageData(image, 0, 0, left, top, right - left + 1, bottom - top + 1);
+      redraw(left, top, right, bottom);
       painted.set(lookup);
       wholePicture = false;
       ++draws;
