@@ -374,8 +374,8 @@ function edgePositions(shot, sourceWidth, sourceHeight, indices, vertical) {
 // Every source row and column covers the same number of device pixels: measured on the picture as
 // the browser shows it (a screenshot at the device's pixels), where the displayed size is not a
 // whole multiple of the stored one, in both directions. The edges between source rows must lie
-// where even rows put them, to within a spread of 0.6 pixel: uneven rows (some one pixel high,
-// others two) spread them over a whole pixel.
+// where even rows put them, to within a spread of 0.35 pixel: uneven rows (some one pixel high,
+// others two, as the browser's own nearest-pixel scaling makes them) spread them over a whole pixel.
 for (const [what, deviceScaleFactor] of [['1 device pixel', 1], ['1.5 device pixels', 1.5]]) {
   test(`the ega picture at 1024 x 768 CSS pixels of ${what} each has even rows and columns`, async () => {
     const page = await open('?adapter=ega', { viewport: { width: 1024, height: 768 }, deviceScaleFactor });
@@ -405,7 +405,7 @@ for (const [what, deviceScaleFactor] of [['1 device pixel', 1], ['1.5 device pix
       const sizes = [];
       for (let k = 1; k < edges.length; ++k)
         if (edges[k][0] === edges[k - 1][0] + 1) sizes.push(edges[k][1] - edges[k - 1][1]);
-      assert.ok(spread <= 0.6,
+      assert.ok(spread <= 0.35,
                 `the edges between source ${direction} stray ${spread.toFixed(2)} device pixels from even ` +
                 `${scale.toFixed(3)}-pixel ${direction} (${direction} measured from ` +
                 `${Math.min(...sizes).toFixed(2)} to ${Math.max(...sizes).toFixed(2)} pixels)`);
