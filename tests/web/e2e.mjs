@@ -420,6 +420,12 @@ for (const [what, deviceScaleFactor] of [['1 device pixel', 1], ['1.5 device pix
     const { checked, wrong } = await page.evaluate(purePixels);
     assert.ok(checked >= shown.width * shown.height / 10, `only ${checked} pure pixels`);
     assert.equal(wrong, 0, `${wrong} of ${checked} pure pixels are not their attribute's colour`);
+    // A smaller window lays the picture out again at its new size, drawn whole.
+    await page.setViewportSize({ width: 900, height: 700 });
+    await page.waitForFunction((before) => document.getElementById('display').width !== before, shown.width);
+    const resized = await page.evaluate(purePixels);
+    assert.ok(resized.checked >= 10000, `only ${resized.checked} pure pixels after the resize`);
+    assert.equal(resized.wrong, 0, `${resized.wrong} pure pixels are not their attribute's colour after the resize`);
     await close(page);
   });
 }
