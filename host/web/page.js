@@ -191,9 +191,16 @@ var HalvoPage = (function () {
     var across = reading(columns, left, right), down = reading(rows, top, bottom);
     var x0 = across[0], x1 = across[1], y0 = down[0], y1 = down[1];
     if (x1 < x0 || y1 < y0) return;
-    for (var y = y0; y <= y1; ++y)
-      for (var i = y * deviceWidth + x0, end = y * deviceWidth + x1; i <= end; ++i)
-        imageWords[i] = keyColours[keys[i]];
+    for (var y = y0; y <= y1; ++y) {
+      var at = y * deviceWidth;
+      // A row showing the same source row alone as the one above is a copy of it (most rows, at
+      // a large multiple).
+      if (y > y0 && rows.next[y] === 0 && rows.next[y - 1] === 0 && rows.from[y] === rows.from[y - 1]) {
+        imageWords.copyWithin(at + x0, at - deviceWidth + x0, at - deviceWidth + x1 + 1);
+        continue;
+      }
+      for (var i = at + x0, end = at + x1; i <= end; ++i) imageWords[i] = keyColours[keys[i]];
+    }
     context.putImageData(image, 0, 0, x0, y0, x1 - x0 + 1, y1 - y0 + 1);
   }
 
