@@ -27,9 +27,10 @@ after(async () => {
   served?.server.close();
 });
 
-// A fresh page at `query`, its errors collected (a page error fails the test that opened it).
-async function open(query = '') {
-  const page = await browser.newPage({ viewport: { width: 1280, height: 960 } });
+// A fresh page at `query` (in a viewport of CSS pixels, each deviceScaleFactor device pixels), its
+// errors collected (a page error fails the test that opened it).
+async function open(query = '', { viewport = { width: 1280, height: 960 }, deviceScaleFactor = 1 } = {}) {
+  const page = await browser.newPage({ viewport, deviceScaleFactor });
   page.errors = [];
   page.on('pageerror', (error) => page.errors.push(error.message));
   await page.goto(`${served.origin}/${query}`);
@@ -46,16 +47,8 @@ const animating = (mode) => (state) =>
   state.state === 'running' && state.mode === String(mode) && state.pictureMode === String(mode) &&
   Number(state.draws) >= 4;
 
-// The distinct colours of the canvas's backing store (0xBBGGRR).
-async function canvasColours(page) {
-  return page.evaluate(() => {
-    const canvas = document.getElementById('display');
-    const data = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
-    const seen = new Set();
-    for (let i = 0; i < data.length; i += 4) seen.add(data[i] | data[i + 1] << 8 | data[i + 2] << 16);
-    return Array.from(seen);
-  });
-}
+// The distinct colours of the canvas's pure pixels (0xBBGGRR).
+const canvasColours = async (page) => (await page.evaluate(purePixels)).colours;
 
 async function status(page) {
   return page.evaluate(() => document.getElementById('status').textContent);
@@ -225,34 +218,36 @@ test('an unguarded failure is reported on the screen and the page, and ends with
   await close(page);
 });
 
-// The palette indices of an indexed PNG, row by row.
-function pngIndices(file) {
-  const bytes = fs.readFileSync(file);
-  let at = 8, width = 0, height = 0, depth = 0;
+// The pixels of an 8-bit RGB or RGBA PNG (a screenshot), or the palette indices of an indexed one
+// (halvo-capture's): { width, height, channels, samples } with `channels` samples a pixel.
+function pngPixels(bytes) {
+  let at = 8, width = 0, height = 0, depth = 0, type = 0;
   const data = [];
   while (at < bytes.length) {
     const length = bytes.readUInt32BE(at);
-    const type = bytes.toString('latin1', at + 4, at + 8);
+    const chunk = bytes.toString('latin1', at + 4, at + 8);
     const body = bytes.subarray(at + 8, at + 8 + length);
-    if (type === 'IHDR') {
+    if (chunk === 'IHDR') {
       width = body.readUInt32BE(0);
       height = body.readUInt32BE(4);
       depth = body[8];
-      assert.equal(body[9], 3, 'the capture is not an indexed PNG');
-      assert.equal(body[12], 0, 'the capture is interlaced');
-    } else if (type === 'IDAT') {
+      type = body[9];
+      assert.ok(type === 3 || (depth === 8 && (type === 2 || type === 6)), `PNG colour type ${type} at ${depth} bits`);
+      assert.equal(body[12], 0, 'the PNG is interlaced');
+    } else if (chunk === 'IDAT') {
       data.push(body);
     }
     at += 12 + length;
   }
+  const channels = type === 3 ? 1 : type === 2 ? 3 : 4;
   const raw = zlib.inflateSync(Buffer.concat(data));
-  const stride = Math.ceil(width * depth / 8);
+  const stride = Math.ceil(width * depth * channels / 8);
+  const bpp = Math.max(1, depth * channels / 8);
   const rows = [];
   let previous = Buffer.alloc(stride);
   for (let y = 0; y < height; ++y) {
     const filter = raw[y * (stride + 1)];
     const row = Buffer.from(raw.subarray(y * (stride + 1) + 1, (y + 1) * (stride + 1)));
-    const bpp = Math.max(1, depth / 8);
     for (let i = 0; i < stride; ++i) {
       const left = i >= bpp ? row[i - bpp] : 0, up = previous[i], corner = i >= bpp ? previous[i - bpp] : 0;
       const paeth = () => {
@@ -265,13 +260,174 @@ function pngIndices(file) {
     rows.push(row);
     previous = row;
   }
-  const indices = new Array(width * height);
-  for (let y = 0; y < height; ++y)
+  const samples = new Uint8Array(width * height * channels);
+  for (let y = 0; y < height; ++y) {
+    if (type !== 3) {
+      samples.set(rows[y], y * width * channels);
+      continue;
+    }
     for (let x = 0; x < width; ++x) {
       const bit = x * depth;
-      indices[y * width + x] = (rows[y][bit >> 3] >> (8 - depth - (bit & 7))) & ((1 << depth) - 1);
+      samples[y * width + x] = (rows[y][bit >> 3] >> (8 - depth - (bit & 7))) & ((1 << depth) - 1);
     }
-  return { width, height, indices };
+  }
+  return { width, height, channels, samples };
+}
+
+// The palette indices of halvo-capture's indexed PNG, row by row.
+function pngIndices(file) {
+  const { width, height, channels, samples } = pngPixels(fs.readFileSync(file));
+  assert.equal(channels, 1, 'the capture is not an indexed PNG');
+  return { width, height, indices: Array.from(samples) };
+}
+
+// In the page: of the canvas's device pixels that lie wholly inside one source pixel (in both
+// directions), how many there are (checked), how many do not show that pixel's attribute's colour
+// (wrong) and their distinct colours (0xBBGGRR); the colours and the canvas read at one moment, so
+// that a palette step cannot come between. (The others blend two neighbours where an edge falls.)
+function purePixels() {
+  const { width, height, indices, colours } = HalvoPage.shown();
+  const canvas = document.getElementById('display');
+  const data = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
+  // Along an axis of `size` device pixels showing `source` pixels: the source pixel wholly under
+  // each device pixel, -1 where an edge between two falls inside it.
+  const under = (size, source) => Array.from({ length: size }, (_, d) => {
+    const first = Math.floor(d * source / size), last = Math.ceil((d + 1) * source / size) - 1;
+    return first === last ? first : -1;
+  });
+  const columns = under(canvas.width, width), rows = under(canvas.height, height);
+  let checked = 0, wrong = 0;
+  const seen = new Set();
+  for (let y = 0; y < canvas.height; ++y) {
+    if (rows[y] < 0) continue;
+    for (let x = 0; x < canvas.width; ++x) {
+      if (columns[x] < 0) continue;
+      const colour = colours[indices[rows[y] * width + columns[x]]], at = 4 * (y * canvas.width + x);
+      ++checked;
+      seen.add(data[at] | data[at + 1] << 8 | data[at + 2] << 16);
+      if (data[at] !== colour[0] || data[at + 1] !== colour[1] || data[at + 2] !== colour[2]) ++wrong;
+    }
+  }
+  return { checked, wrong, colours: Array.from(seen) };
+}
+
+// The `width` x `height` pixels of a decoded PNG from (left, top).
+function cropped(image, left, top, width, height) {
+  const samples = new Uint8Array(width * height * image.channels);
+  for (let y = 0; y < height; ++y) {
+    const from = ((top + y) * image.width + left) * image.channels;
+    samples.set(image.samples.subarray(from, from + width * image.channels), y * width * image.channels);
+  }
+  return { width, height, channels: image.channels, samples };
+}
+
+// Where the edges between source rows (`vertical`) or columns fall in a screenshot of the picture,
+// in device pixels from its top or left: the picture is `sourceWidth` x `sourceHeight` pixels of
+// `indices`. An edge is measured where two squares of 2 x 2 source pixels, each of one attribute,
+// meet and show clearly distinct colours: from the device pixel under the middle of one square to
+// that under the middle of the other,
+// the pixels must be the one's colour, at most one pixel blending the two, then the other's; the
+// blend's share of each says where in that pixel the edge lies. Returns { edges: [[boundary,
+// position]], overBlended: boundaries with more than one pixel between the pure ones }.
+function edgePositions(shot, sourceWidth, sourceHeight, indices, vertical) {
+  const along = vertical ? sourceHeight : sourceWidth, across = vertical ? sourceWidth : sourceHeight;
+  const size = vertical ? shot.height : shot.width, acrossSize = vertical ? shot.width : shot.height;
+  const colour = (a, b) => {  // device pixel a along the axis, b across it
+    const at = shot.channels * (vertical ? a * shot.width + b : b * shot.width + a);
+    return [shot.samples[at], shot.samples[at + 1], shot.samples[at + 2]];
+  };
+  const same = (p, q) => p[0] === q[0] && p[1] === q[1] && p[2] === q[2];
+  const index = (a, b) => indices[vertical ? a * sourceWidth + b : b * sourceWidth + a];
+  const edges = [], overBlended = [];
+  for (let i = 1; i + 2 < along; ++i) {
+    // Each side a square of two by two source pixels of one attribute, so that the device pixel
+    // under the middle of each is pure however small the scale.
+    const first = Math.floor(i * size / along), second = Math.floor((i + 2) * size / along);
+    const square = (a, j) => [a, a + 1].every((k) => index(k, j) === index(a, j) && index(k, j + 1) === index(a, j));
+    for (let j = 0; j + 1 < across; ++j) {
+      if (index(i, j) === index(i + 1, j) || !square(i - 1, j) || !square(i + 1, j)) continue;
+      const b = Math.floor((j + 1) * acrossSize / across), one = colour(first, b), other = colour(second, b);
+      const contrast = [0, 1, 2].reduce((sum, c) => sum + Math.abs(one[c] - other[c]), 0);
+      if (contrast < 48) continue;
+      let end = first + 1, start = second - 1;  // the first pixel not the one's, the last not the other's
+      while (end < second && same(colour(end, b), one)) ++end;
+      while (start > first && same(colour(start, b), other)) --start;
+      if (start > end) {
+        overBlended.push(i);
+      } else if (start === end) {
+        const mixed = colour(end, b);
+        let dot = 0, norm = 0;
+        for (let c = 0; c < 3; ++c) {
+          dot += (mixed[c] - one[c]) * (other[c] - one[c]);
+          norm += (other[c] - one[c]) ** 2;
+        }
+        edges.push([i, end + 1 - dot / norm]);
+      } else {
+        edges.push([i, end]);
+      }
+      break;
+    }
+  }
+  return { edges, overBlended };
+}
+
+// Every source row and column covers the same number of device pixels: measured on the picture as
+// the browser shows it (a screenshot at the device's pixels), where the displayed size is not a
+// whole multiple of the stored one, in both directions. The edges between source rows must lie
+// where even rows put them, to within a spread of 0.35 pixel: uneven rows (some one pixel high,
+// others two, as the browser's own nearest-pixel scaling makes them) spread them over a whole pixel.
+for (const [what, deviceScaleFactor] of [['1 device pixel', 1], ['1.5 device pixels', 1.5]]) {
+  test(`the ega picture at 1024 x 768 CSS pixels of ${what} each has even rows and columns`, async () => {
+    const page = await open('?adapter=ega', { viewport: { width: 1024, height: 768 }, deviceScaleFactor });
+    await waitForState(page, animating(9), 'the mode 9 picture');
+    const { width, height, indices } = await page.evaluate(() => HalvoPage.shown());
+    assert.deepEqual([width, height], [640, 350]);
+    const shown = await page.evaluate(() => {
+      const canvas = document.getElementById('display'), ratio = window.devicePixelRatio;
+      const box = canvas.getBoundingClientRect();
+      return { width: canvas.width, height: canvas.height, ratio, left: box.left * ratio,
+               top: box.top * ratio, shownWidth: box.width * ratio, shownHeight: box.height * ratio };
+    });
+    // The picture as the browser shows it, in the device pixels the canvas covers.
+    const shot = cropped(pngPixels(await page.screenshot()), Math.round(shown.left), Math.round(shown.top),
+                         Math.round(shown.shownWidth), Math.round(shown.shownHeight));
+    assert.equal(shown.ratio, deviceScaleFactor);
+    assert.notEqual(shot.height % height, 0, `${shot.height} device rows are a whole multiple of ${height}`);
+    for (const vertical of [true, false]) {
+      const direction = vertical ? 'rows' : 'columns';
+      const { edges, overBlended } = edgePositions(shot, width, height, indices, vertical);
+      assert.deepEqual(overBlended, [], `source ${direction} with more than one blended pixel between them`);
+      assert.ok(edges.length >= 10, `only ${edges.length} edges between source ${direction} measured`);
+      const scale = (vertical ? shot.height / height : shot.width / width);
+      const off = edges.map(([i, position]) => position - (i + 1) * scale);
+      const spread = Math.max(...off) - Math.min(...off);
+      // The heights of neighbouring source rows whose edges were both measured, for the message.
+      const sizes = [];
+      for (let k = 1; k < edges.length; ++k)
+        if (edges[k][0] === edges[k - 1][0] + 1) sizes.push(edges[k][1] - edges[k - 1][1]);
+      assert.ok(spread <= 0.35,
+                `the edges between source ${direction} stray ${spread.toFixed(2)} device pixels from even ` +
+                `${scale.toFixed(3)}-pixel ${direction} (${direction} measured from ` +
+                `${Math.min(...sizes).toFixed(2)} to ${Math.max(...sizes).toFixed(2)} pixels)`);
+    }
+    // The canvas holds the picture at the size shown, on whole device pixels, so the browser does
+    // not scale it again; its pure pixels carry their attributes' colours.
+    for (const name of ['left', 'top', 'shownWidth', 'shownHeight']) {
+      const value = shown[name];
+      assert.ok(Math.abs(value - Math.round(value)) < 0.02, `the canvas's ${name} is ${value} device pixels`);
+    }
+    assert.deepEqual([shown.width, shown.height], [shot.width, shot.height], 'the canvas is not its displayed size');
+    const { checked, wrong } = await page.evaluate(purePixels);
+    assert.ok(checked >= shown.width * shown.height / 10, `only ${checked} pure pixels`);
+    assert.equal(wrong, 0, `${wrong} of ${checked} pure pixels are not their attribute's colour`);
+    // A smaller window lays the picture out again at its new size, drawn whole.
+    await page.setViewportSize({ width: 900, height: 700 });
+    await page.waitForFunction((before) => document.getElementById('display').width !== before, shown.width);
+    const resized = await page.evaluate(purePixels);
+    assert.ok(resized.checked >= 10000, `only ${resized.checked} pure pixels after the resize`);
+    assert.equal(resized.wrong, 0, `${resized.wrong} pure pixels are not their attribute's colour after the resize`);
+    await close(page);
+  });
 }
 
 for (const [adapter, mode] of [['vga', 12], ['cga', 1]]) {
@@ -288,18 +444,10 @@ for (const [adapter, mode] of [['vga', 12], ['cga', 1]]) {
       let differing = 0;
       for (let i = 0; i < expected.indices.length; ++i) if (shown.indices[i] !== expected.indices[i]) ++differing;
       assert.equal(differing, 0, `${differing} pixels differ from the capture`);
-      // The canvas's backing store holds exactly those attributes through the page's colours.
-      const mismatched = await page.evaluate(() => {
-        const { width, height, indices, colours } = HalvoPage.shown();
-        const canvas = document.getElementById('display');
-        const data = canvas.getContext('2d').getImageData(0, 0, width, height).data;
-        let wrong = 0;
-        for (let i = 0; i < indices.length; ++i) {
-          const colour = colours[indices[i]];
-          if (data[4 * i] !== colour[0] || data[4 * i + 1] !== colour[1] || data[4 * i + 2] !== colour[2]) ++wrong;
-        }
-        return wrong;
-      });
+      // Each device pixel of the canvas wholly inside one source pixel shows its attribute's colour.
+      const { checked, wrong } = await page.evaluate(purePixels);
+      assert.ok(checked >= expected.indices.length / 10, `only ${checked} pure pixels`);
+      const mismatched = wrong;
       assert.equal(mismatched, 0, `${mismatched} canvas pixels are not their attribute's colour`);
       await close(page);
     } finally {
