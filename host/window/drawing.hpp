@@ -80,7 +80,7 @@ class Drawing {
   ColourKeys keys_;
   uint64_t keysVersion_ = ~uint64_t{0};  // the indices the keys describe
   Rect keysPlace_;                       // and where they were shown
-  std::vector<uint8_t> drawn_;           // the indices shown
+  Redraws redraws_;                      // the indices shown; converts or copies new ones
   std::vector<Rect> areas_;              // written by the last draw
   std::vector<Rect> changedAreas_;       // written for changed pixels
   std::vector<SDL_Rect> rects_;          // the same, for SDL
