@@ -434,15 +434,22 @@ void Redraws::Draw(std::span<const uint8_t> indices, const std::array<uint32_t, 
   // The picture shown, which the next draw may return to.
   if (showing_ == Shows::Other) was_.swap(shown_);
   else was_.assign(shown().begin(), shown().end());
-  if (!earlier_.empty() && SameIndices(indices, earlier_) && !SameIndices(was_, earlier_)) {
+  // Back on one of the pair from another picture: converted, and the pair serves again. Back on
+  // the picture before the last: the two become the pair.
+  const Shows pairs = !havePair_                      ? Shows::Other
+                      : SameIndices(indices, first_)  ? Shows::First
+                      : SameIndices(indices, second_) ? Shows::Second
+                                                      : Shows::Other;
+  if (pairs == Shows::Other && !earlier_.empty() && SameIndices(indices, earlier_) &&
+      !SameIndices(was_, earlier_)) {
     Keep(was_, indices, lookup, map, target);
     areas.assign(keptAreas_.begin(), keptAreas_.end());
     showing_ = Shows::Second;
   } else {
     outputs_.Find(was_, indices, map);
     outputs_.Write(indices, lookup, map, target, areas);
-    shown_.assign(indices.begin(), indices.end());
-    showing_ = Shows::Other;
+    if (pairs == Shows::Other) shown_.assign(indices.begin(), indices.end());
+    showing_ = pairs;
   }
   earlier_.swap(was_);
 }
