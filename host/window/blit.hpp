@@ -4,7 +4,8 @@
 // picture is a whole-number nearest-neighbour enlargement with the small remainder resampled
 // smoothly, and no source row or column is dropped or shown twice as often as its neighbours.
 // A palette step recolours only the blocks of the attributes whose colour changed, and a redraw
-// converts only the blocks of the source pixels that changed.
+// converts only the blocks of the source pixels that changed, or, going back and forth between
+// two pictures, copies the pixels in which they differ from what is kept of both.
 #pragma once
 
 #include <array>
