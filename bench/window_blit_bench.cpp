@@ -3,7 +3,8 @@
 // 1920 x 1080 window), with the caches warm and cold, against converting the whole frame;
 // describing the picture by its colour keys, which happens once per picture; and one redraw step
 // of the two-colour modes (hercules, egamono: the outlines drawn again in the other colour),
-// converting only what the changed pixels show against converting the whole frame.
+// converting only what the changed pixels show, or copying what is kept of the two frames,
+// against converting the whole frame.
 #include <benchmark/benchmark.h>
 
 #include <array>
@@ -98,8 +99,16 @@ void PaletteSteps(benchmark::State& state, bool cold) {
     keys.Recolour(lookup, changed, window.target, areas);
     benchmark::DoNotOptimize(window.pixels.data());
   }
-  long pushed = 0;
-  for (const host::Rect& area : areas) pushed += static_cast<long>(area.width) * area.height;
+  long pushed = 0, rows = 0;
+  for (const host::Rect& area : areas) {
+    pushed += static_cast<long>(area.width) * area.height;
+    rows += area.height;
+  }
+  // What the X server spends copying them, as measured under Xvfb (1 us a request, 0.25 us a
+  // row, 0.75 ns a pixel).
+  state.counters["xcopy_us"] = static_cast<double>(areas.size()) +
+                               0.25 * static_cast<double>(rows) +
+                               0.00075 * static_cast<double>(pushed);
   state.counters["mixes"] = static_cast<double>(keys.mixes());
   state.counters["writes"] = static_cast<double>(keys.plannedWrites());
   state.counters["areas"] = static_cast<double>(areas.size());
@@ -205,8 +214,16 @@ void BM_RedrawStepChanged(benchmark::State& state) {
     forth = !forth;
     benchmark::DoNotOptimize(pixels.data());
   }
-  long pushed = 0;
-  for (const host::Rect& area : areas) pushed += static_cast<long>(area.width) * area.height;
+  long pushed = 0, rows = 0;
+  for (const host::Rect& area : areas) {
+    pushed += static_cast<long>(area.width) * area.height;
+    rows += area.height;
+  }
+  // What the X server spends copying them, as measured under Xvfb (1 us a request, 0.25 us a
+  // row, 0.75 ns a pixel).
+  state.counters["xcopy_us"] = static_cast<double>(areas.size()) +
+                               0.25 * static_cast<double>(rows) +
+                               0.00075 * static_cast<double>(pushed);
   state.counters["areas"] = static_cast<double>(areas.size());
   state.counters["pushed%"] =
       100.0 * static_cast<double>(pushed) / static_cast<double>(pixels.size());
@@ -214,6 +231,57 @@ void BM_RedrawStepChanged(benchmark::State& state) {
 BENCHMARK(BM_RedrawStepChanged)
     ->Args({0, 1280, 960})
     ->Args({1, 1280, 960})
+    ->Unit(benchmark::kMicrosecond);
+
+// The same steps through Redraws, which keeps the pixels in which the two frames differ once the
+// window has shown both, and from then on copies them. Args: adapter, window width, height, and
+// 1 to start each step with cold caches, as a real step does.
+void BM_RedrawStepKept(benchmark::State& state) {
+  const Redraw& redraw = RedrawOf(state.range(0));
+  const auto width = static_cast<int>(state.range(1)), height = static_cast<int>(state.range(2));
+  const host::window::ScaleMap map =
+      host::window::MakeScaleMap(redraw.width, redraw.height, {0, 0, width, height});
+  std::vector<uint32_t> pixels(static_cast<std::size_t>(width) * height);
+  const host::window::Target target{reinterpret_cast<uint8_t*>(pixels.data()), width * 4};
+  host::window::ScaleIndexed(redraw.before, redraw.lookup, map, target);
+  host::window::Redraws redraws;
+  redraws.Showing(redraw.before);
+  std::vector<host::Rect> areas;
+  bool forth = true;
+  const bool cold = state.range(3) != 0;
+  for (auto _ : state) {
+    if (cold) {
+      state.PauseTiming();
+      EvictCaches();
+      state.ResumeTiming();
+    }
+    redraws.Draw(forth ? redraw.after : redraw.before, redraw.lookup, map, target, areas);
+    forth = !forth;
+    benchmark::DoNotOptimize(pixels.data());
+  }
+  long pushed = 0, rows = 0;
+  for (const host::Rect& area : areas) {
+    pushed += static_cast<long>(area.width) * area.height;
+    rows += area.height;
+  }
+  // What the X server spends copying them, as measured under Xvfb (1 us a request, 0.25 us a
+  // row, 0.75 ns a pixel).
+  state.counters["xcopy_us"] = static_cast<double>(areas.size()) +
+                               0.25 * static_cast<double>(rows) +
+                               0.00075 * static_cast<double>(pushed);
+  state.counters["areas"] = static_cast<double>(areas.size());
+  state.counters["pushed%"] =
+      100.0 * static_cast<double>(pushed) / static_cast<double>(pixels.size());
+  state.counters["spans"] = static_cast<double>(redraws.keptSpans());
+  state.counters["kept%"] =
+      100.0 * static_cast<double>(redraws.keptPixels()) / static_cast<double>(pixels.size());
+}
+BENCHMARK(BM_RedrawStepKept)
+    ->Args({0, 1280, 960, 0})
+    ->Args({1, 1280, 960, 0})
+    ->Args({0, 1920, 1080, 0})
+    ->Args({0, 1280, 960, 1})
+    ->Args({1, 1280, 960, 1})
     ->Unit(benchmark::kMicrosecond);
 
 void BM_RedrawStepWholeFrame(benchmark::State& state) {

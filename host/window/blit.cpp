@@ -224,19 +224,26 @@ void ScaleIndexed(std::span<const uint8_t> indices, const std::array<uint32_t, 2
 void ScaleChanged(std::span<const uint8_t> before, std::span<const uint8_t> indices,
                   const std::array<uint32_t, 256>& lookup, const ScaleMap& map,
                   const Target& target, std::vector<Rect>& areas) {
-  areas.clear();
+  ChangedOutputs outputs;
+  outputs.Find(before, indices, map);
+  outputs.Write(indices, lookup, map, target, areas);
+}
+
+void ChangedOutputs::Find(std::span<const uint8_t> before, std::span<const uint8_t> indices,
+                          const ScaleMap& map) {
+  spans.clear();
   const std::size_t count = static_cast<std::size_t>(map.sourceWidth) * map.sourceHeight;
   if (map.rows.source.empty() || map.columns.source.empty() || indices.size() < count ||
       before.size() < count)
     return;
   const int width = map.sourceWidth, height = map.sourceHeight;
-  // Per source row, the output columns that read its changed pixels: spans[rowSpans[r] ..
-  // rowSpans[r + 1]).
-  std::vector<std::pair<int, int>> spans;
-  std::vector<std::size_t> rowSpans(static_cast<std::size_t>(height) + 1);
+  // Per source row, the output columns that read its changed pixels: sourceSpans_[rowSpans_[r]
+  // .. rowSpans_[r + 1]).
+  sourceSpans_.clear();
+  rowSpans_.assign(static_cast<std::size_t>(height) + 1, 0);
   for (int r = 0; r < height; ++r) {
-    const std::size_t rowStart = spans.size();
-    rowSpans[static_cast<std::size_t>(r)] = rowStart;
+    const std::size_t rowStart = sourceSpans_.size();
+    rowSpans_[static_cast<std::size_t>(r)] = rowStart;
     const uint8_t* was = before.data() + static_cast<std::size_t>(r) * width;
     const uint8_t* now = indices.data() + static_cast<std::size_t>(r) * width;
     if (std::memcmp(was, now, static_cast<std::size_t>(width)) == 0) continue;
@@ -249,52 +256,275 @@ void ScaleChanged(std::span<const uint8_t> before, std::span<const uint8_t> indi
       while (end + 1 < width && was[end + 1] != now[end + 1]) ++end;
       const int x0 = map.columns.first[static_cast<std::size_t>(c)];
       const int x1 = map.columns.last[static_cast<std::size_t>(end)];
-      if (x0 <= x1) AddSpan(spans, rowStart, x0, x1);
+      if (x0 <= x1) AddSpan(sourceSpans_, rowStart, x0, x1);
       c = end;
     }
   }
-  rowSpans[static_cast<std::size_t>(height)] = spans.size();
+  rowSpans_[static_cast<std::size_t>(height)] = sourceSpans_.size();
 
-  // Per output row, the spans of the one or two source rows it reads, converted; a row that
-  // shows the same source row as the one above copies it.
-  BandAreas bands(map.place, areas);
-  std::vector<std::pair<int, int>> row, both;
-  int pureRow = -1;  // the source row of the last unblended output row converted
-  const uint32_t* pureOut = nullptr;
+  // Per output row, the spans of the one or two source rows it reads; a row that shows the same
+  // source row as the one above copies it.
+  int pureRow = -1, pureY = -1;  // the source row of the last unblended output row, and where
   const auto spansOf = [&](int r) {
-    const std::size_t from = rowSpans[static_cast<std::size_t>(r)];
-    return std::span(spans).subspan(from, rowSpans[static_cast<std::size_t>(r) + 1] - from);
+    const std::size_t from = rowSpans_[static_cast<std::size_t>(r)];
+    return std::span(sourceSpans_).subspan(from, rowSpans_[static_cast<std::size_t>(r) + 1] - from);
   };
   for (int y = 0; y < map.place.height; ++y) {
     const auto j = static_cast<std::size_t>(y);
     const int sourceRow = map.rows.source[j];
     const bool blended = map.rows.next[j] != 0;
-    row.clear();
+    const int from = !blended && sourceRow == pureRow ? pureY : y;
     if (blended) {
       const auto upper = spansOf(sourceRow), lower = spansOf(sourceRow + 1);
-      both.clear();
-      std::merge(upper.begin(), upper.end(), lower.begin(), lower.end(), std::back_inserter(both));
-      for (const auto& [x0, x1] : both) AddSpan(row, 0, x0, x1);
+      both_.clear();
+      std::merge(upper.begin(), upper.end(), lower.begin(), lower.end(), std::back_inserter(both_));
+      row_.clear();
+      for (const auto& [x0, x1] : both_) AddSpan(row_, 0, x0, x1);
+      for (const auto& [x0, x1] : row_) spans.push_back({y, x0, x1, from});
     } else {
-      const auto own = spansOf(sourceRow);
-      row.assign(own.begin(), own.end());
-    }
-    if (row.empty()) continue;
-    const bool bandBegins = bands.Rows(y, y);
-    uint32_t* out = RowOf(target, map.place, y);
-    const bool repeat = !blended && sourceRow == pureRow;
-    for (const auto& [x0, x1] : row) {
-      // A repeated row writes the columns of the one above, marked already in the same band.
-      if (!repeat || bandBegins) bands.Span(x0, x1);
-      if (repeat) std::memcpy(out + x0, pureOut + x0, static_cast<std::size_t>(x1 - x0 + 1) * 4);
-      else ConvertArea(indices, lookup, map, target, x0, x1, y, y);
-    }
-    if (!blended) {
+      for (const auto& [x0, x1] : spansOf(sourceRow)) spans.push_back({y, x0, x1, from});
       pureRow = sourceRow;
-      pureOut = out;
+      pureY = from;
+    }
+  }
+}
+
+void ChangedOutputs::Write(std::span<const uint8_t> indices,
+                           const std::array<uint32_t, 256>& lookup, const ScaleMap& map,
+                           const Target& target, std::vector<Rect>& areas) const {
+  areas.clear();
+  if (spans.empty()) return;
+  BandAreas bands(map.place, areas);
+  int y = -1;
+  bool bandBegins = false;
+  uint32_t* out = nullptr;
+  for (const OutputSpan& span : spans) {
+    if (span.y != y) {
+      y = span.y;
+      bandBegins = bands.Rows(y, y);
+      out = RowOf(target, map.place, y);
+    }
+    const bool repeat = span.from != span.y;
+    // A repeated row writes the columns of the one above, marked already in the same band.
+    if (!repeat || bandBegins) bands.Span(span.x0, span.x1);
+    if (repeat) {
+      std::memcpy(out + span.x0, RowOf(target, map.place, span.from) + span.x0,
+                  static_cast<std::size_t>(span.x1 - span.x0 + 1) * 4);
+    } else {
+      ConvertArea(indices, lookup, map, target, span.x0, span.x1, y, y);
     }
   }
   bands.Close();
+}
+
+namespace {
+
+// What the X server spends on pushing an area, in the pixels it copies in the same time (measured
+// under Xvfb: about 1 us a request and 0.25 us a row, against 0.75 ns a pixel).
+constexpr int kAreaCostInPixels = 1300;
+constexpr int kRowCostInPixels = 330;
+// Equal pixels at most this many between two kept stretches of a row are kept with them.
+constexpr int kWidestGapInKept = 8;
+
+bool SameIndices(std::span<const uint8_t> a, std::span<const uint8_t> b) {
+  return a.size() == b.size() && std::memcmp(a.data(), b.data(), b.size()) == 0;
+}
+
+// Areas that hold every span of `spans` (by row, then column): per band of rows, the spans
+// merged where the columns between them cost the X server less to copy than another area's rows,
+// each area only as tall as its spans reach. The band's height is the one whose areas cost least.
+struct SpanRect {
+  int y, x0, x1;
+};
+void CoverSpans(const std::vector<SpanRect>& spans, const Rect& place, std::vector<Rect>& areas) {
+  areas.clear();
+  if (spans.empty()) return;
+  std::vector<SpanRect> band;
+  const auto cover = [&](int rows, int gap, std::vector<Rect>* out) {
+    int64_t cost = 0;
+    for (std::size_t s = 0; s < spans.size();) {
+      const int top = spans[s].y - spans[s].y % rows;
+      band.clear();
+      for (; s < spans.size() && spans[s].y < top + rows; ++s) band.push_back(spans[s]);
+      std::sort(band.begin(), band.end(),
+                [](const SpanRect& a, const SpanRect& b) { return a.x0 < b.x0; });
+      SpanRect area = band[0];
+      int bottom = area.y;
+      const auto close = [&] {
+        cost += int64_t{area.x1 - area.x0 + 1 + kRowCostInPixels} * (bottom - area.y + 1) +
+                kAreaCostInPixels;
+        if (out != nullptr)
+          out->push_back(
+              {place.x + area.x0, place.y + area.y, area.x1 - area.x0 + 1, bottom - area.y + 1});
+      };
+      for (std::size_t i = 1; i < band.size(); ++i) {
+        const SpanRect& next = band[i];
+        if (next.x0 <= area.x1 + gap + 1) {
+          area.x1 = std::max(area.x1, next.x1);
+          area.y = std::min(area.y, next.y);
+          bottom = std::max(bottom, next.y);
+          continue;
+        }
+        close();
+        area = next;
+        bottom = next.y;
+      }
+      close();
+    }
+    return cost;
+  };
+  // Merging two areas of a band saves an area and the rows of one; a gap wider than that costs
+  // more to copy than it saves.
+  const auto gapFor = [](int rows) { return kAreaCostInPixels / rows + kRowCostInPixels; };
+  int best = 1;
+  int64_t least = std::numeric_limits<int64_t>::max();
+  for (const int rows : {1, 2, 4, 8, 16, 32, 64}) {
+    const int64_t cost = cover(rows, gapFor(rows), nullptr);
+    if (cost < least) {
+      least = cost;
+      best = rows;
+    }
+  }
+  cover(best, gapFor(best), &areas);
+}
+
+}  // namespace
+
+void Redraws::Showing(std::span<const uint8_t> indices) {
+  earlier_.clear();
+  showing_ = !havePair_                      ? Shows::Other
+             : SameIndices(indices, first_)  ? Shows::First
+             : SameIndices(indices, second_) ? Shows::Second
+                                             : Shows::Other;
+  if (showing_ == Shows::Other) shown_.assign(indices.begin(), indices.end());
+}
+
+std::span<const uint8_t> Redraws::shown() const {
+  return showing_ == Shows::First ? first_ : showing_ == Shows::Second ? second_ : shown_;
+}
+
+void Redraws::Draw(std::span<const uint8_t> indices, const std::array<uint32_t, 256>& lookup,
+                   const ScaleMap& map, const Target& target, std::vector<Rect>& areas) {
+  copied_ = false;
+  areas.clear();
+  const std::size_t count = static_cast<std::size_t>(map.sourceWidth) * map.sourceHeight;
+  if (map.rows.source.empty() || map.columns.source.empty() || indices.size() < count ||
+      shown().size() < count) {
+    Showing(indices);  // nothing shows the picture to change
+    return;
+  }
+  const Conversion conversion{lookup, map.place, map.sourceWidth, map.sourceHeight};
+  if (conversion.lookup != conversion_.lookup || !(conversion.place == conversion_.place) ||
+      conversion.sourceWidth != conversion_.sourceWidth ||
+      conversion.sourceHeight != conversion_.sourceHeight) {
+    havePair_ = havePair_ && PairHolds(conversion);
+    conversion_ = conversion;
+    earlier_.clear();
+  }
+  if (havePair_ && showing_ != Shows::Other) {
+    const bool forth = showing_ == Shows::First;
+    if (SameIndices(indices, forth ? second_ : first_)) {
+      CopyKept(forth ? secondPixels_ : firstPixels_, map, target);
+      areas.assign(keptAreas_.begin(), keptAreas_.end());
+      showing_ = forth ? Shows::Second : Shows::First;
+      copied_ = true;
+      return;
+    }
+  }
+  // The picture shown, which the next draw may return to.
+  if (showing_ == Shows::Other) was_.swap(shown_);
+  else was_.assign(shown().begin(), shown().end());
+  // Back on one of the pair from another picture: converted, and the pair serves again. Back on
+  // the picture before the last: the two become the pair.
+  const Shows pairs = !havePair_                      ? Shows::Other
+                      : SameIndices(indices, first_)  ? Shows::First
+                      : SameIndices(indices, second_) ? Shows::Second
+                                                      : Shows::Other;
+  if (pairs == Shows::Other && !earlier_.empty() && SameIndices(indices, earlier_) &&
+      !SameIndices(was_, earlier_)) {
+    Keep(was_, indices, lookup, map, target);
+    areas.assign(keptAreas_.begin(), keptAreas_.end());
+    showing_ = Shows::Second;
+  } else {
+    outputs_.Find(was_, indices, map);
+    outputs_.Write(indices, lookup, map, target, areas);
+    if (pairs == Shows::Other) shown_.assign(indices.begin(), indices.end());
+    showing_ = pairs;
+  }
+  earlier_.swap(was_);
+}
+
+bool Redraws::PairHolds(const Conversion& conversion) const {
+  if (!(conversion.place == conversion_.place) ||
+      conversion.sourceWidth != conversion_.sourceWidth ||
+      conversion.sourceHeight != conversion_.sourceHeight)
+    return false;
+  for (std::size_t a = 0; a < pairShows_.size(); ++a)
+    if (pairShows_[a] && conversion.lookup[a] != conversion_.lookup[a]) return false;
+  return true;
+}
+
+void Redraws::Keep(std::span<const uint8_t> before, std::span<const uint8_t> indices,
+                   const std::array<uint32_t, 256>& lookup, const ScaleMap& map,
+                   const Target& target) {
+  havePair_ = false;
+  outputs_.Find(before, indices, map);
+  // The spans as the window shows `before`, then converted to show `indices`.
+  before_.clear();
+  for (const auto& span : outputs_.spans) {
+    const uint32_t* row = RowOf(target, map.place, span.y);
+    before_.insert(before_.end(), row + span.x0, row + span.x1 + 1);
+  }
+  outputs_.Write(indices, lookup, map, target, written_);
+  // Kept: only the stretches where the two differ, with the short equal gaps between them.
+  kept_.clear();
+  firstPixels_.clear();
+  secondPixels_.clear();
+  std::vector<SpanRect> rects;
+  std::size_t at = 0;
+  for (const auto& span : outputs_.spans) {
+    const uint32_t* was = before_.data() + at;
+    const uint32_t* now = RowOf(target, map.place, span.y);
+    at += static_cast<std::size_t>(span.x1 - span.x0 + 1);
+    for (int x = span.x0; x <= span.x1; ++x) {
+      if (was[x - span.x0] == now[x]) continue;
+      int end = x;  // the last differing pixel of the stretch
+      for (int next = x + 1; next <= span.x1 && next <= end + kWidestGapInKept + 1; ++next)
+        if (was[next - span.x0] != now[next]) end = next;
+      kept_.push_back({span.y, x, end, firstPixels_.size()});
+      firstPixels_.insert(firstPixels_.end(), was + (x - span.x0), was + (end - span.x0) + 1);
+      secondPixels_.insert(secondPixels_.end(), now + x, now + end + 1);
+      rects.push_back({span.y, x, end});
+      x = end;
+    }
+  }
+  CoverSpans(rects, map.place, keptAreas_);
+  first_.assign(before.begin(), before.end());
+  second_.assign(indices.begin(), indices.end());
+  pairShows_.fill(false);
+  for (const uint8_t index : first_) pairShows_[index] = true;
+  for (const uint8_t index : second_) pairShows_[index] = true;
+  havePair_ = true;
+}
+
+void Redraws::CopyKept(const std::vector<uint32_t>& pixels, const ScaleMap& map,
+                       const Target& target) const {
+  // The spans are short and scattered over a window's worth of memory the caches no longer hold:
+  // the lines of the spans a little ahead are asked for while these are copied, so that their
+  // misses overlap instead of coming one after the other.
+  constexpr std::size_t kAhead = 16;
+  const std::size_t count = kept_.size();
+  for (std::size_t s = 0; s < count; ++s) {
+    if (s + kAhead < count) {
+      const KeptSpan& later = kept_[s + kAhead];
+      const uint32_t* row = RowOf(target, map.place, later.y);
+      __builtin_prefetch(row + later.x0, 1);
+      __builtin_prefetch(row + later.x1, 1);
+    }
+    const KeptSpan& span = kept_[s];
+    std::memcpy(RowOf(target, map.place, span.y) + span.x0, pixels.data() + span.at,
+                static_cast<std::size_t>(span.x1 - span.x0 + 1) * sizeof(uint32_t));
+  }
 }
 
 uint32_t MixColour(const Mix& mix, const std::array<uint32_t, 256>& lookup) {

@@ -79,10 +79,11 @@ std::optional<DrawReport> Drawing::Draw(Composer& picture) {
   // The keys describe the pixels shown: the colours of those that stay can be stepped by them.
   const bool keysShown = keysVersion_ == indicesDrawn_ && keysPlace_ == place;
   const bool anyColourMoved = std::find(changed.begin(), changed.end(), true) != changed.end();
-  if (redrawAll_ ||
-      (pixelsChanged && (drawn_.size() != indices.size() || (anyColourMoved && !keysShown)))) {
+  if (redrawAll_ || (pixelsChanged && (redraws_.shown().size() != indices.size() ||
+                                       (anyColourMoved && !keysShown)))) {
     if (redrawAll_) SDL_FillRect(target, nullptr, SDL_MapRGB(target->format, 0, 0, 0));
     ScaleIndexed(indices, lookup_, map_, pixels);
+    redraws_.Showing(indices);
     areas_.assign(1, place);
   } else if (pixelsChanged) {
     // New pixels over the picture shown: the colours that moved stepped first over the old
@@ -90,7 +91,7 @@ std::optional<DrawReport> Drawing::Draw(Composer& picture) {
     // old pixels; they are built again at the next step of colours alone.
     areas_.clear();
     if (anyColourMoved) keys_.Recolour(lookup_, changed, pixels, areas_);
-    ScaleChanged(drawn_, indices, lookup_, map_, pixels, changedAreas_);
+    redraws_.Draw(indices, lookup_, map_, pixels, changedAreas_);
     areas_.insert(areas_.end(), changedAreas_.begin(), changedAreas_.end());
   } else if (keysVersion_ != picture.indicesVersion() && !AnyShown(indices, changed)) {
     // Only colours changed, of attributes no pixel shows: nothing to write, and the keys that a
@@ -105,7 +106,6 @@ std::optional<DrawReport> Drawing::Draw(Composer& picture) {
     }
     keys_.Recolour(lookup_, changed, pixels, areas_);
   }
-  if (pixelsChanged || redrawAll_) drawn_.assign(indices.begin(), indices.end());
   if (SDL_MUSTLOCK(target)) SDL_UnlockSurface(target);
   const double converted = MicrosecondsSince(began);
   Push(target, surface);

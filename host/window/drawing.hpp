@@ -1,8 +1,8 @@
 // Putting the composer's picture on the window's surface: scaled into 32-bit pixels through a
 // lookup table of the window's own pixel format (on a shadow surface when the window has fewer
 // bits a pixel, which SDL converts), a palette step recoloured only where an attribute whose
-// colour moved shows, a redraw converted only where a changed pixel shows, and only the areas
-// written pushed to the screen.
+// colour moved shows, a redraw converted only where a changed pixel shows (or copied, between two
+// pictures shown in turn), and only the areas written pushed to the screen.
 #pragma once
 
 #include <SDL.h>
@@ -80,7 +80,7 @@ class Drawing {
   ColourKeys keys_;
   uint64_t keysVersion_ = ~uint64_t{0};  // the indices the keys describe
   Rect keysPlace_;                       // and where they were shown
-  std::vector<uint8_t> drawn_;           // the indices shown
+  Redraws redraws_;                      // the indices shown; converts or copies new ones
   std::vector<Rect> areas_;              // written by the last draw
   std::vector<Rect> changedAreas_;       // written for changed pixels
   std::vector<SDL_Rect> rects_;          // the same, for SDL
