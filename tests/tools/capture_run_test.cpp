@@ -498,13 +498,15 @@ TEST(CaptureRun, ARunThatWouldWriteOverAGigabyteSaysSoFirst) {
 // cleared before the run's own messages.
 TEST(CaptureRun, ALongRunShowsItsProgressOnATerminalOnly) {
   const ScratchFolder folder;
-  // Drawing the animation's frames keeps the run at some tens of times real time: 40 emulated
-  // seconds take over a second on any machine.
   const std::vector<std::string> args{"--start-time", "0",     "--seconds",
                                       "40",           "--gif", folder.Path("a.gif")};
   for (const bool terminal : {true, false}) {
+    // A clock on which every reading is half a second after the one before: the run lasts over a
+    // second however fast the machine runs it.
+    std::chrono::steady_clock::time_point now{};
+    const tools::RealClock clock = [&now] { return now += std::chrono::milliseconds(500); };
     std::ostringstream out, err;
-    EXPECT_EQ(tools::RunCapture(args, out, err, terminal), 0);
+    EXPECT_EQ(tools::RunCapture(args, out, err, terminal, clock), 0);
     const std::string said = err.str();
     if (!terminal) {
       EXPECT_EQ(said, "");

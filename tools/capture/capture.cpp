@@ -235,12 +235,12 @@ void AnnounceSize(const CaptureOptions& options, double seconds, std::ostream& e
 // the run has taken a second: emulated time done, how much faster than real time, time left.
 class Progress {
  public:
-  Progress(bool shown, double expectedEnd, std::ostream& err)
-      : shown_(shown), end_(expectedEnd), err_(err), start_(std::chrono::steady_clock::now()) {}
+  Progress(bool shown, double expectedEnd, std::ostream& err, const RealClock& clock)
+      : shown_(shown), end_(expectedEnd), err_(err), clock_(clock), start_(clock()) {}
 
   void At(double emulated) {
     if (!shown_ || ++calls_ % kCallsPerLook != 0) return;
-    const auto now = std::chrono::steady_clock::now();
+    const auto now = clock_();
     const double real = std::chrono::duration<double>(now - start_).count();
     if (real < 1 || now - lastShown_ < std::chrono::milliseconds(500)) return;
     lastShown_ = now;
@@ -267,6 +267,7 @@ class Progress {
   bool shown_;
   double end_;
   std::ostream& err_;
+  const RealClock& clock_;
   std::chrono::steady_clock::time_point start_, lastShown_;
   unsigned calls_ = 0;
   std::size_t width_ = 0;
@@ -279,7 +280,7 @@ int RunCapture(const std::vector<std::string>& args, std::ostream& out, std::ost
 }
 
 int RunCapture(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
-               bool progressOnTerminal) {
+               bool progressOnTerminal, const RealClock& clock) {
   CaptureOptions options;
   if (auto error = ParseCaptureArguments(args, options)) {
     err << kPrefix << *error << "\n";
@@ -347,7 +348,7 @@ int RunCapture(const std::vector<std::string>& args, std::ostream& out, std::ost
     };
   }
   Shown shown;
-  Progress progress(progressOnTerminal, expectedEnd, err);
+  Progress progress(progressOnTerminal, expectedEnd, err, clock);
   machineHost.onPresent = [&](const screen::Display& display, double at) {
     progress.At(at);
     if (!wantPictures) return;
