@@ -73,8 +73,24 @@ std::optional<DrawReport> Drawing::Draw(Composer& picture) {
     BuildLookup(picture.colours(), target->format);
     for (std::size_t i = 0; i < changed.size(); ++i) changed[i] = lookup_[i] != before[i];
   }
+  if (ShownByServer(picture, target, surface)) {
+    indicesDrawn_ = picture.indicesVersion();
+    coloursDrawn_ = picture.coloursVersion();
+    return DrawReport{.began = began,
+                      .place = place,
+                      .written = Bounds(server_.differ()),
+                      .areas = server_.differ().size(),
+                      .convertedMicros = MicrosecondsSince(began),
+                      .mode = picture.mode(),
+                      .sourceWidth = picture.width(),
+                      .sourceHeight = picture.height(),
+                      .coloursVersion = coloursDrawn_,
+                      .indicesVersion = indicesDrawn_};
+  }
   if (SDL_MUSTLOCK(target) && SDL_LockSurface(target) != 0) return std::nullopt;
   const Target pixels{static_cast<uint8_t*>(target->pixels), target->pitch};
+  if (redrawAll_) server_.Drop();
+  else LeaveServer(pixels);
   const std::span<const uint8_t> indices = picture.indices();
   // The keys describe the pixels shown: the colours of those that stay can be stepped by them.
   const bool keysShown = keysVersion_ == indicesDrawn_ && keysPlace_ == place;
@@ -92,6 +108,7 @@ std::optional<DrawReport> Drawing::Draw(Composer& picture) {
     areas_.clear();
     if (anyColourMoved) keys_.Recolour(lookup_, changed, pixels, areas_);
     redraws_.Draw(indices, lookup_, map_, pixels, changedAreas_);
+    if (onX_ && target == surface) server_.Drawn(redraws_.copied(), indices, lookup_, map_);
     areas_.insert(areas_.end(), changedAreas_.begin(), changedAreas_.end());
   } else if (keysVersion_ != picture.indicesVersion() && !AnyShown(indices, changed)) {
     // Only colours changed, of attributes no pixel shows: nothing to write, and the keys that a
@@ -122,6 +139,22 @@ std::optional<DrawReport> Drawing::Draw(Composer& picture) {
                     .sourceHeight = picture.height(),
                     .coloursVersion = coloursDrawn_,
                     .indicesVersion = indicesDrawn_};
+}
+
+// A redraw between the pair kept on the server, shown by it, or a step of colours no pixel of the
+// pair shows: true when done. Should the server fail, the window is drawn whole.
+bool Drawing::ShownByServer(Composer& picture, SDL_Surface* target, SDL_Surface* surface) {
+  if (!server_.active() || redrawAll_ || target != surface) return false;
+  const ServerPair::Shown shown = server_.Show(picture.indices(), lookup_);
+  if (shown == ServerPair::Shown::Failed) redrawAll_ = true;
+  return shown == ServerPair::Shown::Yes;
+}
+
+// Anything drawn on the surface now starts from what the window shows: when the server showed
+// the pair's other picture last, the surface is brought to it (a copy of Redraws' pair).
+void Drawing::LeaveServer(const Target& pixels) {
+  const std::span<const uint8_t> shown = server_.Leave();
+  if (!shown.empty()) redraws_.Draw(shown, server_.lookup(), map_, pixels, changedAreas_);
 }
 
 // The size the window really has: without a window manager, a switch to full screen leaves the

@@ -2,7 +2,8 @@
 // lookup table of the window's own pixel format (on a shadow surface when the window has fewer
 // bits a pixel, which SDL converts), a palette step recoloured only where an attribute whose
 // colour moved shows, a redraw converted only where a changed pixel shows (or copied, between two
-// pictures shown in turn), and only the areas written pushed to the screen.
+// pictures shown in turn), and only the areas written pushed to the screen. On X, redraws between
+// two pictures shown in turn are copied by the server from pixmaps of both (pixmaps.hpp).
 #pragma once
 
 #include <SDL.h>
@@ -18,6 +19,7 @@
 #include "host/kit/layout.hpp"
 #include "host/kit/options.hpp"
 #include "host/window/blit.hpp"
+#include "host/window/pixmaps.hpp"
 
 namespace host::window {
 
@@ -64,6 +66,8 @@ class Drawing {
   SDL_Surface* TargetFor(SDL_Surface* surface);
   void BuildLookup(const std::array<Colour8, 256>& colours, const SDL_PixelFormat* format);
   void Push(SDL_Surface* target, SDL_Surface* surface);
+  bool ShownByServer(Composer& picture, SDL_Surface* target, SDL_Surface* surface);
+  void LeaveServer(const Target& pixels);
 
   SDL_Window* window_;
   bool onX_;
@@ -81,6 +85,7 @@ class Drawing {
   uint64_t keysVersion_ = ~uint64_t{0};  // the indices the keys describe
   Rect keysPlace_;                       // and where they were shown
   Redraws redraws_;                      // the indices shown; converts or copies new ones
+  ServerPair server_;                    // on X: the pair Redraws copies, kept on the server
   std::vector<Rect> areas_;              // written by the last draw
   std::vector<Rect> changedAreas_;       // written for changed pixels
   std::vector<SDL_Rect> rects_;          // the same, for SDL

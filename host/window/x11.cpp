@@ -1,5 +1,6 @@
 // The window's hold on its X connection: error handling, the connection's descriptor, the
-// window's destruction, its title, its unmapping and its size as the X server has it.
+// window's destruction, its title, its unmapping, its size as the X server has it, and the two
+// pictures kept on the server for redraws between them.
 #include "host/window/x11.hpp"
 
 // Ours first: Xlib's headers define macros (None, Bool, Status) that clash with names in them.
@@ -7,6 +8,8 @@
 
 #include <SDL_syswm.h>
 #include <X11/Xlib.h>
+#include <X11/Xproto.h>
+#include <X11/Xutil.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -14,8 +17,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <cstdio>
+#include <vector>
 
 namespace host::window::x11 {
 
@@ -36,6 +41,21 @@ bool connectionBroke = false;  // gone because the X connection broke: the displ
 char goneWhy[96] = "";         // what said it had gone, for the timing lines
 bool leaving = false;          // the window is being taken down on purpose
 
+// The pictures kept on the server, with the serials of the requests that made them: an error
+// from one of those, or from a copy (only they are copied), says they cannot serve.
+struct KeptPictures {
+  Pixmap pictures[2] = {0, 0};
+  GC clip = nullptr;
+  Rect place;
+  unsigned long madeFrom = 0, madeTo = 0;
+  bool failed = false;
+} kept;
+
+bool FromKeptPictures(const XErrorEvent& error) {
+  return (error.serial >= kept.madeFrom && error.serial < kept.madeTo) ||
+         error.request_code == X_CopyArea;
+}
+
 // A request naming a window that no longer exists fails with one of these. They are what a
 // window that vanished under SDL leaves behind, never a fault of ours: ignored.
 bool FromVanishedWindow(const XErrorEvent& error) {
@@ -43,6 +63,10 @@ bool FromVanishedWindow(const XErrorEvent& error) {
 }
 
 int OnError(Display* display, XErrorEvent* error) {
+  if (display == watchedDisplay && FromKeptPictures(*error)) {
+    kept.failed = true;  // drawn through SDL again from the next draw on
+    return 0;
+  }
   if (FromVanishedWindow(*error)) {
     if (watchedWindow != 0 && error->resourceid == watchedWindow && !gone) {
       gone = true;
@@ -253,6 +277,93 @@ bool WindowSize(int& width, int& height) {
 bool EventsQueued() {
   if (watchedDisplay == nullptr || gone) return false;
   return XEventsQueued(watchedDisplay, QueuedAlready) > 0;
+}
+
+}  // namespace host::window::x11
+
+namespace host::window::x11 {
+
+namespace {
+
+// Puts a picture of `place`'s size into a new pixmap; 0 when the image cannot be described.
+Pixmap UploadPicture(const XWindowAttributes& window, const uint8_t* pixels, int pitch,
+                     const Rect& place, GC gc) {
+  XImage* image = XCreateImage(watchedDisplay, window.visual, static_cast<unsigned>(window.depth),
+                               ZPixmap, 0, nullptr, static_cast<unsigned>(place.width),
+                               static_cast<unsigned>(place.height), 32, pitch);
+  if (image == nullptr) return 0;
+  const int native = std::endian::native == std::endian::little ? LSBFirst : MSBFirst;
+  Pixmap pixmap = 0;
+  if (image->bits_per_pixel == 32 && image->byte_order == native) {
+    pixmap =
+        XCreatePixmap(watchedDisplay, watchedWindow, static_cast<unsigned>(place.width),
+                      static_cast<unsigned>(place.height), static_cast<unsigned>(window.depth));
+    image->data = const_cast<char*>(reinterpret_cast<const char*>(pixels));
+    XPutImage(watchedDisplay, pixmap, gc, image, 0, 0, 0, 0, static_cast<unsigned>(place.width),
+              static_cast<unsigned>(place.height));
+  }
+  image->data = nullptr;  // the caller's
+  XDestroyImage(image);
+  return pixmap;
+}
+
+}  // namespace
+
+bool KeepPictures(const uint8_t* first, const uint8_t* second, int pitch, const Rect& place,
+                  std::span<const Rect> differ) {
+  DropKeptPictures();
+  if (watchedDisplay == nullptr || watchedWindow == 0 || gone || place.width <= 0 ||
+      place.height <= 0)
+    return false;
+  XWindowAttributes window{};
+  if (XGetWindowAttributes(watchedDisplay, watchedWindow, &window) == 0 ||
+      (window.depth != 24 && window.depth != 32))
+    return false;
+  kept.madeFrom = NextRequest(watchedDisplay);
+  kept.madeTo = ~0UL;  // until the requests are all answered
+  kept.failed = false;
+  kept.place = place;
+  XGCValues values{};
+  values.graphics_exposures = False;  // no event for each copy
+  kept.clip = XCreateGC(watchedDisplay, watchedWindow, GCGraphicsExposures, &values);
+  kept.pictures[0] = UploadPicture(window, first, pitch, place, kept.clip);
+  kept.pictures[1] = UploadPicture(window, second, pitch, place, kept.clip);
+  std::vector<XRectangle> rectangles;
+  rectangles.reserve(differ.size());
+  for (const Rect& area : differ)
+    rectangles.push_back({static_cast<short>(area.x), static_cast<short>(area.y),
+                          static_cast<unsigned short>(area.width),
+                          static_cast<unsigned short>(area.height)});
+  XSetClipRectangles(watchedDisplay, kept.clip, place.x, place.y, rectangles.data(),
+                     static_cast<int>(rectangles.size()), YXBanded);
+  XSync(watchedDisplay, False);  // any error of these is in
+  kept.madeTo = NextRequest(watchedDisplay);
+  if (kept.failed || kept.pictures[0] == 0 || kept.pictures[1] == 0 || gone) {
+    DropKeptPictures();
+    return false;
+  }
+  return true;
+}
+
+bool ShowKeptPicture(bool second) {
+  if (kept.clip == nullptr || kept.failed || gone) {
+    DropKeptPictures();
+    return false;
+  }
+  XCopyArea(watchedDisplay, kept.pictures[second ? 1 : 0], watchedWindow, kept.clip, 0, 0,
+            static_cast<unsigned>(kept.place.width), static_cast<unsigned>(kept.place.height),
+            kept.place.x, kept.place.y);
+  XFlush(watchedDisplay);
+  return true;
+}
+
+void DropKeptPictures() {
+  if (watchedDisplay != nullptr && !connectionBroke) {
+    for (Pixmap& picture : kept.pictures)
+      if (picture != 0) XFreePixmap(watchedDisplay, picture);
+    if (kept.clip != nullptr) XFreeGC(watchedDisplay, kept.clip);
+  }
+  kept = KeptPictures{};
 }
 
 }  // namespace host::window::x11

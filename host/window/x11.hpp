@@ -3,14 +3,18 @@
 // the run as a close does instead of Xlib ending the process, and the connection's descriptor,
 // so that waits sleep in poll() and no wake-up message is ever sent to the window. Beside them,
 // what SDL does not do well enough on X: the title in UTF-8, unmapping without waiting, the
-// window's real size and whether Xlib holds events already read.
+// window's real size, whether Xlib holds events already read, and two pictures kept on the
+// server, which a redraw between them copies without sending a pixel.
 #pragma once
 
 #include <SDL.h>
 
 #include <chrono>
 #include <cstdint>
+#include <span>
 #include <string>
+
+#include "host/kit/layout.hpp"
 
 namespace host::window::x11 {
 
@@ -74,5 +78,18 @@ bool WindowSize(int& width, int& height);
 // Whether events already read from the watched connection wait in Xlib's queue, where a poll()
 // of the descriptor would not see them.
 bool EventsQueued();
+
+// Keeps two pictures of the watched window on the X server as pixmaps of its depth, with a clip
+// of `differ` (areas in the picture, banded: by rows, then columns), so that showing one over
+// the other copies those areas alone. Each picture is `place`'s size in 32-bit pixels of the
+// window's format, rows of `pitch` bytes. False, and nothing kept, off X, when the window's
+// pixels are not 32 bits in this machine's byte order, or when the server fails a request.
+bool KeepPictures(const uint8_t* first, const uint8_t* second, int pitch, const Rect& place,
+                  std::span<const Rect> differ);
+// Copies the kept `second` picture (else the first) onto the window through the clip, and sends
+// it. False, and nothing kept any more, when none is kept or the server failed a request on them.
+bool ShowKeptPicture(bool second);
+// Frees the kept pictures (nothing when none are kept).
+void DropKeptPictures();
 
 }  // namespace host::window::x11
