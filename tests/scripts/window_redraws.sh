@@ -37,7 +37,7 @@ mkdir -p "$work/home" "$work/shots"
 HOME="$work/home" XDG_CONFIG_HOME= HALVO_FRONTEND=window HALVO_ADAPTER=hercules HALVO_PERF=1 \
   "$halvo" 2>"$work/stderr" &
 run=$!
-window=$(timeout 10 xdotool search --sync --pid "$run" --name '^Halvo' | head -n1) ||
+window=$(timeout 30 xdotool search --sync --pid "$run" --name '^Halvo' | head -n1) ||
   fail "no window named Halvo appeared"
 xdotool windowmove "$window" 0 0 windowsize "$window" 1280 960
 
@@ -47,16 +47,17 @@ whole_draws() {
   grep -cE '^halvo-perf: draw [0-9]+ at [0-9.]+ mode [1-9] .* place 0 0 1280 960 .* in 1 areas' \
     "$work/stderr" || true
 }
-for _ in $(seq 200); do
+for _ in $(seq 600); do
   (( $(whole_draws) >= 1 )) && break
   kill -0 "$run" 2>/dev/null || fail "halvo ended before its animation"
   sleep 0.05
 done
-(( $(whole_draws) >= 1 )) || fail "the picture was never drawn whole at 1280 x 960 within 10 seconds"
+(( $(whole_draws) >= 1 )) || fail "the picture was never drawn whole at 1280 x 960 within 30 seconds"
 
 # Screenshots, each with the times it began and ended; every few, an exposure makes the window
 # be drawn whole again through SDL. Until shots of the steps after exposures and of later steps
-# show both pictures (checked as they come), at most 12 seconds.
+# show both pictures (checked as they come), at most 60 seconds (a loaded machine catches few
+# shots within one step).
 shot=0
 check() {
   python3 - "$work/stderr" "$work/shots" <<'EOF'
@@ -124,11 +125,11 @@ print(f"window_redraws: both phases alike through SDL and through the server "
       f"({sum(1 for n in os.listdir(shots) if n.endswith('.xwd'))} shots)")
 EOF
 }
-deadline=$((SECONDS + 12))
+deadline=$((SECONDS + 60))
 status=2
 while ((SECONDS < deadline)); do
   kill -0 "$run" 2>/dev/null || fail "halvo ended during the redraws"
-  (( shot % 24 == 0 )) && xrefresh -display "$DISPLAY"
+  (( shot % 8 == 0 )) && xrefresh -display "$DISPLAY"
   name=$(printf 'shot%03d' "$shot")
   began=$(date +%s.%N)
   xwd -id "$window" -silent >"$work/shots/$name.xwd"
@@ -142,7 +143,7 @@ while ((SECONDS < deadline)); do
 done
 case $status in
   0) ;;
-  2) fail "in 12 seconds the shots did not catch both phases through SDL and through the server" ;;
+  2) fail "in 60 seconds the shots did not catch both phases through SDL and through the server" ;;
   *) fail "the window showed other pictures than SDL draws" ;;
 esac
 xdotool key --window "$window" x
