@@ -55,7 +55,7 @@ Rect Canvas::ConvertWhole() {
 }
 
 Rect Canvas::Draw(std::span<const uint8_t> indices, int sourceWidth, int sourceHeight,
-                  const std::array<Colour8, 256>& colours) {
+                  const std::array<Colour8, 256>& colours, bool sameIndices) {
   std::array<bool, 256> changed{};
   bool anyColourMoved = false;
   for (std::size_t i = 0; i < colours.size(); ++i) {
@@ -66,7 +66,7 @@ Rect Canvas::Draw(std::span<const uint8_t> indices, int sourceWidth, int sourceH
   }
   const std::span<const uint8_t> shown = redraws_.shown();
   const bool pixelsChanged =
-      !std::equal(indices.begin(), indices.end(), shown.begin(), shown.end());
+      !sameIndices && !std::equal(indices.begin(), indices.end(), shown.begin(), shown.end());
   if (!converted_ || sourceWidth != sourceWidth_ || sourceHeight != sourceHeight_ ||
       (pixelsChanged && anyColourMoved && !keysShown_)) {
     // A new picture, or new pixels in new colours with no keys to step the old ones by.

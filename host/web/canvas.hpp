@@ -22,9 +22,11 @@ class Canvas {
   // written, all of it converted from the picture shown, or nothing before the first picture.
   Rect Resize(int width, int height);
   // Brings the pixels to `indices` (sourceWidth * sourceHeight) in `colours`: returns the box
-  // written (empty when nothing changed, or while the canvas has no size).
+  // written (empty when nothing changed, or while the canvas has no size). `sameIndices`: the
+  // indices are known to be those of the last Draw (a step of the colours alone), which spares
+  // comparing them.
   Rect Draw(std::span<const uint8_t> indices, int sourceWidth, int sourceHeight,
-            const std::array<Colour8, 256>& colours);
+            const std::array<Colour8, 256>& colours, bool sameIndices = false);
 
   int width() const { return width_; }
   int height() const { return height_; }

@@ -159,8 +159,8 @@ class WebHost final : public screen::Host {
     if (!dirty_ || !presented_) return;
     dirty_ = false;
     frame_.Refresh();
-    if (frame_.coloursVersion() == coloursShown_ && frame_.indicesVersion() == indicesShown_)
-      return;
+    const bool sameIndices = frame_.indicesVersion() == indicesShown_;
+    if (frame_.coloursVersion() == coloursShown_ && sameIndices) return;
     coloursShown_ = frame_.coloursVersion();
     indicesShown_ = frame_.indicesVersion();
     if (canvas.width() == 0) {
@@ -168,7 +168,8 @@ class WebHost final : public screen::Host {
       canvas.Resize(size / 65536, size % 65536);
     }
     shownMode = frame_.mode();
-    ShowCanvas(canvas.Draw(frame_.indices(), frame_.width(), frame_.height(), frame_.colours()));
+    ShowCanvas(canvas.Draw(frame_.indices(), frame_.width(), frame_.height(), frame_.colours(),
+                           sameIndices));
   }
 
   Composer frame_;

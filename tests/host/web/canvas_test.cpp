@@ -95,7 +95,7 @@ TEST(Canvas, StepsAndRedrawsGiveWhatAWholeConversionGives) {
           colours[random() % 13] = {static_cast<uint8_t>(random()), static_cast<uint8_t>(random()),
                                     static_cast<uint8_t>(random())};
         if (random() % 3 == 0) colours[200] = {static_cast<uint8_t>(random()), 0, 0};
-        box = canvas.Draw(indices, sourceWidth, sourceHeight, colours);
+        box = canvas.Draw(indices, sourceWidth, sourceHeight, colours, /*sameIndices=*/true);
         break;
       case 2:  // the two pictures in turn
         what = "redraw in turn";
