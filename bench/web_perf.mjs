@@ -1,7 +1,9 @@
 // The browser frontend's costs in headless Chromium: over SECONDS of animation, the CPU time of
 // the page's renderer process as a share of one core (goal below 6%), the time from navigation to
-// the first picture (goal below 300 ms), the spacing of palette steps (54.9 ms), and the size of
-// the built folder (goal below 300 KB). Medians over RUNS runs.
+// the first picture (goal below 300 ms), the spacing of palette steps (54.9 ms), the time a
+// step takes in the page (from the program's presentation to the canvas's put, the work the
+// renderer does for it), and the size of the built folder (goal below 300 KB). Medians over RUNS
+// runs.
 // Usage: node bench/web_perf.mjs WEB_DIR [SECONDS] [RUNS] [QUERY]; bench/web_perf.sh runs it.
 import fs from 'node:fs';
 import path from 'node:path';
@@ -32,11 +34,26 @@ async function measure(browser, origin) {
   await page.goto(`${origin}/${query}`);
   const state = await waitForState(page, (s) => s.state === 'running' && s.pictureMode !== undefined &&
                                                 s.pictureMode !== '0' && Number(s.draws) >= 3, 'the picture');
-  // Every paint's time, from the canvas's draw counter.
+  // Every paint's time, from the canvas's draw counter; and each step's work, from the page's
+  // hearing of a presentation to the end of the paint that follows it in the same task.
   await page.evaluate(() => {
     window.paintTimes = [];
     new MutationObserver(() => window.paintTimes.push(performance.now()))
         .observe(document.getElementById('display'), { attributeFilter: ['data-draws'] });
+    window.stepWork = [];
+    let began = null;
+    const presented = HalvoPage.presented, paint = HalvoPage.paint;
+    HalvoPage.presented = function (...given) {
+      began = performance.now();
+      queueMicrotask(() => { began = null; });  // a presentation that paints nothing
+      return presented.apply(this, given);
+    };
+    HalvoPage.paint = function (...given) {
+      const result = paint.apply(this, given);
+      if (began !== null) window.stepWork.push(performance.now() - began);
+      began = null;
+      return result;
+    };
   });
   // A second of animation first: the page's start-up work (compiling the program in the
   // background) is not the animation's cost.
@@ -48,6 +65,7 @@ async function measure(browser, origin) {
   const after = await cpuByType(session);
   const wall = (Date.now() - started) / 1000;
   const paintTimes = await page.evaluate(() => window.paintTimes);
+  const stepWork = await page.evaluate(() => window.stepWork);
   await page.close();
   const share = (type) => 100 * ((after[type] || 0) - (before[type] || 0)) / wall;
   const gaps = paintTimes.slice(1).map((time, i) => time - paintTimes[i]);
@@ -56,7 +74,7 @@ async function measure(browser, origin) {
     renderer: share('renderer'), browser: share('browser'), gpu: share('GPU'),
     firstFrame: Number(state.firstFrameMs), firstPicture: Number(state.firstPictureMs),
     step: median(oneTick), worstStep: Math.max(...oneTick.map((gap) => Math.abs(gap - 1000 * 65536 / 1193182))),
-    steps: gaps.length,
+    steps: gaps.length, stepWork: median(stepWork),
   };
 }
 
@@ -76,4 +94,5 @@ console.log(`  renderer process CPU        ${of('renderer').toFixed(1)} % of one
 console.log(`  browser / gpu process CPU   ${of('browser').toFixed(1)} % / ${of('gpu').toFixed(1)} %`);
 console.log(`  navigation to first picture ${of('firstPicture').toFixed(0)} ms (first text screen ${of('firstFrame').toFixed(0)} ms; goal under 300 ms)`);
 console.log(`  palette steps               ${of('step').toFixed(2)} ms apart for one-tick steps, worst ${of('worstStep').toFixed(2)} ms off its tick (${of('steps')} steps)`);
+console.log(`  a step's work in the page   ${of('stepWork').toFixed(2)} ms (presentation to the canvas's put)`);
 console.log(`  output folder               ${(bytes / 1024).toFixed(0)} KB (goal under 300 KB)`);

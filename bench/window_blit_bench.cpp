@@ -14,7 +14,7 @@
 #include "driver/halvo.hpp"
 #include "host/headless/headless.hpp"
 #include "host/kit/layout.hpp"
-#include "host/window/blit.hpp"
+#include "host/kit/scale.hpp"
 #include "screen/adapters.hpp"
 
 namespace {
@@ -59,12 +59,12 @@ void Rotate(std::array<uint32_t, 256>& lookup, std::array<bool, 256>& changed) {
 }
 
 struct Window {
-  host::window::ScaleMap map;
+  host::ScaleMap map;
   std::vector<uint32_t> pixels;
-  host::window::Target target;
+  host::Target target;
   explicit Window(int width, int height) {
     const Picture& picture = VgaPicture();
-    map = host::window::MakeScaleMap(picture.width, picture.height, {0, 0, width, height});
+    map = host::MakeScaleMap(picture.width, picture.height, {0, 0, width, height});
     pixels.assign(static_cast<std::size_t>(width) * height, 0);
     target = {reinterpret_cast<uint8_t*>(pixels.data()), width * 4};
   }
@@ -82,8 +82,8 @@ void PaletteSteps(benchmark::State& state, bool cold) {
   const Picture& picture = VgaPicture();
   Window window(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
   std::array<uint32_t, 256> lookup = picture.lookup;
-  host::window::ScaleIndexed(picture.indices, lookup, window.map, window.target);
-  host::window::ColourKeys keys;
+  host::ScaleIndexed(picture.indices, lookup, window.map, window.target);
+  host::ColourKeys keys;
   keys.Build(picture.indices, window.map);
   std::array<bool, 256> changed{};
   std::vector<host::Rect> areas;
@@ -135,7 +135,7 @@ void BM_PaletteStepWholeFrame(benchmark::State& state) {
   std::array<bool, 256> changed{};
   for (auto _ : state) {
     Rotate(lookup, changed);
-    host::window::ScaleIndexed(picture.indices, lookup, window.map, window.target);
+    host::ScaleIndexed(picture.indices, lookup, window.map, window.target);
     benchmark::DoNotOptimize(window.pixels.data());
   }
 }
@@ -148,7 +148,7 @@ BENCHMARK(BM_PaletteStepWholeFrame)
 void BM_ColourKeysBuild(benchmark::State& state) {
   const Picture& picture = VgaPicture();
   Window window(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
-  host::window::ColourKeys keys;
+  host::ColourKeys keys;
   for (auto _ : state) {
     keys.Build(picture.indices, window.map);
     benchmark::DoNotOptimize(keys.mixes());
@@ -200,17 +200,15 @@ const Redraw& RedrawOf(int64_t adapter) {
 void BM_RedrawStepChanged(benchmark::State& state) {
   const Redraw& redraw = RedrawOf(state.range(0));
   const auto width = static_cast<int>(state.range(1)), height = static_cast<int>(state.range(2));
-  const host::window::ScaleMap map =
-      host::window::MakeScaleMap(redraw.width, redraw.height, {0, 0, width, height});
+  const host::ScaleMap map = host::MakeScaleMap(redraw.width, redraw.height, {0, 0, width, height});
   std::vector<uint32_t> pixels(static_cast<std::size_t>(width) * height);
-  const host::window::Target target{reinterpret_cast<uint8_t*>(pixels.data()), width * 4};
-  host::window::ScaleIndexed(redraw.before, redraw.lookup, map, target);
+  const host::Target target{reinterpret_cast<uint8_t*>(pixels.data()), width * 4};
+  host::ScaleIndexed(redraw.before, redraw.lookup, map, target);
   std::vector<host::Rect> areas;
   bool forth = true;
   for (auto _ : state) {
-    host::window::ScaleChanged(forth ? redraw.before : redraw.after,
-                               forth ? redraw.after : redraw.before, redraw.lookup, map, target,
-                               areas);
+    host::ScaleChanged(forth ? redraw.before : redraw.after, forth ? redraw.after : redraw.before,
+                       redraw.lookup, map, target, areas);
     forth = !forth;
     benchmark::DoNotOptimize(pixels.data());
   }
@@ -239,12 +237,11 @@ BENCHMARK(BM_RedrawStepChanged)
 void BM_RedrawStepKept(benchmark::State& state) {
   const Redraw& redraw = RedrawOf(state.range(0));
   const auto width = static_cast<int>(state.range(1)), height = static_cast<int>(state.range(2));
-  const host::window::ScaleMap map =
-      host::window::MakeScaleMap(redraw.width, redraw.height, {0, 0, width, height});
+  const host::ScaleMap map = host::MakeScaleMap(redraw.width, redraw.height, {0, 0, width, height});
   std::vector<uint32_t> pixels(static_cast<std::size_t>(width) * height);
-  const host::window::Target target{reinterpret_cast<uint8_t*>(pixels.data()), width * 4};
-  host::window::ScaleIndexed(redraw.before, redraw.lookup, map, target);
-  host::window::Redraws redraws;
+  const host::Target target{reinterpret_cast<uint8_t*>(pixels.data()), width * 4};
+  host::ScaleIndexed(redraw.before, redraw.lookup, map, target);
+  host::Redraws redraws;
   redraws.Showing(redraw.before);
   std::vector<host::Rect> areas;
   bool forth = true;
@@ -287,13 +284,12 @@ BENCHMARK(BM_RedrawStepKept)
 void BM_RedrawStepWholeFrame(benchmark::State& state) {
   const Redraw& redraw = RedrawOf(state.range(0));
   const auto width = static_cast<int>(state.range(1)), height = static_cast<int>(state.range(2));
-  const host::window::ScaleMap map =
-      host::window::MakeScaleMap(redraw.width, redraw.height, {0, 0, width, height});
+  const host::ScaleMap map = host::MakeScaleMap(redraw.width, redraw.height, {0, 0, width, height});
   std::vector<uint32_t> pixels(static_cast<std::size_t>(width) * height);
-  const host::window::Target target{reinterpret_cast<uint8_t*>(pixels.data()), width * 4};
+  const host::Target target{reinterpret_cast<uint8_t*>(pixels.data()), width * 4};
   bool forth = true;
   for (auto _ : state) {
-    host::window::ScaleIndexed(forth ? redraw.after : redraw.before, redraw.lookup, map, target);
+    host::ScaleIndexed(forth ? redraw.after : redraw.before, redraw.lookup, map, target);
     forth = !forth;
     benchmark::DoNotOptimize(pixels.data());
   }

@@ -1,7 +1,8 @@
 // The browser frontend: the machine's display in the page's canvas, its keyboard and mouse from the
 // page's events, the time of day from the kit's clock (the browser's, through emscripten). The
-// program waits in emscripten_sleep, which hands the browser its turn until the next tick, the
-// next blink change or input.
+// picture is converted here into the canvas's pixels by the kit's scaling, the window's own rule,
+// and the page puts the box that changed. The program waits in emscripten_sleep, which hands the
+// browser its turn until the next tick, the next blink change or input.
 #include <emscripten.h>
 
 #include <algorithm>
@@ -17,6 +18,7 @@
 #include "host/kit/font.hpp"
 #include "host/kit/layout.hpp"
 #include "host/web/address.hpp"
+#include "host/web/canvas.hpp"
 #include "host/web/embedded_fonts.hpp"
 #include "host/web/keys.hpp"
 #include "host/web/page_layout.hpp"
@@ -29,10 +31,13 @@ EM_JS(int, PageQuery, (char* buffer, int size), {
 EM_JS(void, PageStart, (char* keyBuffer, int size), { HalvoPage.start(keyBuffer, size); });
 EM_JS(int, PageNextEvent, (double* numbers), { return HalvoPage.nextEvent(numbers); });
 EM_JS(int, PageEventsWaiting, (), { return HalvoPage.eventsWaiting(); });
-EM_JS(void, PageTakePicture, (const uint8_t* indices, int width, int height, int mode),
-      { HalvoPage.takePicture(indices, width, height, mode); });
-EM_JS(void, PageTakeColours, (const uint8_t* rgba), { HalvoPage.takeColours(rgba); });
-EM_JS(void, PagePaint, (), { HalvoPage.paint(); });
+EM_JS(int, PageLayout, (), { return HalvoPage.layout(); });
+EM_JS(void, PageShowing,
+      (const uint8_t* indices, int width, int height, const uint8_t* rgba, int mode),
+      { HalvoPage.showing(indices, width, height, rgba, mode); });
+EM_JS(void, PagePaint,
+      (const uint8_t* pixels, int width, int height, int x, int y, int boxWidth, int boxHeight),
+      { HalvoPage.paint(pixels, width, height, x, y, boxWidth, boxHeight); });
 EM_JS(void, PagePresented, (int mode, double frames), { HalvoPage.presented(mode, frames); });
 EM_JS(void, PageEnded, (int status, const char* report),
       { HalvoPage.ended(status, UTF8ToString(report)); });
@@ -49,6 +54,20 @@ enum PageEvent { kNoEvent = 0, kKeystroke = 1, kMotion = 2, kButton = 3 };
 
 // Where the page writes a key's name for halvo_keystroke, and reads the keystroke back.
 std::array<char, 64> keyBuffer{};
+
+// The canvas's pixels, kept apart from the run so that a new layout of the page converts the
+// picture again after the program has ended too.
+Canvas canvas;
+int shownMode = 0;  // the display mode of the picture the canvas shows
+
+// Tells the page which picture the canvas shows and puts the `box` of it that was written.
+void ShowCanvas(const Rect& box) {
+  PageShowing(canvas.shown().data(), canvas.sourceWidth(), canvas.sourceHeight(),
+              reinterpret_cast<const uint8_t*>(canvas.lookup().data()), shownMode);
+  if (box.width > 0 && box.height > 0)
+    PagePaint(reinterpret_cast<const uint8_t*>(canvas.pixels().data()), canvas.width(),
+              canvas.height(), box.x, box.y, box.width, box.height);
+}
 
 double NowSeconds() { return emscripten_get_now() / 1000.0; }
 
@@ -132,25 +151,25 @@ class WebHost final : public screen::Host {
     }
   }
 
-  // Follows the blink clock and hands the page whatever changed: the colour indices when the
-  // picture was composed anew, the colour table when only the colours moved.
+  // Follows the blink clock and brings the canvas to whatever changed: the pixels that read new
+  // indices, or those whose colours moved; the page puts the box written. The first picture
+  // lays the page out, which gives the canvas its size.
   void Refresh() {
     if (frame_.SetBlinkVisible(BlinkVisible(Elapsed()))) dirty_ = true;
     if (!dirty_ || !presented_) return;
     dirty_ = false;
     frame_.Refresh();
-    if (frame_.coloursVersion() != coloursShown_) {
-      const std::array<Colour8, 256>& colours = frame_.colours();
-      for (std::size_t i = 0; i < colours.size(); ++i)
-        rgba_[i] = {colours[i].r, colours[i].g, colours[i].b, 255};
-      PageTakeColours(rgba_.front().data());
-    }
-    if (frame_.indicesVersion() != indicesShown_)
-      PageTakePicture(frame_.indices().data(), frame_.width(), frame_.height(), frame_.mode());
-    if (frame_.coloursVersion() != coloursShown_ || frame_.indicesVersion() != indicesShown_)
-      PagePaint();
+    const bool sameIndices = frame_.indicesVersion() == indicesShown_;
+    if (frame_.coloursVersion() == coloursShown_ && sameIndices) return;
     coloursShown_ = frame_.coloursVersion();
     indicesShown_ = frame_.indicesVersion();
+    if (canvas.width() == 0) {
+      const int size = PageLayout();
+      canvas.Resize(size / 65536, size % 65536);
+    }
+    shownMode = frame_.mode();
+    ShowCanvas(canvas.Draw(frame_.indices(), frame_.width(), frame_.height(), frame_.colours(),
+                           sameIndices));
   }
 
   Composer frame_;
@@ -158,7 +177,6 @@ class WebHost final : public screen::Host {
   double start_;
   bool presented_ = false;  // nothing to show before the machine's first presentation
   bool dirty_ = false;
-  std::array<std::array<uint8_t, 4>, 256> rgba_{};
   uint64_t indicesShown_ = ~uint64_t{0}, coloursShown_ = ~uint64_t{0};
 };
 
@@ -186,6 +204,13 @@ extern "C" EMSCRIPTEN_KEEPALIVE int halvo_keystroke(int shift, int control, int 
 extern "C" EMSCRIPTEN_KEEPALIVE int halvo_picture_size(int areaWidth, int areaHeight) {
   const host::FrameSize size = host::web::PagePictureSize(areaWidth, areaHeight);
   return size.width * 65536 + size.height;
+}
+
+// Called by the page when a new layout gives the canvas another size in device pixels (which
+// clears it): the picture converted again at that size.
+extern "C" EMSCRIPTEN_KEEPALIVE void halvo_canvas_size(int width, int height) {
+  using host::web::canvas;
+  host::web::ShowCanvas(canvas.Resize(width, height));
 }
 
 int main() {

@@ -18,7 +18,7 @@
 #include "host/kit/composer.hpp"
 #include "host/kit/layout.hpp"
 #include "host/kit/options.hpp"
-#include "host/window/blit.hpp"
+#include "host/kit/scale.hpp"
 #include "host/window/pixmaps.hpp"
 
 namespace host::window {

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "host/kit/layout.hpp"
-#include "host/window/blit.hpp"
+#include "host/kit/scale.hpp"
 
 namespace host::window {
 

@@ -15,7 +15,7 @@
 
 #include "host/kit/png.hpp"
 #include "host/kit/quote.hpp"
-#include "host/window/blit.hpp"
+#include "host/kit/scale.hpp"
 
 namespace host::window {
 

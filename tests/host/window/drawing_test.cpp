@@ -62,9 +62,9 @@ class DrawingTest : public testing::Test {
                              picture.colours()[i].b);
     std::vector<uint32_t> pixels(static_cast<std::size_t>(surface->w * surface->h),
                                  SDL_MapRGB(surface->format, 0, 0, 0));
-    host::window::ScaleIndexed(picture.indices(), lookup,
-                               host::window::MakeScaleMap(picture.width(), picture.height(), place),
-                               {reinterpret_cast<uint8_t*>(pixels.data()), surface->w * 4});
+    host::ScaleIndexed(picture.indices(), lookup,
+                       host::MakeScaleMap(picture.width(), picture.height(), place),
+                       {reinterpret_cast<uint8_t*>(pixels.data()), surface->w * 4});
     return pixels;
   }
 

@@ -1,7 +1,7 @@
 // The window's geometry: every mode fills a 4:3 frame, integer scaling when a multiple fits,
 // letterboxing otherwise; character cells per adapter; motion in the driver's units.
 #include "host/kit/layout.hpp"
-#include "host/window/blit.hpp"
+#include "host/kit/scale.hpp"
 #include "host/window/layout.hpp"
 
 #include <gtest/gtest.h>
@@ -157,7 +157,7 @@ TEST_P(FirstWindowSizeTest, IsAWholeMultipleWhereOneFits) {
   EXPECT_EQ(size.width * 3, size.height * 4);
   if (size.width % 640 == 0 && size.width >= 1280) {
     const host::Rect place = host::PictureRect(640, 480, size.width, size.height);
-    const host::window::ScaleMap map = host::window::MakeScaleMap(640, 480, place);
+    const host::ScaleMap map = host::MakeScaleMap(640, 480, place);
     EXPECT_TRUE(map.columns.whole && map.rows.whole);
     for (const uint16_t weight : map.rows.next) EXPECT_EQ(weight, 0);
     for (const uint16_t weight : map.columns.next) EXPECT_EQ(weight, 0);

@@ -1,11 +1,12 @@
-// Scaling the indexed picture into 32-bit window pixels through a colour lookup table. Each
-// source pixel becomes a uniform block of the output; where a block edge falls inside an output
-// pixel, that one pixel blends the two source pixels by how much of it each covers. So the
-// picture is a whole-number nearest-neighbour enlargement with the small remainder resampled
-// smoothly, and no source row or column is dropped or shown twice as often as its neighbours.
-// A palette step recolours only the blocks of the attributes whose colour changed, and a redraw
-// converts only the blocks of the source pixels that changed, or, going back and forth between
-// two pictures, copies the pixels in which they differ from what is kept of both.
+// Scaling the indexed picture into 32-bit pixels through a colour lookup table, for the window
+// and for the page's canvas alike. Each source pixel becomes a uniform block of the output; where
+// a block edge falls inside an output pixel, that one pixel blends the two source pixels by how
+// much of it each covers. So the picture is a whole-number nearest-neighbour enlargement with the
+// small remainder resampled smoothly, and no source row or column is dropped or shown twice as
+// often as its neighbours. A palette step recolours only the blocks of the attributes whose colour
+// changed, and a redraw converts only the blocks of the source pixels that changed, or, going
+// back and forth between two pictures, copies the pixels in which they differ from what is kept
+// of both.
 #pragma once
 
 #include <array>
@@ -15,7 +16,7 @@
 
 #include "host/kit/layout.hpp"
 
-namespace host::window {
+namespace host {
 
 // One axis of the scaling.
 struct AxisMap {
@@ -214,4 +215,4 @@ class ColourKeys {
   std::vector<Rect> planAreas_;  // in the window
 };
 
-}  // namespace host::window
+}  // namespace host

@@ -1,7 +1,8 @@
-// The window's scaler: every source pixel a uniform block, at most one blended pixel at each
-// block edge, nothing dropped; and the changed-area converter, which must leave the window
-// exactly as a whole-frame conversion would over palette steps and mode switches.
-#include "host/window/blit.hpp"
+// The picture's scaler (the window's and the page's): every source pixel a uniform block, at most
+// one blended pixel at each block edge, nothing dropped; and the changed-area converter, which
+// must leave the window exactly as a whole-frame conversion would over palette steps and mode
+// switches.
+#include "host/kit/scale.hpp"
 
 #include <gtest/gtest.h>
 
@@ -14,9 +15,9 @@
 
 namespace {
 
+using host::AxisMap;
 using host::Rect;
-using host::window::AxisMap;
-using host::window::ScaleMap;
+using host::ScaleMap;
 
 struct AxisCase {
   int source, size;
@@ -45,7 +46,7 @@ Reach ReachOf(const AxisMap& map, int sourceSize) {
 
 TEST_P(AxisMapTest, GivesEveryPixelAnEvenBlockBlendedOnlyAtItsEdges) {
   const AxisCase c = GetParam();
-  const AxisMap map = host::window::MakeAxisMap(c.source, c.size);
+  const AxisMap map = host::MakeAxisMap(c.source, c.size);
   ASSERT_EQ(map.source.size(), static_cast<std::size_t>(c.size));
   ASSERT_EQ(map.next.size(), static_cast<std::size_t>(c.size));
   // Every output pixel reads source pixels that exist.
@@ -100,7 +101,7 @@ INSTANTIATE_TEST_SUITE_P(Sizes, AxisMapTest,
                                          AxisCase{640, 640}, AxisCase{480, 1079}, AxisCase{7, 10}));
 
 TEST(AxisMap, ShrinkingKeepsTheSourcePixelUnderEachCentre) {
-  const AxisMap map = host::window::MakeAxisMap(8, 4);
+  const AxisMap map = host::MakeAxisMap(8, 4);
   EXPECT_EQ(map.source, (std::vector<int>{1, 3, 5, 7}));
   EXPECT_TRUE(std::all_of(map.next.begin(), map.next.end(), [](uint16_t w) { return w == 0; }));
   // The source pixels no output reads reach none, and a range of them the outputs between.
@@ -114,7 +115,7 @@ struct Surface {
   std::vector<uint32_t> pixels;
   Surface(int w, int h)
       : width(w), height(h), pixels(static_cast<std::size_t>(w * h), 0xDEADBEEF) {}
-  host::window::Target target() { return {reinterpret_cast<uint8_t*>(pixels.data()), width * 4}; }
+  host::Target target() { return {reinterpret_cast<uint8_t*>(pixels.data()), width * 4}; }
 };
 
 TEST(ScaleIndexed, BlendsTheOnePixelWhereTwoBlocksMeet) {
@@ -122,9 +123,9 @@ TEST(ScaleIndexed, BlendsTheOnePixelWhereTwoBlocksMeet) {
   const std::vector<uint8_t> indices = {0, 1};
   std::array<uint32_t, 256> lookup{};
   lookup[1] = 0x00FFFFFF;
-  const ScaleMap map = host::window::MakeScaleMap(2, 1, {1, 0, 3, 1});
+  const ScaleMap map = host::MakeScaleMap(2, 1, {1, 0, 3, 1});
   Surface surface(5, 1);
-  host::window::ScaleIndexed(indices, lookup, map, surface.target());
+  host::ScaleIndexed(indices, lookup, map, surface.target());
   EXPECT_EQ(surface.pixels,
             (std::vector<uint32_t>{0xDEADBEEF, 0, 0x007F7F7F, 0x00FFFFFF, 0xDEADBEEF}));
 }
@@ -133,9 +134,9 @@ TEST(ScaleIndexed, WholeNumbersRepeatEachPixelWithoutBlending) {
   const std::vector<uint8_t> indices = {1, 2, 3, 4};
   std::array<uint32_t, 256> lookup{};
   for (std::size_t i = 0; i < lookup.size(); ++i) lookup[i] = 0x010101u * static_cast<uint32_t>(i);
-  const ScaleMap map = host::window::MakeScaleMap(2, 2, {0, 0, 4, 2});
+  const ScaleMap map = host::MakeScaleMap(2, 2, {0, 0, 4, 2});
   Surface surface(4, 2);
-  host::window::ScaleIndexed(indices, lookup, map, surface.target());
+  host::ScaleIndexed(indices, lookup, map, surface.target());
   EXPECT_EQ(surface.pixels, (std::vector<uint32_t>{0x010101, 0x010101, 0x020202, 0x020202,  //
                                                    0x030303, 0x030303, 0x040404, 0x040404}));
 }
@@ -170,12 +171,12 @@ TEST(ColourKeys, RecolouringLeavesTheWindowAsAWholeConversionWould) {
       const std::vector<uint8_t> indices = Picture(mode.sourceWidth, mode.sourceHeight, random);
       const Rect place = host::PictureRect(mode.sourceWidth, mode.sourceHeight, windowWidth,
                                            windowHeight, mode.scaling);
-      const ScaleMap map = host::window::MakeScaleMap(mode.sourceWidth, mode.sourceHeight, place);
+      const ScaleMap map = host::MakeScaleMap(mode.sourceWidth, mode.sourceHeight, place);
       std::array<uint32_t, 256> lookup{};
       for (std::size_t i = 0; i < lookup.size(); ++i) lookup[i] = static_cast<uint32_t>(random());
       // The mode switch converts the whole frame; the palette steps recolour.
-      host::window::ScaleIndexed(indices, lookup, map, recoloured.target());
-      host::window::ColourKeys keys;
+      host::ScaleIndexed(indices, lookup, map, recoloured.target());
+      host::ColourKeys keys;
       keys.Build(indices, map);
       for (int step = 0; step < 8; ++step) {
         // Attributes 1-14 rotate, as the palette does; 0 and 15 keep their colours.
@@ -188,7 +189,7 @@ TEST(ColourKeys, RecolouringLeavesTheWindowAsAWholeConversionWould) {
           // between two steps, so this step's changes leave it out.
           std::array<uint32_t, 256> redrawn = before;
           redrawn[15] = ~before[15];
-          host::window::ScaleIndexed(indices, redrawn, map, recoloured.target());
+          host::ScaleIndexed(indices, redrawn, map, recoloured.target());
           lookup[15] = redrawn[15];
         }
         std::array<bool, 256> changed{};
@@ -197,7 +198,7 @@ TEST(ColourKeys, RecolouringLeavesTheWindowAsAWholeConversionWould) {
         const std::vector<uint32_t> previous = recoloured.pixels;
         keys.Recolour(lookup, changed, recoloured.target(), areas);
         whole.pixels = recoloured.pixels;  // outside the place both keep what they had
-        host::window::ScaleIndexed(indices, lookup, map, whole.target());
+        host::ScaleIndexed(indices, lookup, map, whole.target());
         ASSERT_EQ(recoloured.pixels, whole.pixels)
             << mode.sourceWidth << "x" << mode.sourceHeight << " in " << windowWidth << "x"
             << windowHeight << ", step " << step;
@@ -261,12 +262,12 @@ TEST(ScaleChanged, LeavesTheWindowAsAWholeConversionOfTheNewPixelsWould) {
   for (const Case& c : cases) {
     const Rect place =
         host::PictureRect(c.sourceWidth, c.sourceHeight, c.windowWidth, c.windowHeight, c.scaling);
-    const ScaleMap map = host::window::MakeScaleMap(c.sourceWidth, c.sourceHeight, place);
+    const ScaleMap map = host::MakeScaleMap(c.sourceWidth, c.sourceHeight, place);
     std::array<uint32_t, 256> lookup{};
     for (std::size_t i = 0; i < lookup.size(); ++i) lookup[i] = static_cast<uint32_t>(random());
     std::vector<uint8_t> indices = Picture(c.sourceWidth, c.sourceHeight, random);
     Surface drawn(c.windowWidth, c.windowHeight), whole(c.windowWidth, c.windowHeight);
-    host::window::ScaleIndexed(indices, lookup, map, drawn.target());
+    host::ScaleIndexed(indices, lookup, map, drawn.target());
     const int last = c.sourceWidth * c.sourceHeight - 1;
     // Scattered single pixels; the four corners; whole first and last rows and columns; a run
     // of pixels set to what they already are (nothing to write); a whole new picture.
@@ -303,9 +304,9 @@ TEST(ScaleChanged, LeavesTheWindowAsAWholeConversionOfTheNewPixelsWould) {
       const std::vector<uint8_t> before = indices;
       change(indices);
       const std::vector<uint32_t> previous = drawn.pixels;
-      host::window::ScaleChanged(before, indices, lookup, map, drawn.target(), areas);
+      host::ScaleChanged(before, indices, lookup, map, drawn.target(), areas);
       whole.pixels = drawn.pixels;  // outside the place both keep what they had
-      host::window::ScaleIndexed(indices, lookup, map, whole.target());
+      host::ScaleIndexed(indices, lookup, map, whole.target());
       ASSERT_EQ(drawn.pixels, whole.pixels) << size << ", " << name;
       ExpectAreasHoldTheChanges(areas, place, c.windowWidth, previous, drawn.pixels,
                                 size + ", " + name);
@@ -316,7 +317,7 @@ TEST(ScaleChanged, LeavesTheWindowAsAWholeConversionOfTheNewPixelsWould) {
     }
     // The same pixels again: nothing written, nothing pushed.
     const std::vector<uint32_t> previous = drawn.pixels;
-    host::window::ScaleChanged(indices, indices, lookup, map, drawn.target(), areas);
+    host::ScaleChanged(indices, indices, lookup, map, drawn.target(), areas);
     EXPECT_TRUE(areas.empty()) << size;
     EXPECT_EQ(drawn.pixels, previous) << size;
   }
@@ -330,10 +331,10 @@ TEST(ScaleChanged, WritesOnlyTheBlocksThatReadAChangedPixel) {
   std::array<uint32_t, 256> lookup{};
   lookup[5] = 0x00112233;
   lookup[6] = 0x00445566;
-  const ScaleMap map = host::window::MakeScaleMap(16, 16, {0, 0, 40, 40});
+  const ScaleMap map = host::MakeScaleMap(16, 16, {0, 0, 40, 40});
   Surface surface(40, 40);
   std::vector<Rect> areas;
-  host::window::ScaleChanged(before, after, lookup, map, surface.target(), areas);
+  host::ScaleChanged(before, after, lookup, map, surface.target(), areas);
   int written = 0;
   for (int y = 0; y < 40; ++y) {
     for (int x = 0; x < 40; ++x) {
@@ -365,7 +366,7 @@ TEST(Redraws, GoingBackAndForthLeavesTheWindowAsAWholeConversionWould) {
                              std::to_string(c.windowHeight);
     const Rect place =
         host::PictureRect(c.sourceWidth, c.sourceHeight, c.windowWidth, c.windowHeight, c.scaling);
-    const ScaleMap map = host::window::MakeScaleMap(c.sourceWidth, c.sourceHeight, place);
+    const ScaleMap map = host::MakeScaleMap(c.sourceWidth, c.sourceHeight, place);
     std::array<uint32_t, 256> lookup{};
     for (std::size_t i = 0; i < lookup.size(); ++i) lookup[i] = static_cast<uint32_t>(random());
     // Outlines (attribute 1) over a background of 0 and 2, drawn and then drawn over in 0; a
@@ -384,15 +385,15 @@ TEST(Redraws, GoingBackAndForthLeavesTheWindowAsAWholeConversionWould) {
     std::vector<uint8_t> third = outlined;
     third[third.size() / 2] = 3;
     Surface drawn(c.windowWidth, c.windowHeight), whole(c.windowWidth, c.windowHeight);
-    host::window::ScaleIndexed(blank, lookup, map, drawn.target());
-    host::window::Redraws redraws;
+    host::ScaleIndexed(blank, lookup, map, drawn.target());
+    host::Redraws redraws;
     redraws.Showing(blank);
     const auto step = [&](const std::vector<uint8_t>& indices, bool copied,
                           const std::string& what) {
       const std::vector<uint32_t> previous = drawn.pixels;
       redraws.Draw(indices, lookup, map, drawn.target(), areas);
       whole.pixels = drawn.pixels;  // outside the place both keep what they had
-      host::window::ScaleIndexed(indices, lookup, map, whole.target());
+      host::ScaleIndexed(indices, lookup, map, whole.target());
       ASSERT_EQ(drawn.pixels, whole.pixels) << size << ", " << what;
       ExpectAreasHoldTheChanges(areas, place, c.windowWidth, previous, drawn.pixels,
                                 size + ", " + what);
@@ -416,13 +417,13 @@ TEST(Redraws, GoingBackAndForthLeavesTheWindowAsAWholeConversionWould) {
     step(outlined, true, "an unshown colour moved");
     // One they show does: converted again, and kept again once both are seen with it.
     lookup[1] = ~lookup[1];
-    host::window::ScaleIndexed(outlined, lookup, map, drawn.target());
+    host::ScaleIndexed(outlined, lookup, map, drawn.target());
     redraws.Showing(outlined);
     step(blank, false, "a shown colour moved");
     step(outlined, false, "kept with the new colour");
     step(blank, true, "copied with the new colour");
     // A whole conversion of one of the pair (the window damaged) keeps it serving.
-    host::window::ScaleIndexed(blank, lookup, map, drawn.target());
+    host::ScaleIndexed(blank, lookup, map, drawn.target());
     redraws.Showing(blank);
     step(outlined, true, "copied after a whole conversion");
     // The same picture again: nothing written.
@@ -437,8 +438,8 @@ TEST(ColourKeys, DescribesBlendsOfOneAttributeAsThatAttribute) {
   // though a quarter of the columns and rows blend.
   std::vector<uint8_t> indices(64 * 48);
   for (std::size_t i = 0; i < indices.size(); ++i) indices[i] = i % 64 < 31 ? 3 : 9;
-  const ScaleMap map = host::window::MakeScaleMap(64, 48, {0, 0, 144, 108});
-  host::window::ColourKeys keys;
+  const ScaleMap map = host::MakeScaleMap(64, 48, {0, 0, 144, 108});
+  host::ColourKeys keys;
   keys.Build(indices, map);
   EXPECT_EQ(keys.mixes(), 1U);
   ASSERT_EQ(map.columns.source[69], 30);
@@ -448,8 +449,7 @@ TEST(ColourKeys, DescribesBlendsOfOneAttributeAsThatAttribute) {
   lookup[3] = 0x00FF0000;
   lookup[9] = 0x000000FF;
   const uint32_t expected = ((0xFFu * (256 - weight)) >> 8) << 16 | (0xFFu * weight) >> 8;
-  EXPECT_EQ(host::window::MixColour({3, 9, 3, 9, static_cast<uint8_t>(weight), 0}, lookup),
-            expected);
+  EXPECT_EQ(host::MixColour({3, 9, 3, 9, static_cast<uint8_t>(weight), 0}, lookup), expected);
   // Only attribute 9 changes: its area and the mix are written, attribute 3's area is not.
   Surface surface(144, 108);
   std::array<bool, 256> changed{};

@@ -1,5 +1,6 @@
-// The scaled conversion from colour indices to window pixels, whole and by changed attributes.
-#include "host/window/blit.hpp"
+// The scaled conversion from colour indices to window or canvas pixels, whole and by changed
+// attributes.
+#include "host/kit/scale.hpp"
 
 #include <algorithm>
 #include <cstring>
@@ -7,7 +8,7 @@
 #include <limits>
 #include <unordered_map>
 
-namespace host::window {
+namespace host {
 
 namespace {
 
@@ -746,4 +747,4 @@ void ColourKeys::Recolour(const std::array<uint32_t, 256>& lookup,
   areas.assign(planAreas_.begin(), planAreas_.end());
 }
 
-}  // namespace host::window
+}  // namespace host
