@@ -40,6 +40,19 @@ Rect WholeNumberRect(int sourceWidth, int sourceHeight, int windowWidth, int win
 
 }  // namespace
 
+Rect Bounds(const std::vector<Rect>& areas) {
+  if (areas.empty()) return {};
+  int left = areas[0].x, top = areas[0].y;
+  int right = left + areas[0].width, bottom = top + areas[0].height;
+  for (const Rect& area : areas) {
+    left = std::min(left, area.x);
+    top = std::min(top, area.y);
+    right = std::max(right, area.x + area.width);
+    bottom = std::max(bottom, area.y + area.height);
+  }
+  return {left, top, right - left, bottom - top};
+}
+
 Rect PictureRect(int sourceWidth, int sourceHeight, int windowWidth, int windowHeight,
                  Scaling scaling) {
   if (sourceWidth <= 0 || sourceHeight <= 0 || windowWidth <= 0 || windowHeight <= 0) return {};

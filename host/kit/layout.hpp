@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "host/kit/options.hpp"
 #include "screen/adapters.hpp"
@@ -14,6 +15,9 @@ struct Rect {
   int x = 0, y = 0, width = 0, height = 0;
   friend bool operator==(const Rect&, const Rect&) = default;
 };
+
+// The smallest rectangle around `areas`, empty when there are none.
+Rect Bounds(const std::vector<Rect>& areas);
 
 // The place of a `sourceWidth` x `sourceHeight` picture in a window, centred, the rest black;
 // empty when the window or the source has no area. Sharp: the largest 4:3 frame that fits (the

@@ -14,20 +14,6 @@ uint32_t CanvasPixel(const Colour8& colour) {
   return std::bit_cast<uint32_t>(std::array<uint8_t, 4>{colour.r, colour.g, colour.b, 255});
 }
 
-// The one box round `areas` (empty when there are none).
-Rect Bounds(const std::vector<Rect>& areas) {
-  if (areas.empty()) return {};
-  int left = areas[0].x, top = areas[0].y;
-  int right = left + areas[0].width, bottom = top + areas[0].height;
-  for (const Rect& area : areas) {
-    left = std::min(left, area.x);
-    top = std::min(top, area.y);
-    right = std::max(right, area.x + area.width);
-    bottom = std::max(bottom, area.y + area.height);
-  }
-  return {left, top, right - left, bottom - top};
-}
-
 }  // namespace
 
 Rect Canvas::Resize(int width, int height) {

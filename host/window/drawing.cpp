@@ -28,19 +28,6 @@ bool AnyShown(std::span<const uint8_t> indices, const std::array<bool, 256>& cha
 
 }  // namespace
 
-Rect Bounds(const std::vector<Rect>& areas) {
-  if (areas.empty()) return {};
-  int left = areas[0].x, top = areas[0].y;
-  int right = left + areas[0].width, bottom = top + areas[0].height;
-  for (const Rect& area : areas) {
-    left = std::min(left, area.x);
-    top = std::min(top, area.y);
-    right = std::max(right, area.x + area.width);
-    bottom = std::max(bottom, area.y + area.height);
-  }
-  return {left, top, right - left, bottom - top};
-}
-
 std::optional<DrawReport> Drawing::Draw(Composer& picture) {
   const Clock::time_point began = Clock::now();
   due_ = false;

@@ -35,9 +35,6 @@ struct DrawReport {
   uint64_t coloursVersion = 0, indicesVersion = 0;  // the composer's, as drawn
 };
 
-// The smallest rectangle around `areas`, empty when there are none.
-Rect Bounds(const std::vector<Rect>& areas);
-
 class Drawing {
  public:
   // `onX`: the window's size is read from the X server (see MeasureWindow).

@@ -12,8 +12,8 @@
 
 namespace {
 
+using host::Bounds;
 using host::Rect;
-using host::window::Bounds;
 using host::window::Drawing;
 using host::window::DrawReport;
 
