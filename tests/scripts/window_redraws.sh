@@ -54,11 +54,12 @@ for _ in $(seq 600); do
 done
 (( $(whole_draws) >= 1 )) || fail "the picture was never drawn whole at 1280 x 960 within 30 seconds"
 
-# Screenshots, each with the times it began and ended; every few, an exposure makes the window
+# Screenshots, each with the times it began and ended; now and then an exposure makes the window
 # be drawn whole again through SDL. Until shots of the steps after exposures and of later steps
 # show both pictures (checked as they come), at most 60 seconds (a loaded machine catches few
 # shots within one step).
 shot=0
+next_exposure=0
 check() {
   python3 - "$work/stderr" "$work/shots" <<'EOF'
 import hashlib, os, re, struct, sys
@@ -129,7 +130,13 @@ deadline=$((SECONDS + 60))
 status=2
 while ((SECONDS < deadline)); do
   kill -0 "$run" 2>/dev/null || fail "halvo ended during the redraws"
-  (( shot % 8 == 0 )) && xrefresh -display "$DISPLAY"
+  # An exposure every 0.6 s, whatever the pace of the shots: the steps after it are drawn
+  # through SDL, those from the fourth on (until the next) through the server.
+  now=$(date +%s%3N)
+  if (( now >= next_exposure )); then
+    xrefresh -display "$DISPLAY"
+    next_exposure=$((now + 600))
+  fi
   name=$(printf 'shot%03d' "$shot")
   began=$(date +%s.%N)
   xwd -id "$window" -silent >"$work/shots/$name.xwd"
