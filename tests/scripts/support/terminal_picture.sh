@@ -1,0 +1,110 @@
+# shellcheck shell=bash
+# What the tests of halvo in a real terminal share (tests/scripts/terminal_graphics.sh with
+# xterm's sixel, tests/scripts/terminal_kitty.sh with kitty's graphics): the virtual X server,
+# the script the terminal runs, and the checks of its picture. Sourced by those scripts, which
+# start their terminal between terminal_setup and terminal_checks.
+
+here=$(dirname "${BASH_SOURCE[0]}")/..
+# shellcheck source=checks.sh
+source "$here/support/checks.sh"
+# shellcheck source=../../../scripts/xvfb.sh
+source "$here/../../scripts/xvfb.sh"
+# shellcheck source=../../../scripts/terminals.sh
+source "$here/../../scripts/terminals.sh"
+shots() { python3 "$here/support/terminal_shots.py" "$@"; }
+
+# terminal_setup BUILD_DIR TOOL...: fails unless each TOOL is installed; sets build, halvo and
+# work (a scratch folder, removed at the end with the terminal and the X server), starts an
+# 800 x 600 X server with the pointer in a corner outside the terminal (a move over it would end
+# the run).
+terminal_setup() {
+  build=$1
+  shift
+  halvo=$(realpath "$build/halvo")
+  local tool
+  for tool in Xvfb xdotool xwd python3 "$@"; do
+    if ! command -v "$tool" >/dev/null; then
+      echo "FAIL: $tool is needed for this test (scripts/deps.sh test installs it)"
+      exit 1
+    fi
+  done
+  work=$(mktemp -d)
+  trap 'stop_terminal; stop_xvfb; rm -rf "$work"' EXIT
+  start_xvfb "$work" 800x600x24 || exit 1
+  xdotool mousemove 790 590
+}
+
+# terminal_script HALVO_ARGUMENT...: writes $work/run.sh, the terminal's script: halvo on the
+# terminal with the arguments, its status, standard error, trace and the terminal's settings
+# before and after noted in $work; then it waits, so that the screen after the run can be seen.
+terminal_script() {
+  {
+    echo "stty -a > '$work/before'"
+    printf "'%s' --frontend terminal" "$halvo"
+    printf " %q" "$@"
+    printf " --trace '%s' 2> '%s'\n" "$work/run.jsonl" "$work/stderr"
+    echo "echo \$? > '$work/status.part' && mv '$work/status.part' '$work/status'"
+    echo "stty -a > '$work/after'"
+    echo "exec sleep 600"
+  } >"$work/run.sh"
+}
+
+# A screenshot of the terminal's window alone (xwd of the root mixes up the pixels of a window
+# whose visual is not the root's, as kitty's OpenGL one is not).
+shot() { xwd -id "$terminal_window" -silent >"$1" 2>/dev/null; }
+
+# terminal_checks NAME LOG...: the picture NAME's window shows from halvo (the LOGs shown when
+# there is none): the ring in many colours; a moment later the same ring in moved colours; every
+# pure pixel in its attribute's colour, against halvo-capture's picture of the same ring at its
+# own size (--scaling integer); then a key ends the run with status 0, nothing on standard
+# error, the trace written and the terminal's settings as they were.
+terminal_checks() {
+  local name=$1
+  shift
+  shows_ring() {
+    shot "$work/a.xwd" || return 1
+    read -r lit colours < <(shots lit "$work/a.xwd")
+    [[ ${lit:-0} -ge 40000 && ${colours:-0} -ge 6 ]]
+  }
+  if ! wait_for shows_ring 60; then
+    fail "no picture of the ring in $name (lit pixels, colours: $(shots lit "$work/a.xwd"))"
+    cat "$@" 2>/dev/null
+  fi
+  # A busy terminal may show a step half drawn: then the next pair of screenshots is compared.
+  moved() {
+    shot "$work/b.xwd" || return 1
+    read -r _ _ same recoloured < <(shots moved "$work/a.xwd" "$work/b.xwd")
+    [[ ${same:-0} -ge 990 && ${recoloured:-0} -ge 10000 ]] && return 0
+    cp "$work/b.xwd" "$work/a.xwd"
+    return 1
+  }
+  wait_for moved 60 ||
+    fail "the palette did not move the picture's colours: $(shots moved "$work/a.xwd" "$work/b.xwd")"
+
+  "$build/halvo-capture" --adapter vga --start-time 0 --seconds 1 --png "$work/capture.png" ||
+    fail "halvo-capture did not make the picture to compare with"
+  shot "$work/c.xwd"
+  local found
+  found=$(shots match "$work/c.xwd" "$work/capture.png") ||
+    fail "the $name picture does not match halvo-capture's: $found"
+  echo "$name against halvo-capture: $found"
+
+  xdotool mousemove 300 260 2>/dev/null  # focus follows the pointer without a window manager...
+  sleep 0.2
+  xdotool key space 2>/dev/null  # ...but the move alone may already end the run: both end it with 0
+  wait_for "[ -f '$work/status' ]" 30 || fail "a key did not end the run"
+  [[ -f "$work/status" && $(cat "$work/status") == 0 ]] || fail "status $(cat "$work/status" 2>/dev/null), not 0"
+  [[ -s "$work/stderr" ]] && fail "standard error: $(cat "$work/stderr")"
+  [[ -s "$work/run.jsonl" ]] || fail "no trace written"
+  wait_for "[ -f '$work/after' ]" 10
+  cmp -s "$work/before" "$work/after" || fail "the terminal's settings were not put back: $(diff "$work/before" "$work/after")"
+}
+
+# terminal_finish MESSAGE: the count of failures and status 1 after any, else MESSAGE.
+terminal_finish() {
+  if ((failures > 0)); then
+    echo "$failures failure(s)"
+    exit 1
+  fi
+  echo "$1"
+}
