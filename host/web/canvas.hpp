@@ -1,5 +1,5 @@
 // The page's canvas as the program keeps it: RGBA pixels at the canvas's size in device pixels,
-// converted from the picture's colour indices by the kit's scaling (host/kit/scale.hpp), the
+// converted from the picture's colour indices by the kit's painter (host/kit/painter.hpp), the
 // window's own rule, so that the page and the window show the machine alike. A palette step
 // recolours only the pixels of the attributes whose colour moved, a redraw converts only what the
 // changed indices show, and each says which box of the canvas it wrote, for the page to put.
@@ -12,7 +12,7 @@
 
 #include "host/kit/colour.hpp"
 #include "host/kit/layout.hpp"
-#include "host/kit/scale.hpp"
+#include "host/kit/painter.hpp"
 
 namespace host::web {
 
@@ -35,26 +35,19 @@ class Canvas {
   const std::vector<uint32_t>& pixels() const { return pixels_; }
   // The picture the pixels show: its indices (sourceWidth() * sourceHeight()) and, per
   // attribute, its colour as a pixel holds it.
-  std::span<const uint8_t> shown() const { return redraws_.shown(); }
+  std::span<const uint8_t> shown() const { return painter_.redraws().shown(); }
   int sourceWidth() const { return sourceWidth_; }
   int sourceHeight() const { return sourceHeight_; }
-  const std::array<uint32_t, 256>& lookup() const { return lookup_; }
+  const std::array<uint32_t, 256>& lookup() const { return painter_.lookup(); }
 
  private:
-  // Converts the picture shown whole (nothing while the canvas has no size).
-  Rect ConvertWhole();
   Target target() { return {reinterpret_cast<uint8_t*>(pixels_.data()), width_ * 4}; }
 
   int width_ = 0, height_ = 0;
   int sourceWidth_ = 0, sourceHeight_ = 0;
-  bool converted_ = false;  // the pixels show redraws_.shown() with lookup_
-  bool keysShown_ = false;  // keys_ describe the pixels shown
+  bool converted_ = false;  // the pixels show the painter's picture in its colours
   std::vector<uint32_t> pixels_;
-  std::array<uint32_t, 256> lookup_{};
-  ScaleMap map_;
-  ColourKeys keys_;
-  Redraws redraws_;
-  std::vector<Rect> areas_, redrawn_;
+  Painter painter_;
   std::vector<uint8_t> kept_;  // working space: the picture shown, across a resize
 };
 

@@ -1,6 +1,7 @@
-// Drawing the picture into the window: a whole conversion when the place or the window changed,
-// a conversion of what the changed pixels show when pixels did, a recolouring of the changed
-// attributes' pixels when only colours did.
+// Drawing the picture into the window: the kit's painter chooses the conversion (whole when the
+// place or the window changed, of what the changed pixels show when pixels did, a recolouring of
+// the changed attributes' pixels when only colours did); here are the window's own matters, its
+// surface and shadow, the black bars, and the pair the X server shows.
 #include "host/window/drawing.hpp"
 
 #include <algorithm>
@@ -15,15 +16,6 @@ using Clock = std::chrono::steady_clock;
 
 double MicrosecondsSince(Clock::time_point began) {
   return std::chrono::duration<double, std::micro>(Clock::now() - began).count();
-}
-
-// Whether a pixel of `indices` shows an attribute that `changed` marks.
-bool AnyShown(std::span<const uint8_t> indices, const std::array<bool, 256>& changed) {
-  std::array<bool, 256> shown{};
-  for (const uint8_t index : indices) shown[index] = true;
-  for (std::size_t i = 0; i < shown.size(); ++i)
-    if (shown[i] && changed[i]) return true;
-  return false;
 }
 
 }  // namespace
@@ -42,11 +34,7 @@ std::optional<DrawReport> Drawing::Draw(Composer& picture) {
   if (redrawAll_) MeasureWindow(surface);
   const Rect place =
       PictureRect(picture.width(), picture.height(), windowWidth_, windowHeight_, scaling_);
-  if (!(place == map_.place) || picture.width() != map_.sourceWidth ||
-      picture.height() != map_.sourceHeight) {
-    map_ = MakeScaleMap(picture.width(), picture.height(), place);
-    redrawAll_ = true;
-  }
+  if (painter_.Fit(picture.width(), picture.height(), place)) redrawAll_ = true;
   const bool pixelsChanged = picture.indicesVersion() != indicesDrawn_;
   const bool coloursChanged = picture.coloursVersion() != coloursDrawn_;
   if (!redrawAll_ && !pixelsChanged && !coloursChanged) return std::nullopt;
@@ -54,13 +42,10 @@ std::optional<DrawReport> Drawing::Draw(Composer& picture) {
 
   SDL_Surface* target = TargetFor(surface);
   if (target == nullptr) return std::nullopt;
-  std::array<bool, 256> changed{};
-  if (redrawAll_ || coloursChanged || target->format->format != lookupFormat_) {
-    const std::array<uint32_t, 256> before = lookup_;
+  if (redrawAll_ || coloursChanged || target->format->format != lookupFormat_)
     BuildLookup(picture.colours(), target->format);
-    for (std::size_t i = 0; i < changed.size(); ++i) changed[i] = lookup_[i] != before[i];
-  }
   if (ShownByServer(picture, target, surface)) {
+    painter_.Took(lookup_, !pixelsChanged);
     indicesDrawn_ = picture.indicesVersion();
     coloursDrawn_ = picture.coloursVersion();
     return DrawReport{.began = began,
@@ -74,42 +59,22 @@ std::optional<DrawReport> Drawing::Draw(Composer& picture) {
                       .coloursVersion = coloursDrawn_,
                       .indicesVersion = indicesDrawn_};
   }
-  if (SDL_MUSTLOCK(target) && SDL_LockSurface(target) != 0) return std::nullopt;
+  if (SDL_MUSTLOCK(target) && SDL_LockSurface(target) != 0) {
+    painter_.Took(lookup_, true);  // nothing drawn: the same pixels are due again
+    return std::nullopt;
+  }
   const Target pixels{static_cast<uint8_t*>(target->pixels), target->pitch};
   if (redrawAll_) server_.Drop();
   else LeaveServer(pixels);
+  // Bars around the picture are black; the painter writes the picture's own place.
+  if (redrawAll_) SDL_FillRect(target, nullptr, SDL_MapRGB(target->format, 0, 0, 0));
   const std::span<const uint8_t> indices = picture.indices();
-  // The keys describe the pixels shown: the colours of those that stay can be stepped by them.
-  const bool keysShown = keysVersion_ == indicesDrawn_ && keysPlace_ == place;
-  const bool anyColourMoved = std::find(changed.begin(), changed.end(), true) != changed.end();
-  if (redrawAll_ || (pixelsChanged && (redraws_.shown().size() != indices.size() ||
-                                       (anyColourMoved && !keysShown)))) {
-    if (redrawAll_) SDL_FillRect(target, nullptr, SDL_MapRGB(target->format, 0, 0, 0));
-    ScaleIndexed(indices, lookup_, map_, pixels);
-    redraws_.Showing(indices);
-    areas_.assign(1, place);
-  } else if (pixelsChanged) {
-    // New pixels over the picture shown: the colours that moved stepped first over the old
-    // pixels, then only the outputs that read a changed pixel converted. The keys now describe
-    // old pixels; they are built again at the next step of colours alone.
-    areas_.clear();
-    if (anyColourMoved) keys_.Recolour(lookup_, changed, pixels, areas_);
-    redraws_.Draw(indices, lookup_, map_, pixels, changedAreas_);
-    if (onX_ && target == surface) server_.Drawn(redraws_.copied(), indices, lookup_, map_);
-    areas_.insert(areas_.end(), changedAreas_.begin(), changedAreas_.end());
-  } else if (keysVersion_ != picture.indicesVersion() && !AnyShown(indices, changed)) {
-    // Only colours changed, of attributes no pixel shows: nothing to write, and the keys that a
-    // redraw left stale are built only once a step needs them.
-    areas_.clear();
-  } else {
-    // Only colours changed: only the pixels whose colour involves an attribute that moved.
-    if (keysVersion_ != picture.indicesVersion() || !(keysPlace_ == place)) {
-      keys_.Build(indices, map_);
-      keysVersion_ = picture.indicesVersion();
-      keysPlace_ = place;
-    }
-    keys_.Recolour(lookup_, changed, pixels, areas_);
-  }
+  const Painter::Painted painted =
+      painter_.Paint(indices, picture.width(), picture.height(), !pixelsChanged, lookup_, place,
+                     pixels, redrawAll_);
+  if (painted == Painter::Painted::Redrawn && onX_ && target == surface)
+    server_.Drawn(painter_.redraws().copied(), indices, painter_.lookup(), painter_.map());
+  areas_ = painter_.areas();
   if (SDL_MUSTLOCK(target)) SDL_UnlockSurface(target);
   const double converted = MicrosecondsSince(began);
   Push(target, surface);
@@ -141,7 +106,8 @@ bool Drawing::ShownByServer(Composer& picture, SDL_Surface* target, SDL_Surface*
 // the pair's other picture last, the surface is brought to it (a copy of Redraws' pair).
 void Drawing::LeaveServer(const Target& pixels) {
   const std::span<const uint8_t> shown = server_.Leave();
-  if (!shown.empty()) redraws_.Draw(shown, server_.lookup(), map_, pixels, changedAreas_);
+  if (!shown.empty())
+    painter_.redraws().Draw(shown, server_.lookup(), painter_.map(), pixels, changedAreas_);
 }
 
 // The size the window really has: without a window manager, a switch to full screen leaves the

@@ -18,7 +18,7 @@
 #include "host/kit/composer.hpp"
 #include "host/kit/layout.hpp"
 #include "host/kit/options.hpp"
-#include "host/kit/scale.hpp"
+#include "host/kit/painter.hpp"
 #include "host/window/pixmaps.hpp"
 
 namespace host::window {
@@ -74,18 +74,14 @@ class Drawing {
   uint32_t format_ = 0;             // its pixel format then
   SDL_Surface* shadow_ = nullptr;
   int windowWidth_ = 0, windowHeight_ = 0;
-  ScaleMap map_;
   Rect shown_;
-  std::array<uint32_t, 256> lookup_{};
+  std::array<uint32_t, 256> lookup_{};  // of the colours drawn last, in the target's format
   uint32_t lookupFormat_ = 0;
-  ColourKeys keys_;
-  uint64_t keysVersion_ = ~uint64_t{0};  // the indices the keys describe
-  Rect keysPlace_;                       // and where they were shown
-  Redraws redraws_;                      // the indices shown; converts or copies new ones
-  ServerPair server_;                    // on X: the pair Redraws copies, kept on the server
-  std::vector<Rect> areas_;              // written by the last draw
-  std::vector<Rect> changedAreas_;       // written for changed pixels
-  std::vector<SDL_Rect> rects_;          // the same, for SDL
+  Painter painter_;                 // the conversions; its Redraws hold the indices shown
+  ServerPair server_;               // on X: the pair Redraws copies, kept on the server
+  std::vector<Rect> areas_;         // written by the last draw
+  std::vector<Rect> changedAreas_;  // written when leaving the server
+  std::vector<SDL_Rect> rects_;     // the same, for SDL
   uint64_t indicesDrawn_ = ~uint64_t{0}, coloursDrawn_ = ~uint64_t{0};
 };
 
