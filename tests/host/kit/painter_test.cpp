@@ -34,7 +34,7 @@ std::vector<uint8_t> Picture(bool third) {
   for (int y = 0; y < kHeight; ++y)
     for (int x = 0; x < kWidth; ++x)
       indices[static_cast<std::size_t>(y) * kWidth + x] =
-          third && x >= kWidth / 2 ? 2 : static_cast<uint8_t>((x + y) % 2);
+          static_cast<uint8_t>(third && x >= kWidth / 2 ? 2 : (x + y) % 2);
   return indices;
 }
 
