@@ -195,6 +195,24 @@ const Redraw& RedrawOf(int64_t adapter) {
   return adapter == 0 ? hercules : egamono;
 }
 
+// The counters of the areas a step pushes to a window of `windowPixels`: how many, their share of
+// the window, and what the X server spends copying them, as measured under Xvfb (1 us a request,
+// 0.25 us a row, 0.75 ns a pixel).
+void CountPushed(benchmark::State& state, const std::vector<host::Rect>& areas,
+                 std::size_t windowPixels) {
+  long pushed = 0, rows = 0;
+  for (const host::Rect& area : areas) {
+    pushed += static_cast<long>(area.width) * area.height;
+    rows += area.height;
+  }
+  state.counters["xcopy_us"] = static_cast<double>(areas.size()) +
+                               0.25 * static_cast<double>(rows) +
+                               0.00075 * static_cast<double>(pushed);
+  state.counters["areas"] = static_cast<double>(areas.size());
+  state.counters["pushed%"] =
+      100.0 * static_cast<double>(pushed) / static_cast<double>(windowPixels);
+}
+
 // Args: adapter (0 hercules, 1 egamono), window width, height; steps back and forth between the
 // two frames, as the outlines alternate.
 void BM_RedrawStepChanged(benchmark::State& state) {
@@ -212,19 +230,7 @@ void BM_RedrawStepChanged(benchmark::State& state) {
     forth = !forth;
     benchmark::DoNotOptimize(pixels.data());
   }
-  long pushed = 0, rows = 0;
-  for (const host::Rect& area : areas) {
-    pushed += static_cast<long>(area.width) * area.height;
-    rows += area.height;
-  }
-  // What the X server spends copying them, as measured under Xvfb (1 us a request, 0.25 us a
-  // row, 0.75 ns a pixel).
-  state.counters["xcopy_us"] = static_cast<double>(areas.size()) +
-                               0.25 * static_cast<double>(rows) +
-                               0.00075 * static_cast<double>(pushed);
-  state.counters["areas"] = static_cast<double>(areas.size());
-  state.counters["pushed%"] =
-      100.0 * static_cast<double>(pushed) / static_cast<double>(pixels.size());
+  CountPushed(state, areas, pixels.size());
 }
 BENCHMARK(BM_RedrawStepChanged)
     ->Args({0, 1280, 960})
@@ -256,19 +262,7 @@ void BM_RedrawStepKept(benchmark::State& state) {
     forth = !forth;
     benchmark::DoNotOptimize(pixels.data());
   }
-  long pushed = 0, rows = 0;
-  for (const host::Rect& area : areas) {
-    pushed += static_cast<long>(area.width) * area.height;
-    rows += area.height;
-  }
-  // What the X server spends copying them, as measured under Xvfb (1 us a request, 0.25 us a
-  // row, 0.75 ns a pixel).
-  state.counters["xcopy_us"] = static_cast<double>(areas.size()) +
-                               0.25 * static_cast<double>(rows) +
-                               0.00075 * static_cast<double>(pushed);
-  state.counters["areas"] = static_cast<double>(areas.size());
-  state.counters["pushed%"] =
-      100.0 * static_cast<double>(pushed) / static_cast<double>(pixels.size());
+  CountPushed(state, areas, pixels.size());
   state.counters["spans"] = static_cast<double>(redraws.keptSpans());
   state.counters["kept%"] =
       100.0 * static_cast<double>(redraws.keptPixels()) / static_cast<double>(pixels.size());
