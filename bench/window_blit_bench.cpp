@@ -13,8 +13,8 @@
 
 #include "driver/halvo.hpp"
 #include "host/headless/headless.hpp"
-#include "host/kit/layout.hpp"
-#include "host/kit/scale.hpp"
+#include "host/kit/picture/layout.hpp"
+#include "host/kit/picture/scale.hpp"
 #include "screen/adapters.hpp"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <span>
 #include <string>
 
-#include "host/kit/options.hpp"
+#include "host/kit/cli/options.hpp"
 #include "screen/host.hpp"
 #include "screen/machine.hpp"
 

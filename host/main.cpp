@@ -9,11 +9,11 @@
 #include <vector>
 
 #include "host/frontends.hpp"
-#include "host/kit/advice.hpp"
-#include "host/kit/output_file.hpp"
-#include "host/kit/settings.hpp"
-#include "host/kit/signals.hpp"
-#include "host/kit/trace.hpp"
+#include "host/kit/cli/advice.hpp"
+#include "host/kit/cli/settings.hpp"
+#include "host/kit/files/output_file.hpp"
+#include "host/kit/files/trace.hpp"
+#include "host/kit/input/signals.hpp"
 #include "host/window_icon.hpp"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "host/kit/display_copy.hpp"
+#include "host/kit/picture/display_copy.hpp"
 #include "screen/host.hpp"
 
 namespace host {

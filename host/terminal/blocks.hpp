@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <span>
 
-#include "host/kit/colour.hpp"
-#include "host/kit/options.hpp"
+#include "host/kit/cli/options.hpp"
+#include "host/kit/picture/colour.hpp"
 
 namespace host::terminal {
 

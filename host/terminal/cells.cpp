@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "host/kit/cp437.hpp"
-#include "host/kit/screen_text.hpp"
+#include "host/kit/picture/cp437.hpp"
+#include "host/kit/picture/screen_text.hpp"
 
 namespace host::terminal {
 

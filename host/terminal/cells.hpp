@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "host/kit/colour.hpp"
-#include "host/kit/display_copy.hpp"
-#include "host/kit/options.hpp"
+#include "host/kit/cli/options.hpp"
+#include "host/kit/picture/colour.hpp"
+#include "host/kit/picture/display_copy.hpp"
 #include "host/terminal/blocks.hpp"
 #include "host/terminal/pointer.hpp"
 #include "screen/host.hpp"

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "host/kit/options.hpp"
+#include "host/kit/cli/options.hpp"
 
 namespace host::terminal {
 

@@ -6,9 +6,9 @@
 #include <array>
 #include <cstdint>
 
-#include "host/kit/cp437.hpp"
-#include "host/kit/keyboard.hpp"
-#include "host/kit/utf8.hpp"
+#include "host/kit/input/keyboard.hpp"
+#include "host/kit/input/utf8.hpp"
+#include "host/kit/picture/cp437.hpp"
 
 namespace host::terminal {
 

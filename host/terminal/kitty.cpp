@@ -7,8 +7,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "host/kit/picture.hpp"
-#include "host/kit/png.hpp"
+#include "host/kit/files/png.hpp"
+#include "host/kit/picture/picture.hpp"
 
 namespace host::terminal {
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "host/kit/colour.hpp"
+#include "host/kit/picture/colour.hpp"
 #include "host/terminal/sixel.hpp"
 #include "screen/host.hpp"
 

@@ -8,7 +8,7 @@
 #include <bit>
 #include <cstring>
 
-#include "host/kit/layout.hpp"
+#include "host/kit/picture/layout.hpp"
 #include "host/terminal/cells.hpp"
 
 namespace host::terminal {

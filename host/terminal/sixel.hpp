@@ -10,8 +10,8 @@
 #include <string_view>
 #include <vector>
 
-#include "host/kit/colour.hpp"
-#include "host/kit/options.hpp"
+#include "host/kit/cli/options.hpp"
+#include "host/kit/picture/colour.hpp"
 
 namespace host::terminal {
 

@@ -7,7 +7,7 @@
 #include <map>
 #include <vector>
 
-#include "host/kit/settings.hpp"
+#include "host/kit/cli/settings.hpp"
 
 namespace host::web {
 

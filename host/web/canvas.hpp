@@ -1,6 +1,6 @@
 // The page's canvas as the program keeps it: RGBA pixels at the canvas's size in device pixels,
-// converted from the picture's colour indices by the kit's painter (host/kit/painter.hpp), the
-// window's own rule, so that the page and the window show the machine alike. A palette step
+// converted from the picture's colour indices by the kit's painter (host/kit/picture/painter.hpp),
+// the window's own rule, so that the page and the window show the machine alike. A palette step
 // recolours only the pixels of the attributes whose colour moved, a redraw converts only what the
 // changed indices show, and each says which box of the canvas it wrote, for the page to put.
 #pragma once
@@ -10,9 +10,9 @@
 #include <span>
 #include <vector>
 
-#include "host/kit/colour.hpp"
-#include "host/kit/layout.hpp"
-#include "host/kit/painter.hpp"
+#include "host/kit/picture/colour.hpp"
+#include "host/kit/picture/layout.hpp"
+#include "host/kit/picture/painter.hpp"
 
 namespace host::web {
 

@@ -2,7 +2,7 @@
 // the machine alike.
 #pragma once
 
-#include "host/kit/layout.hpp"
+#include "host/kit/picture/layout.hpp"
 
 namespace host::web {
 

@@ -13,10 +13,10 @@
 #include <vector>
 
 #include "driver/halvo.hpp"
-#include "host/kit/clock.hpp"
-#include "host/kit/composer.hpp"
-#include "host/kit/font.hpp"
-#include "host/kit/layout.hpp"
+#include "host/kit/input/clock.hpp"
+#include "host/kit/picture/composer.hpp"
+#include "host/kit/picture/font.hpp"
+#include "host/kit/picture/layout.hpp"
 #include "host/web/address.hpp"
 #include "host/web/canvas.hpp"
 #include "host/web/embedded_fonts.hpp"

@@ -15,10 +15,10 @@
 #include <span>
 #include <vector>
 
-#include "host/kit/composer.hpp"
-#include "host/kit/layout.hpp"
-#include "host/kit/options.hpp"
-#include "host/kit/painter.hpp"
+#include "host/kit/cli/options.hpp"
+#include "host/kit/picture/composer.hpp"
+#include "host/kit/picture/layout.hpp"
+#include "host/kit/picture/painter.hpp"
 #include "host/window/pixmaps.hpp"
 
 namespace host::window {

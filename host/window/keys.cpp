@@ -5,9 +5,9 @@
 #include <array>
 #include <utility>
 
-#include "host/kit/cp437.hpp"
-#include "host/kit/keyboard.hpp"
-#include "host/kit/utf8.hpp"
+#include "host/kit/input/keyboard.hpp"
+#include "host/kit/input/utf8.hpp"
+#include "host/kit/picture/cp437.hpp"
 
 namespace host::window {
 

@@ -1,7 +1,7 @@
 // The window's own geometry: the size it opens at.
 #pragma once
 
-#include "host/kit/layout.hpp"
+#include "host/kit/picture/layout.hpp"
 
 namespace host::window {
 

@@ -11,8 +11,8 @@
 #include <span>
 #include <vector>
 
-#include "host/kit/layout.hpp"
-#include "host/kit/scale.hpp"
+#include "host/kit/picture/layout.hpp"
+#include "host/kit/picture/scale.hpp"
 
 namespace host::window {
 

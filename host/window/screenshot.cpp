@@ -13,9 +13,9 @@
 #include <unordered_map>
 #include <vector>
 
-#include "host/kit/png.hpp"
-#include "host/kit/quote.hpp"
-#include "host/kit/scale.hpp"
+#include "host/kit/cli/quote.hpp"
+#include "host/kit/files/png.hpp"
+#include "host/kit/picture/scale.hpp"
 
 namespace host::window {
 

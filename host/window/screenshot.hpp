@@ -13,8 +13,8 @@
 #include <span>
 #include <string>
 
-#include "host/kit/colour.hpp"
-#include "host/kit/layout.hpp"
+#include "host/kit/picture/colour.hpp"
+#include "host/kit/picture/layout.hpp"
 
 namespace host::window {
 

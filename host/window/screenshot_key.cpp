@@ -7,7 +7,7 @@
 #include <ctime>
 #include <iostream>
 
-#include "host/kit/quote.hpp"
+#include "host/kit/cli/quote.hpp"
 #include "host/window/screenshot.hpp"
 
 namespace host::window {

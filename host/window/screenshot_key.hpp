@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "host/kit/composer.hpp"
+#include "host/kit/picture/composer.hpp"
 
 namespace host::window {
 

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string>
 
-#include "host/kit/layout.hpp"
+#include "host/kit/picture/layout.hpp"
 #include "host/window/drawing.hpp"
 #include "host/window/pointer.hpp"
 

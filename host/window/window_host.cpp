@@ -23,13 +23,13 @@
 
 #include "driver/halvo.hpp"
 #include "host/frontends.hpp"
-#include "host/kit/advice.hpp"
-#include "host/kit/clock.hpp"
-#include "host/kit/composer.hpp"
-#include "host/kit/layout.hpp"
-#include "host/kit/quote.hpp"
-#include "host/kit/screen_text.hpp"
-#include "host/kit/signals.hpp"
+#include "host/kit/cli/advice.hpp"
+#include "host/kit/cli/quote.hpp"
+#include "host/kit/input/clock.hpp"
+#include "host/kit/input/signals.hpp"
+#include "host/kit/picture/composer.hpp"
+#include "host/kit/picture/layout.hpp"
+#include "host/kit/picture/screen_text.hpp"
 #include "host/window/drawing.hpp"
 #include "host/window/events.hpp"
 #include "host/window/layout.hpp"
@@ -82,8 +82,8 @@ std::string DisplayDrivers() {
   return drivers;
 }
 
-// The signals that end a run do here what they do in the terminal (host/kit/signals.hpp): a stop
-// request (SIGINT, SIGTERM, SIGHUP) ends the run at the next polling point with 128 + its
+// The signals that end a run do here what they do in the terminal (host/kit/input/signals.hpp): a
+// stop request (SIGINT, SIGTERM, SIGHUP) ends the run at the next polling point with 128 + its
 // number and the trace kept whole; every other one removes the trace's temporary and ends the
 // process as the signal would. A stop request also writes a byte to a pipe that the waits poll,
 // so that one arriving just before a wait still ends it at once.

@@ -4,7 +4,7 @@
 #include "host/window/x11.hpp"
 
 // Ours first: Xlib's headers define macros (None, Bool, Status) that clash with names in them.
-#include "host/kit/trace.hpp"
+#include "host/kit/files/trace.hpp"
 
 #include <SDL_syswm.h>
 #include <X11/Xlib.h>

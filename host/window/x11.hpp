@@ -14,7 +14,7 @@
 #include <span>
 #include <string>
 
-#include "host/kit/layout.hpp"
+#include "host/kit/picture/layout.hpp"
 
 namespace host::window::x11 {
 

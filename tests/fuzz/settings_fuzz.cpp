@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "host/kit/settings.hpp"
+#include "host/kit/cli/settings.hpp"
 #include "screen/adapters.hpp"
 #include "tests/fuzz/require.hpp"
 

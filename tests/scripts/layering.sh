@@ -102,7 +102,7 @@ fixture=$(mktemp -d)
 trap 'rm -rf "$fixture"' EXIT
 (
   cd "$fixture"
-  mkdir -p screen driver surface mouse host/kit host/window tools/capture tests/support tests/web \
+  mkdir -p screen driver surface mouse host/kit/picture host/window tools/capture tests/support tests/web \
     bench scripts/browser docs
   add() {  # add FILE LINES...: writes FILE with one line each
     local file=$1
@@ -110,16 +110,16 @@ trap 'rm -rf "$fixture"' EXIT
     printf '%s\n' "$@" >"$file"
   }
   add screen/machine.hpp '#pragma once'
-  add screen/machine.cpp '#include "screen/machine.hpp"' '#include "host/kit/picture.hpp"'
+  add screen/machine.cpp '#include "screen/machine.hpp"' '#include "host/kit/picture/picture.hpp"'
   add driver/state.hpp '#include "screen/machine.hpp"'
   add driver/halvo.cpp '#include "driver/state.hpp"' '#include "surface/surface.hpp"'
   add surface/surface.hpp '#pragma once' '  #  include "driver/state.hpp"  // the state'
   add mouse/mouse.cpp '#include <vector>' '#include "mouse.hpp"'
   add mouse/mouse.hpp '#include "screen/machine.hpp"'
-  add host/kit/picture.hpp '#include "screen/machine.hpp"' '#include "host/window/blit.hpp"'
-  add host/window/blit.hpp '#include "host/kit/picture.hpp"'
+  add host/kit/picture/picture.hpp '#include "screen/machine.hpp"' '#include "host/window/blit.hpp"'
+  add host/window/blit.hpp '#include "host/kit/picture/picture.hpp"'
   add host/main.cpp '#include "host/window/blit.hpp"' '#include "tools/capture/run.hpp"'
-  add tools/capture/run.hpp '#include "host/kit/picture.hpp"'
+  add tools/capture/run.hpp '#include "host/kit/picture/picture.hpp"'
   add tests/support/fixture.hpp '#include "host/main.cpp"'
   add tests/support/fixture_test.cpp '#include "support/fixture.hpp"' '#include "bench/timing.hpp"'
   add bench/timing.hpp '#include "driver/state.hpp"' '#include "tests/support/fixture.hpp"'
@@ -135,8 +135,8 @@ trap 'rm -rf "$fixture"' EXIT
 expected="bench/perf.mjs:2: bench uses tests/web/page.mjs: tests and benchmarks keep apart
 bench/perf.mjs:5: bench uses tests/web/page.mjs: tests and benchmarks keep apart
 bench/timing.hpp:2: bench uses tests/support/fixture.hpp: tests and benchmarks keep apart
-host/kit/picture.hpp:2: kit uses host/window/blit.hpp of frontends, a level above
-screen/machine.cpp:2: machine uses host/kit/picture.hpp of kit, a level above
+host/kit/picture/picture.hpp:2: kit uses host/window/blit.hpp of frontends, a level above
+screen/machine.cpp:2: machine uses host/kit/picture/picture.hpp of kit, a level above
 scripts/browser/x.mjs:1: scripts uses tests/web/page.mjs of tests, a level above
 surface/surface.hpp:2: surface/ uses driver/state.hpp: driver/ is the top of the program
 tests/support/fixture_test.cpp:2: tests uses bench/timing.hpp: tests and benchmarks keep apart

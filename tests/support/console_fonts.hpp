@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "host/kit/font.hpp"
+#include "host/kit/picture/font.hpp"
 
 namespace testing_support {
 

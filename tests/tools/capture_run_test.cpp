@@ -14,10 +14,10 @@
 
 #include "driver/halvo.hpp"
 #include "host/headless/headless.hpp"
-#include "host/kit/font.hpp"
-#include "host/kit/gif.hpp"
-#include "host/kit/picture.hpp"
-#include "host/kit/trace.hpp"
+#include "host/kit/files/gif.hpp"
+#include "host/kit/files/trace.hpp"
+#include "host/kit/picture/font.hpp"
+#include "host/kit/picture/picture.hpp"
 #include "tools_test_support.hpp"
 
 namespace {

@@ -7,8 +7,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "host/kit/cp437.hpp"
-#include "host/kit/trace.hpp"
+#include "host/kit/files/trace.hpp"
+#include "host/kit/picture/cp437.hpp"
 #include "tools_test_support.hpp"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "host/kit/signals.hpp"
+#include "host/kit/input/signals.hpp"
 #include "tools/capture/capture.hpp"
 #include "tools/capture/options.hpp"
 

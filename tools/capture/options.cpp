@@ -11,9 +11,9 @@
 #include <cstdio>
 #include <map>
 
-#include "host/kit/output_file.hpp"
-#include "host/kit/quote.hpp"
-#include "host/kit/settings.hpp"
+#include "host/kit/cli/quote.hpp"
+#include "host/kit/cli/settings.hpp"
+#include "host/kit/files/output_file.hpp"
 
 namespace tools {
 

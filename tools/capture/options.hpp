@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "host/headless/headless.hpp"
-#include "host/kit/settings.hpp"
+#include "host/kit/cli/settings.hpp"
 #include "screen/machine.hpp"
 
 namespace tools {
@@ -27,7 +27,7 @@ struct CaptureOptions {
 // The text --help prints.
 std::string CaptureUsage();
 
-// halvo-capture's own options, beside the shared ones of host/kit/settings.hpp.
+// halvo-capture's own options, beside the shared ones of host/kit/cli/settings.hpp.
 std::span<const host::OptionInfo> CaptureOwnOptions();
 
 // Reads the arguments (without the program name) into `options`; returns the one line that

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "host/kit/settings.hpp"
+#include "host/kit/cli/settings.hpp"
 #include "tools/capture/options.hpp"
 
 namespace {

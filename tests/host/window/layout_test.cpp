@@ -1,7 +1,7 @@
 // The window's geometry: every mode fills a 4:3 frame, integer scaling when a multiple fits,
 // letterboxing otherwise; character cells per adapter; motion in the driver's units.
-#include "host/kit/layout.hpp"
-#include "host/kit/scale.hpp"
+#include "host/kit/picture/layout.hpp"
+#include "host/kit/picture/scale.hpp"
 #include "host/window/layout.hpp"
 
 #include <gtest/gtest.h>

@@ -1,0 +1,80 @@
+// The console fonts the text screen is drawn with: PSF files (version 1 or 2, gzip-compressed or
+// plain) read with their unicode table, and the machine's 256 text bytes (code page 437) mapped
+// to glyphs through it.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "host/kit/cli/advice.hpp"  // kMissingFontAdvice, said when a font file is missing
+#include "screen/adapters.hpp"
+
+namespace host {
+
+inline constexpr std::string_view kConsoleFontDirectory = "/usr/share/consolefonts";
+
+// A PSF font as stored: `glyphCount` bitmaps of `height` rows, each row `RowBytes()` bytes with
+// the leftmost pixel in the high bit, and the code points each glyph stands for.
+struct PsfFont {
+  int width = 8, height = 16;
+  int glyphCount = 0;
+  std::vector<uint8_t> bitmaps;                        // glyphCount * height * RowBytes()
+  std::unordered_map<char32_t, int> glyphOfCodePoint;  // from the unicode table (may be empty)
+
+  int RowBytes() const { return (width + 7) / 8; }
+  // Whether pixel (x, y) of glyph `glyph` is set; false outside the glyph.
+  bool Pixel(int glyph, int x, int y) const;
+};
+
+// Parses a PSF font image already decompressed (version 1 or 2). Returns an error line instead
+// when the bytes are not a font.
+std::optional<PsfFont> ParsePsf(std::span<const uint8_t> bytes, std::string& error);
+// Reads and parses the PSF font at `path` (gzip-compressed or plain).
+std::optional<PsfFont> ReadPsfFile(const std::string& path, std::string& error);
+
+// The machine's character set in one cell height: 256 glyphs of 8 columns, row by row, one byte a
+// row with the leftmost pixel in bit 7.
+struct TextFont {
+  int height = 16;
+  std::vector<uint8_t> rows;  // 256 * height
+
+  // The rows of the glyph for text byte `character`.
+  std::span<const uint8_t> Glyph(uint8_t character) const {
+    return std::span<const uint8_t>(rows).subspan(static_cast<std::size_t>(character) * height,
+                                                  static_cast<std::size_t>(height));
+  }
+  // Whether pixel (x, y) of `character` is set in a cell `cellWidth` (8 or 9) wide: the ninth
+  // column is blank except for the line-drawing characters 0xC0-0xDF, which repeat column eight.
+  bool Pixel(uint8_t character, int x, int y, int cellWidth = 8) const;
+};
+
+// Maps every text byte to its glyph in `font` through the unicode table (a byte whose character
+// the font lacks shows the font's replacement glyph, or stays blank).
+TextFont MapCp437(const PsfFont& font);
+
+// The console font file for a cell height of 8, 14 or 16 rows.
+std::string ConsoleFontPath(int height, std::string_view directory = kConsoleFontDirectory);
+// Loads the machine's character set for cell height 8, 14 or 16 from the console fonts. A missing
+// file gives an error that says which package to install.
+std::optional<TextFont> LoadTextFont(int height, std::string& error,
+                                     std::string_view directory = kConsoleFontDirectory);
+
+// The machine's character set in the three cell heights its screens use.
+struct ConsoleFonts {
+  TextFont rows8, rows14, rows16;
+  // The set for cells `height` rows high (8, 14 or 16; others take the nearest smaller one).
+  const TextFont& OfHeight(int height) const;
+};
+
+// Loads the three heights from the console fonts; a missing file gives an error that says which
+// package to install.
+std::optional<ConsoleFonts> LoadConsoleFonts(std::string& error,
+                                             std::string_view directory = kConsoleFontDirectory);
+
+}  // namespace host
