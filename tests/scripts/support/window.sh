@@ -1,18 +1,44 @@
-# What the scripts that run halvo in a window share; sourced once `work` names their scratch
-# folder. A failure ends the script at once, with what halvo said on standard error ($work/stderr).
 # shellcheck shell=bash
-
+# What the scripts that run halvo in a window share; sourced after support/checks.sh and
+# support/display.sh.
+#
+#   run               the halvo process the script started last; set it with `run=$!` and
+#                     empty it once waited for. One still running at the end is ended
+#   wait_end WHAT SECONDS
+#                     waits up to SECONDS for run to end and sets status to its exit status;
+#                     dies when it still runs then, saying that it still runs after WHAT
+#   failure_details   what die shows: halvo's standard error ($work/stderr, where the scripts
+#                     send it) without the timing lines
+#   window_checks SUBCOMMAND ARGUMENT...
+#                     the checks of the window's pictures in support/window_checks.py (its
+#                     top says what each subcommand does)
 # In a sanitizer build, the system libraries under SDL keep a few one-time allocations to the
-# end (D-Bus, Xlib); halvo's own leaks are still reported.
+# end (D-Bus, Xlib): they are suppressed in LSAN_OPTIONS; halvo's own leaks are still reported.
+
+run=""
+at_exit 'if [[ -n "$run" ]]; then kill "$run"; wait "$run"; fi'
+
 printf 'leak:libdbus-1.so\nleak:libX11.so\n' >"$work/leaks.supp"
 export LSAN_OPTIONS="suppressions=$work/leaks.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 
-fail() {
-  echo "FAIL: $*"
+failure_details() {
   if [[ -f "$work/stderr" ]]; then
     echo "--- halvo's standard error:"
     # The timing lines left out, but not the pointer's moves: they say what ended a run.
     grep -v '^halvo-perf: draw' "$work/stderr" | head -20
   fi
-  exit 1
 }
+
+wait_end() {
+  local what=$1 seconds=$2 _
+  for _ in $(seq $((seconds * 20))); do
+    kill -0 "$run" 2>/dev/null || break
+    sleep 0.05
+  done
+  kill -0 "$run" 2>/dev/null && die "halvo still runs $seconds seconds after $what"
+  status=0
+  wait "$run" || status=$?
+  run=""
+}
+
+window_checks() { python3 "$(dirname "${BASH_SOURCE[0]}")/window_checks.py" "$@"; }
