@@ -7,24 +7,20 @@
 set -euo pipefail
 build=$(realpath "${1:?usage: terminal_perf.sh BUILD_DIR [SECONDS]}")
 seconds=${2:-10}
-for tool in Xvfb xterm xdotool; do
-  command -v "$tool" >/dev/null || { echo "terminal_perf: $tool is needed (scripts/deps.sh test)" >&2; exit 1; }
-done
-work=$(mktemp -d)
-source "$(dirname "$0")/../scripts/xvfb.sh"
+# shellcheck source=tests/scripts/support/checks.sh
+source "$(dirname "$0")/../tests/scripts/support/checks.sh"
+# shellcheck source=tests/scripts/support/display.sh
+source "$(dirname "$0")/../tests/scripts/support/display.sh"
+# shellcheck source=scripts/terminals.sh
 source "$(dirname "$0")/../scripts/terminals.sh"
-cleanup() {
-  stop_terminal
-  stop_xvfb
-  rm -rf "$work"
-}
-trap cleanup EXIT
-start_xvfb "$work" 800x600x24
+at_exit stop_terminal
+need Xvfb xterm xdotool
+start_display 800x600x24
 xdotool mousemove 790 590  # outside the xterm: a move over it would end the run
 cat >"$work/run.sh" <<SCRIPT
 exec '$build/halvo' --frontend terminal --scaling integer 2>'$work/stderr'
 SCRIPT
-start_xterm "$work" "$work/run.sh"  # inside_pid: halvo's process
+start_xterm "$work" "$work/run.sh" || die "xterm did not run halvo"  # inside_pid: halvo's process
 sleep 1
 pid=$inside_pid
 # Processor ticks (user and system) of a process so far.

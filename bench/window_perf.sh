@@ -14,23 +14,15 @@ shift $(( $# >= 2 ? 2 : $# ))
 sizes=("$@")
 (( ${#sizes[@]} > 0 )) || sizes=(640x480 1280x960 1920x1080)
 halvo="$build/halvo"
-for tool in Xvfb xdotool python3; do
-  command -v "$tool" >/dev/null || { echo "window_perf: $tool is not installed"; exit 1; }
-done
-[[ -x "$halvo" ]] || { echo "window_perf: no halvo executable in $build"; exit 1; }
-
-# shellcheck source=scripts/xvfb.sh
-source "$(dirname "$0")/../scripts/xvfb.sh"
-work=$(mktemp -d)
-cleanup() {
-  stop_xvfb
-  wait 2>/dev/null
-  [[ -n "${WINDOW_PERF_KEEP:-}" ]] && cp -r "$work" "$WINDOW_PERF_KEEP"; rm -rf "$work"
-}
-trap cleanup EXIT
-
-start_xvfb "$work" "${WINDOW_PERF_SCREEN:-2560x1600x24}" ||
-  { echo "window_perf: no X server"; exit 1; }
+# shellcheck source=tests/scripts/support/checks.sh
+source "$(dirname "$0")/../tests/scripts/support/checks.sh"
+# shellcheck source=tests/scripts/support/display.sh
+source "$(dirname "$0")/../tests/scripts/support/display.sh"
+# The scratch folder kept where WINDOW_PERF_KEEP says, before it is removed.
+at_exit 'if [[ -n "${WINDOW_PERF_KEEP:-}" ]]; then cp -r "$work" "$WINDOW_PERF_KEEP"; fi'
+need Xvfb xdotool python3
+[[ -x "$halvo" ]] || die "no halvo executable in $build"
+start_display "${WINDOW_PERF_SCREEN:-2560x1600x24}"
 
 for size in "${sizes[@]}"; do
 if ! [[ "$size" =~ ^[1-9][0-9]*x[1-9][0-9]*$ ]]; then

@@ -8,20 +8,15 @@
 set -uo pipefail
 build=$(realpath "${1:?usage: install.sh BUILD_DIR}")
 source_dir=$(realpath "$(dirname "$0")/../..")
+# shellcheck source=support/checks.sh
 source "$(dirname "$0")/support/checks.sh"
+# shellcheck source=support/installed.sh
 source "$(dirname "$0")/support/installed.sh"
-for tool in man desktop-file-validate file; do
-  command -v "$tool" >/dev/null || { echo "FAIL: the install test needs $tool: run make test (scripts/deps.sh installs it)"; exit 1; }
-done
-
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+need man desktop-file-validate file
+scratch_folder
 prefix="$work/prefix"
 
-if ! out=$(cmake --install "$build" --prefix "$prefix" 2>&1); then
-  echo "FAIL: cmake --install failed: $out"
-  exit 1
-fi
+out=$(cmake --install "$build" --prefix "$prefix" 2>&1) || die "cmake --install failed: $out"
 diff <(printf '%s\n' "${installed_files[@]}" | sort) <(cd "$prefix" && find . -type f | sed 's|^\./||' | sort) >"$work/diff" ||
   fail "the installed files differ from the expected ones (< expected, > installed): $(cat "$work/diff")"
 
@@ -161,5 +156,4 @@ for destdir in "" "$staged"; do
   [[ -z $left ]] || fail "make uninstall PREFIX='$spaced' DESTDIR='$destdir' left: $left"
 done
 
-[[ $failures -eq 0 ]] && echo "install: all checks passed"
-exit $((failures > 0))
+finish "install: all checks passed"

@@ -1,36 +1,35 @@
 # shellcheck shell=bash
 # What the tests of halvo in a real terminal share (tests/scripts/terminal_graphics.sh with
 # xterm's sixel, tests/scripts/terminal_kitty.sh with kitty's graphics): the virtual X server,
-# the script the terminal runs, and the checks of its picture. Sourced by those scripts, which
-# start their terminal between terminal_setup and terminal_checks.
+# the script the terminal runs, and the checks of its picture. Sourced by those scripts (it
+# sources support/checks.sh and support/display.sh itself), which start their terminal with
+# scripts/terminals.sh between terminal_setup and terminal_checks, and end with finish.
+#
+#   terminal_setup BUILD_DIR TOOL...   dies unless each TOOL is installed; sets build and halvo,
+#                                      starts an 800 x 600 X server with the pointer in a corner
+#                                      outside the terminal (a move over it would end the run);
+#                                      the terminal and the server end with the script
+#   terminal_script HALVO_ARGUMENT...  writes $work/run.sh, what the terminal runs
+#   terminal_checks NAME LOG...        the checks of the picture and of the run's end
+#   shot FILE, shots SUBCOMMAND ...    a screenshot of the terminal's window, and its checks
+#                                      (support/terminal_shots.py)
 
 here=$(dirname "${BASH_SOURCE[0]}")/..
 # shellcheck source=checks.sh
 source "$here/support/checks.sh"
-# shellcheck source=../../../scripts/xvfb.sh
-source "$here/../../scripts/xvfb.sh"
+# shellcheck source=display.sh
+source "$here/support/display.sh"
 # shellcheck source=../../../scripts/terminals.sh
 source "$here/../../scripts/terminals.sh"
+at_exit stop_terminal
 shots() { python3 "$here/support/terminal_shots.py" "$@"; }
 
-# terminal_setup BUILD_DIR TOOL...: fails unless each TOOL is installed; sets build, halvo and
-# work (a scratch folder, removed at the end with the terminal and the X server), starts an
-# 800 x 600 X server with the pointer in a corner outside the terminal (a move over it would end
-# the run).
 terminal_setup() {
   build=$1
   shift
   halvo=$(realpath "$build/halvo")
-  local tool
-  for tool in Xvfb xdotool xwd python3 "$@"; do
-    if ! command -v "$tool" >/dev/null; then
-      echo "FAIL: $tool is needed for this test (scripts/deps.sh test installs it)"
-      exit 1
-    fi
-  done
-  work=$(mktemp -d)
-  trap 'stop_terminal; stop_xvfb; rm -rf "$work"' EXIT
-  start_xvfb "$work" 800x600x24 || exit 1
+  need Xvfb xdotool xwd python3 "$@"
+  start_display 800x600x24
   xdotool mousemove 790 590
 }
 
@@ -98,13 +97,4 @@ terminal_checks() {
   [[ -s "$work/run.jsonl" ]] || fail "no trace written"
   wait_for "[ -f '$work/after' ]" 10
   cmp -s "$work/before" "$work/after" || fail "the terminal's settings were not put back: $(diff "$work/before" "$work/after")"
-}
-
-# terminal_finish MESSAGE: the count of failures and status 1 after any, else MESSAGE.
-terminal_finish() {
-  if ((failures > 0)); then
-    echo "$failures failure(s)"
-    exit 1
-  fi
-  echo "$1"
 }
