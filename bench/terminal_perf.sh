@@ -7,8 +7,6 @@
 set -euo pipefail
 build=$(realpath "${1:?usage: terminal_perf.sh BUILD_DIR [SECONDS]}")
 seconds=${2:-10}
-# shellcheck source=tests/scripts/support/checks.sh
-source "$(dirname "$0")/../tests/scripts/support/checks.sh"
 # shellcheck source=tests/scripts/support/display.sh
 source "$(dirname "$0")/../tests/scripts/support/display.sh"
 # shellcheck source=scripts/terminals.sh

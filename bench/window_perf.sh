@@ -14,8 +14,6 @@ shift $(( $# >= 2 ? 2 : $# ))
 sizes=("$@")
 (( ${#sizes[@]} > 0 )) || sizes=(640x480 1280x960 1920x1080)
 halvo="$build/halvo"
-# shellcheck source=tests/scripts/support/checks.sh
-source "$(dirname "$0")/../tests/scripts/support/checks.sh"
 # shellcheck source=tests/scripts/support/display.sh
 source "$(dirname "$0")/../tests/scripts/support/display.sh"
 # The scratch folder kept where WINDOW_PERF_KEEP says, before it is removed.

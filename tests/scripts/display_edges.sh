@@ -7,18 +7,11 @@
 # Usage: display_edges.sh BUILD_DIR
 set -euo pipefail
 
-build=${1:?usage: display_edges.sh BUILD_DIR}
-halvo="$build/halvo"
-capture="$build/halvo-capture"
-here=$(dirname "$0")
-# shellcheck source=support/checks.sh
-source "$here/support/checks.sh"
-# shellcheck source=support/display.sh
-source "$here/support/display.sh"
 # shellcheck source=support/window.sh
-source "$here/support/window.sh"
-need Xvfb xdotool python3 script setsid
-[[ -x "$halvo" && -x "$capture" ]] || die "no halvo or halvo-capture in $build"
+source "$(dirname "$0")/support/window.sh"
+window_setup "${1:?usage: display_edges.sh BUILD_DIR}" script setsid
+capture="$build/halvo-capture"
+[[ -x "$capture" ]] || die "no halvo-capture in $build"
 listener=""
 at_exit 'if [[ -n "$listener" ]]; then kill "$listener"; wait "$listener"; fi'
 
@@ -52,7 +45,7 @@ done
 # 2. A display socket that accepts connections and never answers (an abstract X socket of a free
 # display number, as Xlib tries first).
 # The program itself in the background, so that killing $listener ends it.
-python3 "$here/support/window_checks.py" silent-display >"$work/silent" &
+python3 "$(dirname "$0")/support/window_checks.py" silent-display >"$work/silent" &
 listener=$!
 for _ in $(seq 100); do
   [[ -s "$work/silent" ]] && break

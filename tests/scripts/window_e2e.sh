@@ -10,17 +10,9 @@
 # Usage: window_e2e.sh BUILD_DIR
 set -euo pipefail
 
-build=${1:?usage: window_e2e.sh BUILD_DIR}
-halvo="$build/halvo"
-here=$(dirname "$0")
-# shellcheck source=support/checks.sh
-source "$here/support/checks.sh"
-# shellcheck source=support/display.sh
-source "$here/support/display.sh"
 # shellcheck source=support/window.sh
-source "$here/support/window.sh"
-need Xvfb xdotool xwd xprop openbox python3
-[[ -x "$halvo" ]] || die "no halvo executable in $build"
+source "$(dirname "$0")/support/window.sh"
+window_setup "${1:?usage: window_e2e.sh BUILD_DIR}" xwd xprop openbox
 start_display 1280x1024x24
 
 # Starts halvo in the window; sets $run to its process and $window to its window.

@@ -7,17 +7,9 @@
 # Usage: window_redraws.sh BUILD_DIR
 set -euo pipefail
 
-build=${1:?usage: window_redraws.sh BUILD_DIR}
-halvo="$build/halvo"
-here=$(dirname "$0")
-# shellcheck source=support/checks.sh
-source "$here/support/checks.sh"
-# shellcheck source=support/display.sh
-source "$here/support/display.sh"
 # shellcheck source=support/window.sh
-source "$here/support/window.sh"
-need Xvfb xdotool xwd xrefresh python3
-[[ -x "$halvo" ]] || die "no halvo executable in $build"
+source "$(dirname "$0")/support/window.sh"
+window_setup "${1:?usage: window_redraws.sh BUILD_DIR}" xwd xrefresh
 start_display 1280x1024x24
 
 mkdir -p "$work/home" "$work/shots"

@@ -18,6 +18,8 @@
 #                         PATTERN (and a refusal, status 2, in one line)
 #   wait_for CONDITION SECONDS
 #                         true once CONDITION (evaluated) holds, false after SECONDS
+[[ -n ${_checks_sourced:-} ]] && return 0  # once, however many support files source it
+_checks_sourced=1
 failures=0
 _at_exit=()
 

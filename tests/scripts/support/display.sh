@@ -1,7 +1,7 @@
 # shellcheck shell=bash
 # A virtual X server (and a window manager on it, where a test wants one) for the scripts that
-# show something in a window, started and cleaned up here once for all of them. Sourced after
-# support/checks.sh; it makes the scratch folder `work` if the script has none yet.
+# show something in a window, started and cleaned up here once for all of them. Sourcing it
+# sources support/checks.sh and makes the scratch folder `work` if the script has none yet.
 #
 #   start_display SCREEN  starts Xvfb with one screen of SCREEN (WIDTHxHEIGHTxDEPTH) and points
 #                         DISPLAY at it (dies when it does not start); the server ends with the
@@ -13,6 +13,10 @@
 #   stop_window_manager   ends it now
 # xvfb_pid is the server's process while it runs.
 
+[[ -n ${_display_sourced:-} ]] && return 0
+_display_sourced=1
+# shellcheck source=checks.sh
+source "$(dirname "${BASH_SOURCE[0]}")/checks.sh"
 # shellcheck source=../../../scripts/xvfb.sh
 source "$(dirname "${BASH_SOURCE[0]}")/../../../scripts/xvfb.sh"
 [[ -n ${work:-} ]] || scratch_folder

@@ -2,7 +2,7 @@
 # What the tests of halvo in a real terminal share (tests/scripts/terminal_graphics.sh with
 # xterm's sixel, tests/scripts/terminal_kitty.sh with kitty's graphics): the virtual X server,
 # the script the terminal runs, and the checks of its picture. Sourced by those scripts (it
-# sources support/checks.sh and support/display.sh itself), which start their terminal with
+# sources support/checks.sh and support/display.sh), which start their terminal with
 # scripts/terminals.sh between terminal_setup and terminal_checks, and end with finish.
 #
 #   terminal_setup BUILD_DIR TOOL...   dies unless each TOOL is installed; sets build and halvo,
@@ -15,8 +15,6 @@
 #                                      (support/terminal_shots.py)
 
 here=$(dirname "${BASH_SOURCE[0]}")/..
-# shellcheck source=checks.sh
-source "$here/support/checks.sh"
 # shellcheck source=display.sh
 source "$here/support/display.sh"
 # shellcheck source=../../../scripts/terminals.sh
@@ -82,10 +80,14 @@ terminal_checks() {
 
   "$build/halvo-capture" --adapter vga --start-time 0 --seconds 1 --png "$work/capture.png" ||
     fail "halvo-capture did not make the picture to compare with"
-  shot "$work/c.xwd"
+  # A screenshot that catches a step half drawn shows a few attributes in two colours: then the
+  # next one is compared, for up to 20 seconds.
   local found
-  found=$(shots match "$work/c.xwd" "$work/capture.png") ||
-    fail "the $name picture does not match halvo-capture's: $found"
+  matches() {
+    shot "$work/c.xwd" || return 1
+    found=$(shots match "$work/c.xwd" "$work/capture.png")
+  }
+  wait_for matches 20 || fail "the $name picture does not match halvo-capture's: $found"
   echo "$name against halvo-capture: $found"
 
   xdotool mousemove 300 260 2>/dev/null  # focus follows the pointer without a window manager...

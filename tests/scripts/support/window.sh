@@ -1,7 +1,10 @@
 # shellcheck shell=bash
-# What the scripts that run halvo in a window share; sourced after support/checks.sh and
-# support/display.sh.
+# What the scripts that run halvo in a window share. Sourcing it sources support/checks.sh
+# and support/display.sh (whose functions start the X server).
 #
+#   window_setup BUILD_DIR TOOL...
+#                     sets build and halvo; dies unless halvo is built there and every TOOL
+#                     (and Xvfb, xdotool, python3) is installed
 #   run               the halvo process the script started last; set it with `run=$!` and
 #                     empty it once waited for. One still running at the end is ended
 #   wait_end WHAT SECONDS
@@ -15,6 +18,9 @@
 # In a sanitizer build, the system libraries under SDL keep a few one-time allocations to the
 # end (D-Bus, Xlib): they are suppressed in LSAN_OPTIONS; halvo's own leaks are still reported.
 
+# shellcheck source=display.sh
+source "$(dirname "${BASH_SOURCE[0]}")/display.sh"
+
 run=""
 at_exit 'if [[ -n "$run" ]]; then kill "$run"; wait "$run"; fi'
 
@@ -27,6 +33,14 @@ failure_details() {
     # The timing lines left out, but not the pointer's moves: they say what ended a run.
     grep -v '^halvo-perf: draw' "$work/stderr" | head -20
   fi
+}
+
+window_setup() {
+  build=$1
+  shift
+  halvo="$build/halvo"
+  need Xvfb xdotool python3 "$@"
+  [[ -x "$halvo" ]] || die "no halvo executable in $build"
 }
 
 wait_end() {
