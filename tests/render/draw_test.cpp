@@ -7,9 +7,9 @@
 
 namespace {
 
-using testing_support::PictureSetup;
 using screen::Adapter;
 using surface::Tile;
+using testing_support::PictureSetup;
 
 constexpr PictureSetup kMode12{"mode12", Adapter::Vga, 12, 12};
 constexpr PictureSetup kMode13{"mode13", Adapter::Vga, 12, 13};

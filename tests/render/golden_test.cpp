@@ -7,8 +7,8 @@
 
 namespace {
 
-using testing_support::PictureSetup;
 using screen::Adapter;
+using testing_support::PictureSetup;
 
 struct Golden {
   PictureSetup setup;

@@ -6,8 +6,8 @@
 
 namespace {
 
-using testing_support::PictureSetup;
 using screen::Adapter;
+using testing_support::PictureSetup;
 
 class RotationList : public testing_support::PictureTest {
  protected:

@@ -7,9 +7,9 @@
 
 namespace {
 
-using testing_support::PictureSetup;
 using screen::Adapter;
 using screen::TraceEvent;
+using testing_support::PictureSetup;
 
 const std::array<int32_t, 256>& Palette() { return screen::TheMachine().video.palette; }
 

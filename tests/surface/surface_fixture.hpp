@@ -37,7 +37,9 @@ class SurfaceTest : public ::testing::Test {
     state::tileOrder.Discard();
   }
 
-  static void UseGrid(int16_t panels, int16_t sections) { testing_support::UseGrid(panels, sections); }
+  static void UseGrid(int16_t panels, int16_t sections) {
+    testing_support::UseGrid(panels, sections);
+  }
 
   // Tile storage holding one tile per key, with those depths.
   void UseDepths(const std::vector<float>& depths) {
