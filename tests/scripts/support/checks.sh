@@ -11,7 +11,8 @@
 #   need TOOL...          dies unless every TOOL is a command here, naming the one missing
 #   at_exit COMMAND       runs COMMAND (one string, evaluated) when the script ends, whatever
 #                         ends it; the last one given runs first. A step that fails is passed over
-#   scratch_folder        sets work to a new scratch folder, removed at the end
+#   scratch_folder        sets work to a new scratch folder, removed at the end (once: where
+#                         work is set already, it keeps that one)
 #   finish MESSAGE        ends the script: status 1 after any failure, else MESSAGE and status 0
 #   expect STATUS PATTERN -- COMMAND...
 #                         fails unless COMMAND ends with STATUS and says something matching
@@ -57,8 +58,9 @@ _finish_at_exit() {
 trap _finish_at_exit EXIT
 
 scratch_folder() {
+  [[ -n ${work:-} ]] && return 0
   work=$(mktemp -d)
-  at_exit 'rm -rf "$work"'
+  at_exit "rm -rf $(printf %q "$work")"
 }
 
 finish() {

@@ -19,7 +19,7 @@ _display_sourced=1
 source "$(dirname "${BASH_SOURCE[0]}")/checks.sh"
 # shellcheck source=../../../scripts/xvfb.sh
 source "$(dirname "${BASH_SOURCE[0]}")/../../../scripts/xvfb.sh"
-[[ -n ${work:-} ]] || scratch_folder
+scratch_folder
 at_exit stop_xvfb
 at_exit stop_openbox
 
