@@ -202,6 +202,8 @@ save_picture() {
 
 # Resizes the window to W x H, waits for its draw and checks its layout and pixels against the
 # picture PNG: "sharp" (the largest 4:3 frame, centred) or "integer" (whole multiples, centred).
+# The pixels: each attribute in one colour where an output pixel lies in one source pixel, the
+# mix by area where it crosses two, even blocks, black round the picture (window_checks layout).
 check_layout() {
   local adapter=$1 want_w=$2 want_h=$3 png=$4 scaling=$5
   # All of it on the screen (1280 x 1024), where xwd can see it.
