@@ -2,12 +2,14 @@
 # Runs one end-to-end script test N times in a row while every core is kept busy by a loop of
 # its own, and reports how many runs passed; the exit status is 0 only when all of them did.
 # Not part of make test (it takes minutes).
-# Usage: bench/loaded_runs.sh TEST [BUILD_DIR] [N]   (TEST: a name in tests/scripts, e.g. window_e2e)
+# Usage: bench/loaded_runs.sh TEST [BUILD_DIR] [N] [ARGUMENT...]
+#   TEST: a name in tests/scripts (e.g. window_e2e); the ARGUMENTs go to it after BUILD_DIR.
 set -euo pipefail
 
-name=${1:?usage: loaded_runs.sh TEST [BUILD_DIR] [N]}
+name=${1:?usage: loaded_runs.sh TEST [BUILD_DIR] [N] [ARGUMENT...]}
 build=${2:-build}
 runs=${3:-50}
+shift $(($# < 3 ? $# : 3))
 here=$(cd "$(dirname "$0")" && pwd)
 test_script="$here/../tests/scripts/$name.sh"
 if [[ ! -f "$test_script" ]]; then
@@ -33,11 +35,11 @@ for _ in $(seq "$(nproc)"); do
   bash -c 'while :; do :; done' &
   busy+=($!)
 done
-echo "loaded_runs: ${#busy[@]} busy loops, $runs runs of $name"
+echo "loaded_runs: ${#busy[@]} busy loops, $runs runs of $name $build $*"
 
 passed=0
 for run in $(seq "$runs"); do
-  if bash "$test_script" "$build" >"$log" 2>&1; then
+  if bash "$test_script" "$build" "$@" >"$log" 2>&1; then
     passed=$((passed + 1))
     echo "run $run passed ($(tail -n1 "$log"))"
   else
