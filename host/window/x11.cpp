@@ -40,6 +40,8 @@ bool gone = false;
 bool connectionBroke = false;  // gone because the X connection broke: the display closed
 char goneWhy[96] = "";         // what said it had gone, for the timing lines
 bool leaving = false;          // the window is being taken down on purpose
+::Window foreignWindow = 0;    // the window drawn into is another client's
+bool embedded = false;         // ... and it is the watched one
 
 // The pictures kept on the server, with the serials of the requests that made them: an error
 // from one of those, or from a copy (only they are copied), says they cannot serve.
@@ -63,6 +65,9 @@ bool FromVanishedWindow(const XErrorEvent& error) {
 }
 
 int OnError(Display* display, XErrorEvent* error) {
+  // Only one client may take a foreign window's button presses or touches, and its owner may
+  // have them: SDL's selections for them fail, and are replaced by ours (Embed) anyway.
+  if (foreignWindow != 0 && error->error_code == BadAccess) return 0;
   if (display == watchedDisplay && FromKeptPictures(*error)) {
     kept.failed = true;  // drawn through SDL again from the next draw on
     return 0;
@@ -200,8 +205,31 @@ void Unwatch() {
   leaving = true;
 }
 
+ForeignWindow FindForeignWindow(const char* name, uint64_t id) {
+  Display* display = XOpenDisplay(name);
+  if (display == nullptr) return {};
+  const ::Window asked = id != 0 ? static_cast<::Window>(id) : DefaultRootWindow(display);
+  XWindowAttributes attributes{};
+  ForeignWindow found;
+  // A window that does not exist fails with BadWindow, which the handlers let pass.
+  if (XGetWindowAttributes(display, asked, &attributes) != 0)
+    found = {.exists = true, .id = asked, .width = attributes.width, .height = attributes.height};
+  XCloseDisplay(display);
+  return found;
+}
+
+void ExpectForeign(uint64_t id) { foreignWindow = static_cast<::Window>(id); }
+
+void Embed() {
+  if (watchedDisplay == nullptr || watchedWindow == 0 || watchedWindow != foreignWindow) return;
+  embedded = true;
+  XSelectInput(watchedDisplay, watchedWindow, StructureNotifyMask | ExposureMask);
+  XFlush(watchedDisplay);
+}
+
 bool Unmap() {
   if (watchedDisplay == nullptr || watchedWindow == 0) return false;
+  if (embedded) return true;
   if (!gone) {
     XUnmapWindow(watchedDisplay, watchedWindow);
     XFlush(watchedDisplay);
@@ -251,7 +279,7 @@ bool PointerPlace(int& x, int& y) {
 
 bool SetTitle(const std::string& utf8, const std::string& plain) {
   if (watchedDisplay == nullptr || watchedWindow == 0) return false;
-  if (gone) return true;
+  if (gone || embedded) return true;
   const Atom name = XInternAtom(watchedDisplay, "_NET_WM_NAME", False);
   const Atom utf8String = XInternAtom(watchedDisplay, "UTF8_STRING", False);
   XChangeProperty(watchedDisplay, watchedWindow, name, utf8String, 8, PropModeReplace,

@@ -33,6 +33,25 @@ inline constexpr std::chrono::milliseconds kDisplayAnswerTime{4000};
 // ended after `wait`.
 DisplayAnswer AskDisplay(const char* name, std::chrono::milliseconds wait = kDisplayAnswerTime);
 
+// A window to draw into that some other client owns, as the display has it.
+struct ForeignWindow {
+  bool exists = false;
+  uint64_t id = 0;  // the root window's when asked for it
+  int width = 0, height = 0;
+};
+
+// Asks the X display `name`, on a connection of its own, for the window `id`, or for the root
+// window of its default screen when `id` is 0. The error handlers must be installed first.
+ForeignWindow FindForeignWindow(const char* name, uint64_t id);
+
+// The window `id`, about to be handed to SDL, belongs to another client: the selections SDL makes
+// on it that the X server refuses (a button press someone else takes) are not faults, and from
+// Embed on nothing of it is changed but this client's own event selection.
+void ExpectForeign(uint64_t id);
+// Once the watched window is the foreign one: this client then hears of nothing on it but its
+// size, place, exposure and destruction (the keys and the pointer are its owner's).
+void Embed();
+
 // Installs the error handlers. Must run before SDL's video first starts: SDL keeps the handler
 // it finds then and puts it back before it closes its connections. Safe to call again.
 void InstallErrorHandlers();
@@ -49,6 +68,7 @@ void Unwatch();
 
 // Takes the watched window off the screen without waiting for the server to confirm it (SDL's
 // own hiding waits, and would wait forever on a connection that breaks meanwhile). False off X.
+// A foreign window stays as its owner has it (true).
 bool Unmap();
 
 // Whether the watched window has gone: destroyed from outside, or its connection broken.
@@ -69,7 +89,7 @@ bool PointerPlace(int& x, int& y);
 
 // Sets the watched window's title: `utf8` as the desktop shows it (_NET_WM_NAME), `plain`
 // (ASCII) for the old WM_NAME. SDL's own title goes through the C locale, which turns every
-// character beyond ASCII into something else. False off X.
+// character beyond ASCII into something else. False off X; a foreign window keeps its own.
 bool SetTitle(const std::string& utf8, const std::string& plain);
 
 // The watched window's size as the X server has it; false (and nothing changed) when unknown.
