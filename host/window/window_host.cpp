@@ -526,7 +526,6 @@ SDL_Window* OpenGivenWindow(const Embedding& embed, int& status) {
     status = 2;
     return nullptr;
   }
-  x11::ExpectForeign(found.id);
   SDL_Window* window =
       SDL_CreateWindowFrom(reinterpret_cast<const void*>(static_cast<uintptr_t>(found.id)));
   if (window == nullptr) {

@@ -40,8 +40,7 @@ bool gone = false;
 bool connectionBroke = false;  // gone because the X connection broke: the display closed
 char goneWhy[96] = "";         // what said it had gone, for the timing lines
 bool leaving = false;          // the window is being taken down on purpose
-::Window foreignWindow = 0;    // the window drawn into is another client's
-bool embedded = false;         // ... and it is the watched one
+bool embedded = false;         // the watched window is another client's
 
 // The pictures kept on the server, with the serials of the requests that made them: an error
 // from one of those, or from a copy (only they are copied), says they cannot serve.
@@ -65,9 +64,6 @@ bool FromVanishedWindow(const XErrorEvent& error) {
 }
 
 int OnError(Display* display, XErrorEvent* error) {
-  // Only one client may take a foreign window's button presses or touches, and its owner may
-  // have them: SDL's selections for them fail, and are replaced by ours (Embed) anyway.
-  if (foreignWindow != 0 && error->error_code == BadAccess) return 0;
   if (display == watchedDisplay && FromKeptPictures(*error)) {
     kept.failed = true;  // drawn through SDL again from the next draw on
     return 0;
@@ -218,10 +214,8 @@ ForeignWindow FindForeignWindow(const char* name, uint64_t id) {
   return found;
 }
 
-void ExpectForeign(uint64_t id) { foreignWindow = static_cast<::Window>(id); }
-
 void Embed() {
-  if (watchedDisplay == nullptr || watchedWindow == 0 || watchedWindow != foreignWindow) return;
+  if (watchedDisplay == nullptr || watchedWindow == 0) return;
   embedded = true;
   XSelectInput(watchedDisplay, watchedWindow, StructureNotifyMask | ExposureMask);
   XFlush(watchedDisplay);

@@ -44,12 +44,9 @@ struct ForeignWindow {
 // window of its default screen when `id` is 0. The error handlers must be installed first.
 ForeignWindow FindForeignWindow(const char* name, uint64_t id);
 
-// The window `id`, about to be handed to SDL, belongs to another client: the selections SDL makes
-// on it that the X server refuses (a button press someone else takes) are not faults, and from
-// Embed on nothing of it is changed but this client's own event selection.
-void ExpectForeign(uint64_t id);
-// Once the watched window is the foreign one: this client then hears of nothing on it but its
-// size, place, exposure and destruction (the keys and the pointer are its owner's).
+// The watched window is another client's (SDL_CreateWindowFrom selects no events on it): this
+// client hears of its size, place, exposure and destruction and of nothing else (the keys and the
+// pointer are its owner's), and changes nothing else of it.
 void Embed();
 
 // Installs the error handlers. Must run before SDL's video first starts: SDL keeps the handler

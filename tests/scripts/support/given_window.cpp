@@ -30,9 +30,9 @@ int main(int argc, char** argv) {
       XCreateSimpleWindow(display, RootWindow(display, screen), 0, 0, static_cast<unsigned>(width),
                           static_cast<unsigned>(height), 0, 0, 0x808080);
   XStoreName(display, window, "given window");
-  // The owner takes the keys and the pointer, as xscreensaver does on its window.
-  XSelectInput(display, window,
-               KeyPressMask | ButtonPressMask | PointerMotionMask | StructureNotifyMask);
+  // The owner hears the keys and the pointer; it leaves the button presses, which only one
+  // client may take, free, so that a client drawing in the window could take every event.
+  XSelectInput(display, window, KeyPressMask | PointerMotionMask | StructureNotifyMask);
   XMapWindow(display, window);
   for (XEvent event;;) {
     XNextEvent(display, &event);
