@@ -4,7 +4,8 @@
 # and clicks end nothing; a resize of the window lays the picture out again; destroying the
 # window ends halvo with status 0, and so does SIGTERM; a run that ends by itself (mda's message)
 # is followed by another, and an out-of-memory screen's wait for a key is answered, so that the
-# animation comes; an ID of no window, or no ID at all, is refused with status 2.
+# animation comes; an ID of no window, or a malformed one, is refused with status 2. Beside them,
+# --geometry opens the ordinary window at its size and place.
 # Usage: window_given.sh BUILD_DIR
 set -euo pipefail
 
@@ -211,4 +212,21 @@ status=$?
 [[ $status -eq 2 && $out == *"--root draws into an X window"* ]] ||
   fail "--root with the terminal frontend gave status $status and said: $out"
 echo "ok: a window that does not exist, a malformed ID and the terminal frontend are refused with status 2"
+# 8. The ordinary window opens at --geometry's size and place (no window manager moves it here),
+# a negative offset counting from the screen's far edge.
+for geometry in "700x500+30+40 30 40" "700x500-30-40 550 484"; do
+  read -r spec want_x want_y <<<"$geometry"
+  : >"$work/stderr"
+  HALVO_FRONTEND=window "$halvo" --geometry "$spec" 2>"$work/stderr" &
+  run=$!
+  own=$(timeout 10 xdotool search --sync --pid "$run" --name '^Halvo' | head -n1) || fail "no window opened with --geometry $spec"
+  sleep 0.3
+  place=$(xdotool getwindowgeometry "$own")
+  [[ $place == *"Position: $want_x,$want_y "* && $place == *"Geometry: 700x500"* ]] ||
+    fail "--geometry $spec opened the window as: $place"
+  kill -TERM "$run"
+  wait "$run" || true
+  run=""
+  echo "ok: --geometry $spec opens a 700 x 500 window at $want_x,$want_y"
+done
 echo "window_given: all checks passed"
