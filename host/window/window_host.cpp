@@ -526,8 +526,10 @@ SDL_Window* OpenGivenWindow(const Embedding& embed, int& status) {
     status = 2;
     return nullptr;
   }
-  SDL_Window* window =
-      SDL_CreateWindowFrom(reinterpret_cast<const void*>(static_cast<uintptr_t>(found.id)));
+  // SDL takes the X window's ID in the place of a pointer; it is never used as one.
+  const auto handle = reinterpret_cast<const void*>(  // NOLINT(performance-no-int-to-ptr)
+      static_cast<uintptr_t>(found.id));
+  SDL_Window* window = SDL_CreateWindowFrom(handle);
   if (window == nullptr) {
     std::cerr << "halvo: " << embed.named << ": SDL cannot draw into the window: " << SDL_GetError()
               << "\n";
