@@ -2,17 +2,18 @@
 # Halvo in a window another client gives it (--window-id), under a virtual X server: it fills
 # the window with the picture, 4:3 between black bars, and the palette moves; keys, pointer moves
 # and clicks end nothing; a resize of the window lays the picture out again; destroying the
-# window ends halvo with status 0, and so does SIGTERM; a run that ends by itself (mda's message)
-# is followed by another, and an out-of-memory screen's wait for a key is answered, so that the
-# animation comes; an ID of no window, or a malformed one, is refused with status 2. Beside them,
-# --geometry opens the ordinary window at its size and place.
+# window ends halvo with status 0, and so do SIGTERM and SIGINT, which leave the window shown; a
+# run that ends by itself (mda's message) is followed by another, and an out-of-memory screen's
+# wait for a key is answered, so that the animation comes; an ID of no window, or a malformed
+# one, is refused with status 2. Beside them, --geometry opens the ordinary window at its size
+# and place.
 # Usage: window_given.sh BUILD_DIR
 set -euo pipefail
 
 build=${1:?usage: window_given.sh BUILD_DIR}
 halvo="$build/halvo"
 given_window="$build/given_window"
-for tool in Xvfb xdotool xwd python3; do
+for tool in Xvfb xdotool xwd xwininfo python3; do
   if ! command -v "$tool" >/dev/null; then
     echo "FAIL: the given-window test needs $tool, which is not installed: run make test (scripts/deps.sh installs it)"
     exit 1
@@ -164,6 +165,9 @@ for signal in TERM INT; do
   wait_for_graphics 15 1
   kill -"$signal" "$run"
   expect_exit "SIG$signal" 0
+  # The window stays as its owner has it.
+  xwininfo -id "$window" | grep -q 'Map State: IsViewable' ||
+    fail "after SIG$signal the owner's window is no longer shown: $(xwininfo -id "$window" | grep 'Map State')"
   exec 7>&-
   wait "$owner" || true
   owner=""
