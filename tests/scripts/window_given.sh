@@ -133,7 +133,9 @@ second=$(picture_fills 800 600) || fail "$second"
 [[ $first != "$second" ]] || fail "two screenshots 0.5 s apart show the same colours: the palette does not move"
 echo "ok: the picture fills the given 800 x 600 window between black bars, and its palette moves"
 xdotool mousemove 400 300 sleep 0.2 mousemove 700 500 click 1 key a key Escape key space
-sleep 1
+# Longer than the wait after which a key nobody can press is pressed for the program: the
+# animation's own polls of the keyboard are no such wait.
+sleep 5
 kill -0 "$run" 2>/dev/null || fail "a key, a pointer move or a click ended halvo in a window it was given"
 # Nor the animation: a run that ended would be followed by another, from its text screen.
 sed -n '/^halvo-perf: draw .* mode [1-9]/,$p' "$work/stderr" | grep -q '^halvo-perf: draw .* mode 0 ' &&
