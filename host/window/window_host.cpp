@@ -1,8 +1,10 @@
 // The window frontend: the machine's display in a resizable SDL window, its keyboard and mouse
-// from the window's events, and the time of day from the host's clocks. Here the window opens
-// and the loop runs; the pieces the loop wires together (events.hpp, pointer.hpp, drawing.hpp,
-// title.hpp, screenshot_key.hpp, timing.hpp) are beside it. The program waits by sleeping in
-// poll() on the X connection until the next tick, the next blink change, input or a stop signal.
+// from the window's events, and the time of day from the host's clocks; or, in a window another
+// program gives it (a screensaver's), the display alone, run after run until that program ends
+// it. Here the window opens and the loop runs; the pieces the loop wires together (events.hpp,
+// pointer.hpp, drawing.hpp, title.hpp, screenshot_key.hpp, timing.hpp) are beside it. The
+// program waits by sleeping in poll() on the X connection until the next tick, the next blink
+// change, input or a stop signal.
 #include <SDL.h>
 #include <fcntl.h>
 #include <poll.h>

@@ -1,6 +1,6 @@
 // The window's hold on its X connection: error handling, the connection's descriptor, the
-// window's destruction, its title, its unmapping, its size as the X server has it, and the two
-// pictures kept on the server for redraws between them.
+// window's destruction, its title, its unmapping, its size as the X server has it, the two
+// pictures kept on the server for redraws between them, and another client's window drawn in.
 #include "host/window/x11.hpp"
 
 // Ours first: Xlib's headers define macros (None, Bool, Status) that clash with names in them.

@@ -3,8 +3,9 @@
 // the run as a close does instead of Xlib ending the process, and the connection's descriptor,
 // so that waits sleep in poll() and no wake-up message is ever sent to the window. Beside them,
 // what SDL does not do well enough on X: the title in UTF-8, unmapping without waiting, the
-// window's real size, whether Xlib holds events already read, and two pictures kept on the
-// server, which a redraw between them copies without sending a pixel.
+// window's real size, whether Xlib holds events already read, two pictures kept on the
+// server, which a redraw between them copies without sending a pixel, and another client's window
+// to draw into, looked for first and then heard of only for its size and its end.
 #pragma once
 
 #include <SDL.h>
