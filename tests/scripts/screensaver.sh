@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Halvo under a real xscreensaver daemon on a virtual X server, with halvo its only program, run
-# as an unprivileged user (xscreensaver launches no hack as root): xscreensaver-command -activate
+# Halvo under a real xscreensaver daemon on a virtual X server, with halvo (its installed hack)
+# the only program, run as an unprivileged user (xscreensaver launches no hack as root): xscreensaver-command -activate
 # shows the ring on the screen, 4:3 between black bars, and its palette moves; -deactivate, and a
 # key (on which the daemon wakes), each leave no halvo process within 2 seconds. As root the
 # daemon runs as user nobody (setpriv); where that cannot be, the test says so and is skipped.
@@ -50,9 +50,13 @@ fail() {
 start_xvfb "$work" 1280x1024x24 || { echo "FAIL: no X server to test on"; exit 1; }
 
 # The user's home: its ~/.xscreensaver names halvo as the one program, with no fading, locking
-# or splash screen in the way; halvo is found on PATH, from a copy that user may run.
-mkdir -p "$work/home" "$work/bin"
-cp "$build/halvo" "$work/bin/halvo"
+# or splash screen in the way. Halvo is installed as it is packaged, and xscreensaver finds it
+# through the link in the installation's folder of hacks, put on PATH as Debian's folder is.
+mkdir -p "$work/home"
+cmake --install "$build" --prefix "$work/prefix" >"$work/install.log" 2>&1 ||
+  { echo "FAIL: cmake --install failed: $(cat "$work/install.log")"; exit 1; }
+hacks="$work/prefix/libexec/xscreensaver"
+[[ -x $hacks/halvo ]] || { echo "FAIL: the installation has no hack $hacks/halvo"; exit 1; }
 cat >"$work/home/.xscreensaver" <<'SETTINGS'
 timeout: 0:30:00
 mode: one
@@ -64,9 +68,10 @@ splash: False
 programs: halvo --root \n
 SETTINGS
 chmod 0755 "$work"
-[[ ${#as_user[@]} -eq 0 ]] || chown -R "$owner" "$work/home" "$work/bin"
+chmod -R a+rX "$work/prefix"
+[[ ${#as_user[@]} -eq 0 ]] || chown -R "$owner" "$work/home"
 as_user() {
-  "${as_user[@]}" env -i DISPLAY="$DISPLAY" HOME="$work/home" PATH="$work/bin:/usr/bin:/bin" "$@"
+  "${as_user[@]}" env -i DISPLAY="$DISPLAY" HOME="$work/home" PATH="$hacks:/usr/bin:/bin" "$@"
 }
 as_user xscreensaver -no-splash -verbose >"$work/home/xscreensaver.log" 2>&1 &
 daemon=$!
