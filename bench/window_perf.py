@@ -1,8 +1,9 @@
-# One run of bench/window_perf.sh: halvo in a window of SIZE on the X server whose process is
-# XVFB_PID, its CPU time and the server's over SECONDS_OF_ANIMATION seconds, the time to the
-# first picture and the spacing of the palette steps (from its timing lines and its TRACE).
-# Everything comes through the environment: HALVO, SECONDS_OF_ANIMATION, TRACE, SIZE, XVFB_PID.
-import json, os, statistics, subprocess, sys, threading, time
+# One run of bench/window_perf.sh: halvo in a window of SIZE (or on the root window when ROOT is
+# set) on the X server whose process is XVFB_PID, its CPU time and the server's over
+# SECONDS_OF_ANIMATION seconds, the time to the first picture and the spacing of the palette
+# steps (from its timing lines and its TRACE). Everything comes through the environment: ROOT,
+# HALVO, SECONDS_OF_ANIMATION, TRACE, SIZE, XVFB_PID.
+import json, os, signal, statistics, subprocess, sys, threading, time
 
 halvo, span, trace = os.environ["HALVO"], float(os.environ["SECONDS_OF_ANIMATION"]), os.environ["TRACE"]
 width, height = map(int, os.environ["SIZE"].split("x"))
@@ -16,7 +17,9 @@ def cpu_seconds(pid):
 
 draws, other = [], []
 started = time.time()
-process = subprocess.Popen([halvo], env=env, stderr=subprocess.PIPE, text=True)
+root = bool(os.environ["ROOT"])
+process = subprocess.Popen([halvo] + (["--root"] if root else []), env=env, stderr=subprocess.PIPE,
+                           text=True)
 
 def read_stderr():
     for line in process.stderr:
@@ -44,8 +47,9 @@ def wait_for(condition, limit):
 if not wait_for(lambda: sum(d["mode"] != 0 for d in draws) >= 3, 15):
     process.kill()
     sys.exit("window_perf: the animation did not start: " + " | ".join(other[-5:]))
-window = subprocess.run(["xdotool", "search", "--pid", str(process.pid), "--name", "^Halvo"],
-                        capture_output=True, text=True).stdout.split()
+window = [] if root else subprocess.run(
+    ["xdotool", "search", "--pid", str(process.pid), "--name", "^Halvo"],
+    capture_output=True, text=True).stdout.split()
 if window:
     subprocess.run(["xdotool", "windowsize", window[0], str(width), str(height)], capture_output=True)
 time.sleep(1.0)  # past the painting and the new size, into the animation
@@ -54,7 +58,10 @@ time.sleep(span)
 cpu1, server1, wall1, span_end = cpu_seconds(process.pid), cpu_seconds(xvfb), time.monotonic(), time.time()
 if window:
     subprocess.run(["xdotool", "windowfocus", window[0]], capture_output=True)
-subprocess.run(["xdotool", "key", "x"], capture_output=True)
+if root:
+    process.send_signal(signal.SIGTERM)  # on the root window, keys end nothing
+else:
+    subprocess.run(["xdotool", "key", "x"], capture_output=True)
 try:
     status = process.wait(timeout=5)
 except subprocess.TimeoutExpired:
@@ -76,7 +83,8 @@ gaps = [1000 * (b - a) for a, b in zip(steps, steps[1:])]
 
 shown = [d for d in draws if d["place"] and d["at"] >= span_start]
 place = shown[-1]["place"] if shown else "?"
-print(f"window_perf: {width} x {height} window (picture {place}), {span:.0f} s of animation, exit status {status}")
+print(f"window_perf: {width} x {height} {'root window' if root else 'window'} (picture {place}), "
+      f"{span:.0f} s of animation, exit status {status}")
 print(f"  CPU time of halvo:    {100 * (cpu1 - cpu0) / (wall1 - wall0):.2f}% of one core")
 print(f"  CPU time of Xvfb:     {100 * (server1 - server0) / (wall1 - wall0):.2f}% of one core")
 print(f"  first picture drawn:  {1000 * first:.1f} ms after start (goal < 150 ms)")

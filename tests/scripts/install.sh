@@ -12,11 +12,11 @@ source_dir=$(realpath "$(dirname "$0")/../..")
 source "$(dirname "$0")/support/window.sh"
 # shellcheck source=support/installed.sh
 source "$(dirname "$0")/support/installed.sh"
-need man desktop-file-validate file Xvfb xdotool xprop
+need man desktop-file-validate file xmllint python3 Xvfb xdotool xprop
 prefix="$work/prefix"
 
 out=$(cmake --install "$build" --prefix "$prefix" 2>&1) || die "cmake --install failed: $out"
-diff <(printf '%s\n' "${installed_files[@]}" | sort) <(cd "$prefix" && find . -type f | sed 's|^\./||' | sort) >"$work/diff" ||
+diff <(printf '%s\n' "${installed_files[@]}" | sort) <(cd "$prefix" && find . ! -type d | sed 's|^\./||' | sort) >"$work/diff" ||
   fail "the installed files differ from the expected ones (< expected, > installed): $(cat "$work/diff")"
 
 # The programs.
@@ -27,6 +27,8 @@ out=$("$prefix/bin/halvo-capture" --adapter ega 2>&1)
 status=$?
 [[ $status -eq 2 && $out == *"nothing to write; give --png FILE, --gif FILE or --trace FILE"* ]] ||
   fail "halvo-capture without an output gave status $status and said: $out"
+
+out=$(screensaver_is_installed "$prefix" games) || fail "$out"
 
 # The manual pages: no warnings, and the sections a reader looks for.
 for page in share/man/man6/halvo.6 share/man/man1/halvo-capture.1; do

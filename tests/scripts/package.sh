@@ -13,7 +13,7 @@ source_dir=$(realpath "$(dirname "$0")/../..")
 source "$(dirname "$0")/support/checks.sh"
 # shellcheck source=support/installed.sh
 source "$(dirname "$0")/support/installed.sh"
-need dpkg-buildpackage dpkg-parsechangelog dpkg-deb dpkg lintian file readelf cmp
+need dpkg-buildpackage dpkg-parsechangelog dpkg-deb dpkg lintian file readelf cmp xmllint python3
 scratch_folder
 
 # What a fresh machine is given for make deb: every Build-Depends (debhelper-compat comes with
@@ -143,6 +143,7 @@ for copy in first second-build; do
   [[ -z $leaks ]] || fail "the packaged files hold the build's path $work/$copy: $leaks"
 done
 [[ $("$work/root/usr/games/halvo" --version) == "halvo $version" ]] || fail "the packaged halvo --version did not answer"
+out=$(screensaver_is_installed "$work/root/usr" games) || fail "$out"
 out=$(captures_a_picture "$work/root/usr/bin/halvo-capture" "$work") || fail "$out"
 
 finish "package: all checks passed"

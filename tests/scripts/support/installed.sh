@@ -5,6 +5,7 @@
 installed_files=(
   bin/halvo-capture
   games/halvo
+  libexec/xscreensaver/halvo
   share/applications/halvo.desktop
   share/bash-completion/completions/halvo
   share/bash-completion/completions/halvo-capture
@@ -29,6 +30,7 @@ installed_files=(
   share/man/man1/halvo-capture.1
   share/man/man6/halvo.6
   share/metainfo/org.halvo.halvo.metainfo.xml
+  share/xscreensaver/config/halvo.xml
 )
 
 # Runs an installed halvo-capture once: the VGA picture at noon, which must be a 640 x 480 PNG.
@@ -54,4 +56,27 @@ broken_links() {  # broken_links FILE.md
     while read -r target; do
       [[ -f "$(dirname "$file")/$target" ]] || echo "$file links to $target, which is not there"
     done
+}
+
+# Checks an installation's screensaver below ROOT (a prefix, or an extracted package's usr): the
+# link in xscreensaver's folder of hacks leads to the installed halvo, and halvo.xml parses
+# (xmllint) and uses only the elements and attributes that xscreensaver's own config files use,
+# with --root on its command as theirs have. Prints what went wrong and returns 1 otherwise.
+screensaver_is_installed() {  # screensaver_is_installed ROOT GAMES_DIR
+  local root=$1 games=$2 hack config out
+  hack="$root/libexec/xscreensaver/halvo"
+  config="$root/share/xscreensaver/config/halvo.xml"
+  if [[ ! -L $hack || $(realpath "$hack") != $(realpath "$root/$games/halvo") ]]; then
+    echo "libexec/xscreensaver/halvo does not lead to $games/halvo: $(ls -l "$hack" 2>&1)"
+    return 1
+  fi
+  if ! out=$(xmllint --noout "$config" 2>&1); then
+    echo "xmllint refuses halvo.xml: $out"
+    return 1
+  fi
+  if ! out=$(python3 "$(dirname "${BASH_SOURCE[0]}")/screensaver_config.py" "$config" \
+    /usr/share/xscreensaver/config); then
+    echo "$out"
+    return 1
+  fi
 }

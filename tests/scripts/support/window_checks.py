@@ -13,6 +13,14 @@
 #       a Ctrl+F5 screenshot is the picture of CAPTURE at 4:3 with square pixels
 #   window_checks.py palettes XWD SHOT TRACE CAPTURE CAPTURE_TRACE WX WY PX PY
 #       the window's pixels, its screenshot and halvo-capture's PNG show each DAC level alike
+#   window_checks.py fills XWD WIDTH HEIGHT
+#       a screenshot of a window of WIDTH x HEIGHT that another client gave halvo (xwd -id): the
+#       picture fills the largest 4:3 area centred in it, black round it and none of the owner's
+#       grey left; prints the colours of its middle row
+#   window_checks.py screen XWD
+#       a dump of a 1280 x 1024 screen that halvo draws on as a screensaver: the ring in its
+#       colours fills the 1280 x 960 picture between black bars 32 rows high; prints the colours
+#       of the middle row
 #   window_checks.py redraws STDERR SHOTS
 #       the shots (SHOTS/NAME.xwd of the window, SHOTS/NAME.times when each began and ended)
 #       show the same two pictures in the steps SDL drew and those the server copied; status 2
@@ -31,7 +39,7 @@ import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from pictures import fail, read_png  # noqa: E402
+from pictures import fail, read_png, read_xwd  # noqa: E402
 
 
 class Screen:
@@ -297,6 +305,46 @@ def palettes(xwd, shot, window_trace, capture, capture_trace, *place):
           f" in {len(window_colours)} attributes on the screen")
 
 
+def fills(xwd, width, height):
+    rows = read_xwd(xwd)
+    width, height = int(width), int(height)
+    if (len(rows[0]), len(rows)) != (width, height):
+        fail(f"the window is {len(rows[0])} x {len(rows)}, not {width} x {height}")
+    # The largest 4:3 area, in whole pixels of even size or not: its edges within 2 pixels.
+    place_w, place_h = ((width, width * 3 // 4) if width * 3 <= height * 4
+                        else (height * 4 // 3, height))
+    left, top = (width - place_w) // 2, (height - place_h) // 2
+    lit = [(x, y) for y in range(0, height, 2) for x in range(0, width, 2)
+           if rows[y][x] != (0, 0, 0)]
+    if not lit:
+        fail("the window shows nothing but black")
+    if any(p == (128, 128, 128) for row in rows for p in row[::7]):
+        fail("the owner's grey shows: the window is not painted whole")
+    xs, ys = [x for x, _ in lit], [y for _, y in lit]
+    if (min(xs) < left - 2 or max(xs) > left + place_w + 2 or min(ys) < top - 2 or
+            max(ys) > top + place_h + 2):
+        fail(f"something is painted outside the picture's place {place_w} x {place_h} at "
+             f"{left},{top}: x {min(xs)}-{max(xs)}, y {min(ys)}-{max(ys)}")
+    # The ring is large: it spans most of the picture's width.
+    if max(xs) - min(xs) < place_w // 2:
+        fail(f"the ring spans only x {min(xs)}-{max(xs)} of a {place_w}-pixel picture")
+    print(sorted(set(rows[height // 2])))
+
+
+def screen(xwd):
+    rows = read_xwd(xwd)
+    black = (0, 0, 0)
+    if any(p != black for y in list(range(0, 32)) + list(range(992, 1024)) for p in rows[y][::4]):
+        fail("the bars above and below the 1280 x 960 picture are not black")
+    colours = {p for row in rows[32:992:4] for p in row[::4]} - {black}
+    if len(colours) < 8:
+        fail(f"the screen shows {len(colours)} colours besides black, not the ring")
+    lit = [x for x in range(0, 1280, 2) if rows[512][x] != black]
+    if not lit or max(lit) - min(lit) < 640:
+        fail("the ring does not span the middle of the screen")
+    print(sorted(set(rows[512])))
+
+
 def redraws(stderr, shots):
     draw = re.compile(r"^halvo-perf: draw (\d+) at ([0-9.]+) mode (\d+) colours \d+ pixels (\d+) "
                       r"took (\d+) us place (\d+ \d+ \d+ \d+) .* in (\d+) areas")
@@ -371,7 +419,8 @@ def silent_display():
 
 
 commands = {"colours": (colours, 6), "close": (close, 1), "layout": (layout, 11),
-            "screenshot": (screenshot, 2), "palettes": (palettes, 9), "redraws": (redraws, 2),
+            "screenshot": (screenshot, 2), "palettes": (palettes, 9), "fills": (fills, 3), "screen": (screen, 1),
+            "redraws": (redraws, 2),
             "silent-display": (silent_display, 0)}
 if len(sys.argv) < 2 or sys.argv[1] not in commands or len(sys.argv) != commands[sys.argv[1]][1] + 2:
     fail("usage: window_checks.py " + " | ".join(commands) + " ARGUMENT... (see the file's top)")
