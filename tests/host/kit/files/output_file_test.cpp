@@ -121,17 +121,24 @@ TEST(OutputFile, EachKindOfTargetIsWrittenTheSafeWay) {
          EXPECT_EQ(Permissions(s.Path("tool")), 0755U);
          EXPECT_EQ(s.folder.Entries(), std::vector<std::string>{"tool"});
        }},
-      {"another user's file keeps its owner, group and permissions", true,
+      {"another user's file keeps its owner, group and permissions; so does another group's", true,
        [](Scene& s) {
          Write(s.Path("theirs.png"), "old", 0640);
-         EXPECT_EQ(chown(s.Path("theirs.png").c_str(), 65534, 65534), 0);
+         EXPECT_EQ(chown(s.Path("theirs.png").c_str(), 65534, 100), 0);
+         Write(s.Path("group.png"), "old", 0660);
+         EXPECT_EQ(chown(s.Path("group.png").c_str(), geteuid(), 65534), 0);
+         EXPECT_EQ(WriteWhole(s.Path("group.png")), "");
          return s.Path("theirs.png");
        },
        [](Scene& s) {
          EXPECT_EQ(ReadFile(s.Path("theirs.png")), kContents);
          EXPECT_EQ(LinkStatus(s.Path("theirs.png")).st_uid, 65534U);
-         EXPECT_EQ(LinkStatus(s.Path("theirs.png")).st_gid, 65534U);
+         EXPECT_EQ(LinkStatus(s.Path("theirs.png")).st_gid, 100U);
          EXPECT_EQ(Permissions(s.Path("theirs.png")), 0640U);
+         EXPECT_EQ(ReadFile(s.Path("group.png")), kContents);
+         EXPECT_EQ(LinkStatus(s.Path("group.png")).st_uid, geteuid());
+         EXPECT_EQ(LinkStatus(s.Path("group.png")).st_gid, 65534U);
+         EXPECT_EQ(Permissions(s.Path("group.png")), 0660U);
        }},
       {"a symbolic link to a file in another folder", false,
        [](Scene& s) {
