@@ -54,6 +54,7 @@ const std::vector<Case>& Cases() {
       {"page down", "\x1b[6~", {Scan(81)}},
       {"f1", "\x1bOP", {Scan(59)}},
       {"f4", "\x1bOS", {Scan(62)}},
+      {"ctrl-f4 keeps the key, though it looks like a registers answer", "\x1b[1;5S", {Scan(62)}},
       {"f1 on the linux console", "\x1b[[A", {Scan(59)}},
       {"f5", "\x1b[15~", {Scan(63)}},
       {"shift-f5 keeps the key", "\x1b[15;2~", {Scan(63)}},
