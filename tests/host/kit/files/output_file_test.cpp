@@ -185,6 +185,15 @@ TEST(OutputFile, EachKindOfTargetIsWrittenTheSafeWay) {
          EXPECT_EQ(ReadFile(s.Path(std::string(251, 'n') + ".png")), kContents);
          EXPECT_EQ(s.folder.Entries().size(), 1U);
        }},
+      {"a file with a name of 255 bytes is replaced: its temporary's name is cut to fit", false,
+       [](Scene& s) {
+         Write(s.Path(std::string(251, 'n') + ".png"), "old");
+         return s.Path(std::string(251, 'n') + ".png");
+       },
+       [](Scene& s) {
+         EXPECT_EQ(ReadFile(s.Path(std::string(251, 'n') + ".png")), kContents);
+         EXPECT_EQ(s.folder.Entries().size(), 1U);
+       }},
       {"a fifo with a reader is written, not replaced", false,
        [](Scene& s) {
          mkfifo(s.Path("pipe").c_str(), 0600);
