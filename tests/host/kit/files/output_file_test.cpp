@@ -256,6 +256,8 @@ TEST(OutputFile, WhatCannotTakeAnOutputIsRefusedAndLeftAsItWas) {
          return s.Path("pipe");
        },
        "no program is reading from it; start the reader first"},
+      {"a descriptor that is not open", false, [](Scene&) { return std::string("/dev/fd/987"); },
+       "no file can be made there"},
       {"a socket", false,
        [](Scene& s) {
          const int socket = ::socket(AF_UNIX, SOCK_STREAM, 0);
@@ -646,8 +648,25 @@ TEST(OutputFile, TheCommitSyncsTheDataThenNamesItThenSyncsTheFolder) {
   }
 }
 
-// A process that ends on a signal removes a named temporary, also the one held for a rename.
+// A process that ends on a signal removes a named temporary, also the one held for a rename, and
+// also after many outputs were finished or abandoned before it.
 TEST(OutputFile, UnfinishedNamedTemporariesAreRemovedOnRequest) {
+  {
+    Scene earlier;
+    faults = Faults{};
+    faults.noUnnamedFiles = true;
+    const host::FileCallsInPlace inPlace(kFaultyCalls);
+    for (int i = 0; i < 20; ++i) {
+      host::OutputFile file(earlier.Path(std::to_string(i)));
+      std::string error;
+      ASSERT_TRUE(file.Check(error) && file.Open(error)) << error;
+      if (i % 2 == 0) {
+        file.Abandon();
+      } else {
+        EXPECT_TRUE(file.Commit(error)) << error;
+      }
+    }
+  }
   for (const bool noUnnamedFiles : {true, false}) {
     SCOPED_TRACE(noUnnamedFiles ? "a named temporary" : "the name held for the rename");
     Scene scene;
