@@ -93,6 +93,20 @@ struct WrittenCase {
   std::function<void(Scene&)> check;
 };
 
+// A file `name` of mode `before` replaced: the output in a file of mode `after`, nothing beside.
+WrittenCase Replaced(const char* what, const std::string& name, mode_t before, mode_t after) {
+  return {what, false,
+          [=](Scene& s) {
+            Write(s.Path(name), "old", before);
+            return s.Path(name);
+          },
+          [=](Scene& s) {
+            EXPECT_EQ(ReadFile(s.Path(name)), kContents);
+            EXPECT_EQ(Permissions(s.Path(name)), after);
+            EXPECT_EQ(s.folder.Entries(), std::vector<std::string>{name});
+          }};
+}
+
 TEST(OutputFile, EachKindOfTargetIsWrittenTheSafeWay) {
   const std::vector<WrittenCase> cases{
       {"no file yet", false, [](Scene& s) { return s.Path("new.png"); },
@@ -101,26 +115,10 @@ TEST(OutputFile, EachKindOfTargetIsWrittenTheSafeWay) {
          EXPECT_EQ(Permissions(s.Path("new.png")), NewFilePermissions());
          EXPECT_EQ(s.folder.Entries(), std::vector<std::string>{"new.png"});
        }},
-      {"a 0600 file keeps its permissions", false,
-       [](Scene& s) {
-         Write(s.Path("private.png"), "old", 0600);
-         return s.Path("private.png");
-       },
-       [](Scene& s) {
-         EXPECT_EQ(ReadFile(s.Path("private.png")), kContents);
-         EXPECT_EQ(Permissions(s.Path("private.png")), 0600U);
-         EXPECT_EQ(s.folder.Entries(), std::vector<std::string>{"private.png"});
-       }},
-      {"set-id bits are not carried over to the new file", false,
-       [](Scene& s) {
-         Write(s.Path("tool"), "old", 07755);
-         return s.Path("tool");
-       },
-       [](Scene& s) {
-         EXPECT_EQ(ReadFile(s.Path("tool")), kContents);
-         EXPECT_EQ(Permissions(s.Path("tool")), 0755U);
-         EXPECT_EQ(s.folder.Entries(), std::vector<std::string>{"tool"});
-       }},
+      Replaced("a 0600 file keeps its permissions", "private.png", 0600, 0600),
+      Replaced("set-id bits are not carried over to the new file", "tool", 07755, 0755),
+      Replaced("a file with a name of 255 bytes: its temporary's name is cut to fit",
+               std::string(251, 'n') + ".png", 0644, 0644),
       {"another user's file keeps its owner, group and permissions; so does another group's", true,
        [](Scene& s) {
          Write(s.Path("theirs.png"), "old", 0640);
@@ -181,15 +179,6 @@ TEST(OutputFile, EachKindOfTargetIsWrittenTheSafeWay) {
        }},
       {"a name of 255 bytes, the longest a name may be", false,
        [](Scene& s) { return s.Path(std::string(251, 'n') + ".png"); },
-       [](Scene& s) {
-         EXPECT_EQ(ReadFile(s.Path(std::string(251, 'n') + ".png")), kContents);
-         EXPECT_EQ(s.folder.Entries().size(), 1U);
-       }},
-      {"a file with a name of 255 bytes is replaced: its temporary's name is cut to fit", false,
-       [](Scene& s) {
-         Write(s.Path(std::string(251, 'n') + ".png"), "old");
-         return s.Path(std::string(251, 'n') + ".png");
-       },
        [](Scene& s) {
          EXPECT_EQ(ReadFile(s.Path(std::string(251, 'n') + ".png")), kContents);
          EXPECT_EQ(s.folder.Entries().size(), 1U);
