@@ -335,9 +335,12 @@ int RunCapture(const std::vector<std::string>& args, std::ostream& out, std::ost
     if (output.kind == PictureOutput::Kind::Gif)
       output.gif.emplace(output.file.stream(), output.scale);
   const bool animated = outputs.Animated();
+  // A paced run's GIF is the whole run from its first picture, the text screen and the painting
+  // included, and so cannot loop seamlessly: its key comes when it was asked for.
+  const bool wholeRun = options.machine.pace != screen::Pace::Instant;
   // The one key of a GIF's run comes when the palette has come round (whole cycles, so that the
   // GIF loops seamlessly); a script's own times stand.
-  if (animated && options.inputPath.empty()) {
+  if (animated && options.inputPath.empty() && !wholeRun) {
     for (PictureOutput& output : outputs.pictures)
       if (output.gif) output.gif->LoopFrom(options.keySeconds);
     // Before the picture the key is held too, so that a key due at once still waits for it.
@@ -354,7 +357,7 @@ int RunCapture(const std::vector<std::string>& args, std::ostream& out, std::ost
     if (!wantPictures) return;
     shown.Note(display, at);
     if (!animated) return;
-    if (display.mode != 0) {
+    if (display.mode != 0 || wholeRun) {
       const host::Picture picture = host::PictureOfDisplay(display, fonts);
       for (PictureOutput& output : outputs.pictures)
         if (output.gif) output.gif->Show(picture, at);
