@@ -22,8 +22,7 @@ TEST(AddressSettings, AnEmptyAddressKeepsTheDefaults) {
 TEST(AddressSettings, EverySettingIsTakenWhateverItsPlace) {
   // rows comes before the adapter that allows it: the adapter is still read first.
   screen::MachineConfig machine;
-  EXPECT_FALSE(
-      ReadAddressSettings("?rows=43&mouse=off&pace=at&memory=4000&adapter=ega", machine));
+  EXPECT_FALSE(ReadAddressSettings("?rows=43&mouse=off&pace=at&memory=4000&adapter=ega", machine));
   EXPECT_EQ(machine.adapter, screen::Adapter::Ega);
   EXPECT_EQ(machine.pace, screen::Pace::At);
   EXPECT_EQ(machine.textRows, 43);

@@ -145,16 +145,14 @@ TEST(PaceSetting, HasEachProgramsDefaultAndTakesTheOptionOverItsVariable) {
     Environment environment;
     screen::Pace pace;
   };
-  for (const Case& test : {Case{Program::Halvo, {}, {}, screen::Pace::Automatic},
-                           Case{Program::Capture, {}, {}, screen::Pace::Instant},
-                           Case{Program::Halvo, {"--pace", "at"}, {}, screen::Pace::At},
-                           Case{Program::Halvo, {}, {{"HALVO_PACE", "XT"}}, screen::Pace::Xt},
-                           Case{Program::Halvo, {"--pace=486"}, {{"HALVO_PACE", "bogus"}},
-                                screen::Pace::Pc486},
-                           Case{Program::Capture, {"--pace", "386"}, {{"HALVO_PACE", "xt"}},
-                                screen::Pace::Pc386},
-                           Case{Program::Capture, {}, {{"HALVO_PACE", "xt"}},
-                                screen::Pace::Instant}}) {
+  for (const Case& test :
+       {Case{Program::Halvo, {}, {}, screen::Pace::Automatic},
+        Case{Program::Capture, {}, {}, screen::Pace::Instant},
+        Case{Program::Halvo, {"--pace", "at"}, {}, screen::Pace::At},
+        Case{Program::Halvo, {}, {{"HALVO_PACE", "XT"}}, screen::Pace::Xt},
+        Case{Program::Halvo, {"--pace=486"}, {{"HALVO_PACE", "bogus"}}, screen::Pace::Pc486},
+        Case{Program::Capture, {"--pace", "386"}, {{"HALVO_PACE", "xt"}}, screen::Pace::Pc386},
+        Case{Program::Capture, {}, {{"HALVO_PACE", "xt"}}, screen::Pace::Instant}}) {
     host::Settings settings;
     const auto error = Read(test.program, test.args, test.environment, settings);
     EXPECT_FALSE(error) << *error;
