@@ -252,3 +252,64 @@ TEST(Pace, EveryCostFallsFromPresetToPreset) {
 }
 
 }  // namespace
+
+namespace {
+
+// A stop from outside while the program paints ends the run there, with the stop's status and a
+// trace that ends with it, not after the painting.
+TEST(PacedRun, AStopDuringThePaintingEndsTheRunWithinATick) {
+  host::HeadlessHost host(kStartTime);
+  host.StopAfter(3.0, 130);
+  screen::MachineConfig config;
+  config.pace = Pace::Xt;  // vga on xt paints for about 19 seconds
+  EXPECT_EQ(driver::RunHalvo(config, host).status, 130);
+  EXPECT_GE(host.elapsed(), 3.0);
+  EXPECT_LT(host.elapsed(), 3.0 + 1 / screen::kTicksPerSecond);
+  ASSERT_FALSE(host.traces().empty());
+  EXPECT_EQ(host.traces().back().kind, TraceEvent::Kind::Exit);
+  EXPECT_EQ(host.traces().back().status, 130);
+}
+
+// A key pressed while the program computes waits in the keyboard buffer: the animation takes
+// one step and ends.
+TEST(PacedRun, AKeyPressedBeforeTheAnimationEndsItAfterOneStep) {
+  host::HeadlessHost host(kStartTime);
+  host.KeyAt(0.2, "x");
+  screen::MachineConfig config;
+  config.pace = Pace::At;
+  config.adapter = Adapter::Ega;
+  EXPECT_EQ(driver::RunHalvo(config, host).status, 0);
+  const std::vector<TraceEvent>& traces = host.traces();
+  const auto graphics = std::find_if(traces.rbegin(), traces.rend(), [](const TraceEvent& event) {
+    return event.kind == TraceEvent::Kind::Mode && event.ok && event.mode != 0;
+  });
+  ASSERT_NE(graphics, traces.rend());
+  // The first step's colours at the mode switch, then those of the one step of the animation.
+  std::vector<double> steps;
+  for (const TraceEvent& event : traces)
+    if (event.kind == TraceEvent::Kind::Palette && event.seconds >= graphics->seconds &&
+        (steps.empty() || event.seconds - steps.back() > 0.01))
+      steps.push_back(event.seconds);
+  ASSERT_EQ(steps.size(), 2U);
+  EXPECT_GT(steps[1] - steps[0], 2.0) << "the step comes after the painting";
+}
+
+// The display is presented as the charged work passes each tick: at the first charge past it,
+// so never two ticks apart while the program computes and paints (a large fill is one charge).
+TEST(PacedRun, PresentsTheDisplayAtEveryTickOfItsWork) {
+  host::HeadlessHost host(kStartTime);
+  host.KeyAt(6, " ");
+  host.KeepFrames(false);
+  std::vector<double> presented;
+  host.onPresent = [&](const screen::Display&, double at) { presented.push_back(at); };
+  screen::MachineConfig config;
+  config.pace = Pace::At;
+  config.adapter = Adapter::Ega;
+  driver::RunHalvo(config, host);
+  ASSERT_GE(presented.size(), 5 * 18U);
+  // ega on at computes, sorts and paints for about 5 seconds; the animation then waits in ticks.
+  for (std::size_t k = 1; k < presented.size() && presented[k] < 4.5; ++k)
+    EXPECT_LT(presented[k] - presented[k - 1], 2 / screen::kTicksPerSecond) << k;
+}
+
+}  // namespace
