@@ -17,20 +17,9 @@
 namespace {
 
 using testing_support::Capture;
+using testing_support::Lines;
 using testing_support::ReadFile;
 using testing_support::ScratchFolder;
-
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::size_t begin = 0;
-  while (begin < text.size()) {
-    const std::size_t end = text.find('\n', begin);
-    lines.push_back(text.substr(begin, end - begin));
-    if (end == std::string::npos) break;
-    begin = end + 1;
-  }
-  return lines;
-}
 
 std::string Golden(const std::string& name) {
   const char* source = std::getenv("HALVO_SOURCE_DIR");

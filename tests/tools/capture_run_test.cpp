@@ -25,6 +25,7 @@ namespace {
 
 using testing_support::Capture;
 using testing_support::GifImage;
+using testing_support::Lines;
 using testing_support::ReadFile;
 using testing_support::ReadGif;
 using testing_support::Rgb8;
@@ -106,18 +107,6 @@ const host::DisplayCopy* LastGraphicsFrame(const Reference& reference) {
   for (const host::DisplayCopy& frame : reference.frames)
     if (frame.mode != 0) last = &frame;
   return last;
-}
-
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::size_t start = 0;
-  while (start < text.size()) {
-    const std::size_t end = text.find('\n', start);
-    lines.push_back(text.substr(start, end - start));
-    if (end == std::string::npos) break;
-    start = end + 1;
-  }
-  return lines;
 }
 
 struct AdapterCase {
