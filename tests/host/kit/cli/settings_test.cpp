@@ -169,7 +169,7 @@ TEST(PaceSetting, HasEachProgramsDefaultAndTakesTheOptionOverItsVariable) {
   std::string captureHelp = host::OptionHelp(Program::Capture, kPace);
   for (std::string* help : {&halvoHelp, &captureHelp})
     std::replace(help->begin(), help->end(), '\n', ' ');
-  const auto flowing = [](std::string text) {
+  const auto flowing = [](const std::string& text) {
     std::string out;
     for (char c : text)
       if (c != ' ' || out.empty() || out.back() != ' ') out += c;
