@@ -13,6 +13,7 @@
 #include <optional>
 
 #include "driver/halvo.hpp"
+#include "gif_reading.hpp"
 #include "host/headless/headless.hpp"
 #include "host/kit/files/gif.hpp"
 #include "host/kit/files/trace.hpp"
@@ -23,15 +24,14 @@
 namespace {
 
 using testing_support::Capture;
+using testing_support::GifImage;
+using testing_support::Lines;
 using testing_support::ReadFile;
+using testing_support::ReadGif;
+using testing_support::Rgb8;
 using testing_support::ScratchFolder;
 
 constexpr double kStart = 43200;  // noon
-
-struct Rgb8 {
-  int r = 0, g = 0, b = 0;
-  friend bool operator==(const Rgb8&, const Rgb8&) = default;
-};
 
 Rgb8 Scaled(const screen::Rgb& colour) {
   const auto scale = [](int v) { return static_cast<int>(std::lround(v * 255.0 / 63.0)); };
@@ -82,56 +82,6 @@ std::optional<PngImage> ReadPng(const std::string& path) {
   return image;
 }
 
-struct GifImage {
-  int width = 0, height = 0;
-  int aspectByte = 0;
-  bool loops = false;
-  struct DisplayCopy {
-    std::vector<uint8_t> pixels;
-    std::vector<Rgb8> palette;  // the local table, or the global one
-    int delay = 0;
-  };
-  std::vector<DisplayCopy> frames;
-};
-
-std::optional<GifImage> ReadGif(const std::string& path) {
-  int error = 0;
-  GifFileType* gif = DGifOpenFileName(path.c_str(), &error);
-  if (gif == nullptr) return std::nullopt;
-  if (DGifSlurp(gif) != GIF_OK) {
-    DGifCloseFile(gif, &error);
-    return std::nullopt;
-  }
-  GifImage image;
-  image.width = gif->SWidth;
-  image.height = gif->SHeight;
-  image.aspectByte = gif->AspectByte;
-  for (int i = 0; i < gif->ImageCount; ++i) {
-    const SavedImage& saved = gif->SavedImages[i];
-    GifImage::DisplayCopy frame;
-    frame.pixels.assign(saved.RasterBits,
-                        saved.RasterBits + saved.ImageDesc.Width * saved.ImageDesc.Height);
-    const ColorMapObject* map =
-        saved.ImageDesc.ColorMap != nullptr ? saved.ImageDesc.ColorMap : gif->SColorMap;
-    for (int c = 0; map != nullptr && c < map->ColorCount; ++c)
-      frame.palette.push_back({map->Colors[c].Red, map->Colors[c].Green, map->Colors[c].Blue});
-    GraphicsControlBlock control{};
-    if (DGifSavedExtensionToGCB(gif, i, &control) == GIF_OK) frame.delay = control.DelayTime;
-    for (int e = 0; e + 1 < saved.ExtensionBlockCount; ++e) {
-      const ExtensionBlock& block = saved.ExtensionBlocks[e];
-      if (block.Function == APPLICATION_EXT_FUNC_CODE && block.ByteCount == 11 &&
-          std::string(reinterpret_cast<const char*>(block.Bytes), 11) == "NETSCAPE2.0") {
-        const ExtensionBlock& loop = saved.ExtensionBlocks[e + 1];
-        image.loops =
-            loop.ByteCount == 3 && loop.Bytes[0] == 1 && loop.Bytes[1] == 0 && loop.Bytes[2] == 0;
-      }
-    }
-    image.frames.push_back(std::move(frame));
-  }
-  DGifCloseFile(gif, &error);
-  return image;
-}
-
 // The same run as `halvo-capture --adapter NAME --start-time kStart --seconds T`, on a headless
 // host of the test's own.
 struct Reference {
@@ -157,18 +107,6 @@ const host::DisplayCopy* LastGraphicsFrame(const Reference& reference) {
   for (const host::DisplayCopy& frame : reference.frames)
     if (frame.mode != 0) last = &frame;
   return last;
-}
-
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::size_t start = 0;
-  while (start < text.size()) {
-    const std::size_t end = text.find('\n', start);
-    lines.push_back(text.substr(start, end - start));
-    if (end == std::string::npos) break;
-    start = end + 1;
-  }
-  return lines;
 }
 
 struct AdapterCase {
