@@ -1,0 +1,42 @@
+// What the run learns of the terminal before it starts and while it runs: how to draw on it
+// (asked of the terminal, in raw mode), its colour depth, and its size in cells and pixels.
+#pragma once
+
+#include <string>
+
+#include "host/frontends.hpp"
+#include "host/kit/cli/options.hpp"
+#include "host/kit/picture/font.hpp"
+#include "host/terminal/cells.hpp"
+#include "host/terminal/detect.hpp"
+#include "host/terminal/sixel.hpp"
+
+namespace host::terminal {
+
+// How the host draws: the drawing detected and what the terminal said of itself.
+struct PixelSetup {
+  Drawing drawing = Drawing::HalfBlocks;
+  const ConsoleFonts* fonts = nullptr;  // needed for pixels
+  Scaling scaling = Scaling::Sharp;
+  TerminalCells cells = TerminalCells::Halves;  // what a cell holds when drawing in cells
+  Answers answers;
+  std::string typed;              // keys typed while the terminal was asked
+  bool registersChanged = false;  // more sixel colour registers were asked for
+};
+
+// Asks the terminal what it draws and chooses how to draw on it (in raw mode, before the run).
+PixelSetup DetectPixels(const TerminalOptions& options, const ConsoleFonts* fonts);
+
+// True colour when the terminal announces it; the 256-colour palette otherwise.
+ColourDepth DepthOfTerminal();
+
+// Reads the terminal's size into `geometry`: its cells from the pty, a cell's pixels from the
+// pty's window size, else from the terminal's `answers`; a guess where pixels are drawn
+// without a known size.
+void ReadSize(const Answers& answers, bool pixels, PixelGeometry& geometry);
+
+// Whether `path` names the terminal the picture is drawn on (standard input or output, or the
+// controlling terminal): a trace written there would be mixed into the picture.
+bool IsTheTerminal(const std::string& path);
+
+}  // namespace host::terminal
