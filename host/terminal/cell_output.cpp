@@ -1,10 +1,22 @@
 // The picture in cells: its layout, its colours, and the escape sequences of what changed.
 #include "host/terminal/cell_output.hpp"
 
+#include <algorithm>
+
 namespace host::terminal {
+
+namespace {
+
+// The most cells laid out: past a 4K screen of small cells, so that a terminal reporting any
+// 16-bit size is drawn at a bounded cost (in its top left corner).
+constexpr int kMostColumns = 1024, kMostRows = 512;
+
+}  // namespace
 
 std::string_view CellOutput::Draw(const DisplayCopy& picture, bool layOutAgain, bool blinkOff,
                                   int columns, int rows, PointerScale& scale) {
+  columns = std::min(columns, kMostColumns);
+  rows = std::min(rows, kMostRows);
   if (layOutAgain || layout_.columns != columns || layout_.rows != rows)
     layout_ = LayOut(picture, columns, rows, cells_);
   const std::vector<Cell> cells = Colourise(layout_, picture, blinkOff);

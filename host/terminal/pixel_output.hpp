@@ -25,6 +25,11 @@ class PixelOutput {
               bool registersChanged);
 
   void Take(const screen::Display& display) { composer_.Take(display); }
+  // Draws from now on as `drawing` (a terminal that answered late) with `registers`.
+  void SetDrawing(Drawing drawing, int registers) {
+    drawing_ = drawing;
+    registers_ = registers;
+  }
   bool Blinks() const { return composer_.Blinks(); }
   // The terminal's screen is unknown (a resize, a stop): the next draw sends everything.
   void Forget() { shownIndices_.clear(); }

@@ -16,11 +16,35 @@ namespace host::terminal {
 namespace {
 
 constexpr int kStatusInterrupted = 130;  // 128 + SIGINT, what Ctrl+C ends with
+// The bytes read a poll: the program polls often, so a flood of input is taken in steps.
+constexpr std::size_t kChunk = 4096;
+// The keys handed on a poll: the machine's keyboard buffer holds 15, and drops the rest.
+constexpr std::size_t kMostKeys = 16;
 
 }  // namespace
 
 TerminalInput::TerminalInput(std::string_view typed) {
-  if (!typed.empty()) decoder_.Feed(typed, 0, early_);
+  if (!typed.empty()) decoder_.Feed(typed.substr(0, kChunk), 0, early_);
+}
+
+void TerminalInput::AwaitAnswers(AnswerReader reader, int awaited, double deadline) {
+  answers_ = std::move(reader);
+  awaited_ = awaited;
+  answersDeadline_ = deadline;
+}
+
+std::string_view TerminalInput::Typed(std::string_view bytes, double now) {
+  if (awaited_ == 0) return bytes;
+  answers_.Feed(bytes);
+  if (answers_.attributeAnswers() >= awaited_) {
+    awaited_ = 0;
+    answered_ = true;
+  } else if (now >= answersDeadline_) {
+    awaited_ = 0;  // given up: a sequence begun is typed
+    answers_.Finish();
+  }
+  typed_ = answers_.TakeTyped();
+  return typed_;
 }
 
 bool TerminalInput::StopPending() const { return StopRequest() != 0 && !stopSent_; }
@@ -43,39 +67,44 @@ void TerminalInput::Poll(double now, PointerScale scale, std::vector<screen::Inp
   Read(now, scale, events);
 }
 
-void TerminalInput::Wait(int milliseconds) {
+void TerminalInput::Wait(int milliseconds, int writable) {
   if (hungUp_) {  // nothing to wait for on a lost terminal
     const timespec pause{milliseconds / 1000, (milliseconds % 1000) * 1000000L};
     nanosleep(&pause, nullptr);
     return;
   }
-  pollfd in{STDIN_FILENO, POLLIN, 0};
-  if (poll(&in, 1, milliseconds) > 0 && (in.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0)
+  pollfd ends[2] = {{STDIN_FILENO, POLLIN, 0}, {writable, POLLOUT, 0}};
+  if (poll(ends, writable >= 0 ? 2 : 1, milliseconds) > 0 &&
+      (ends[0].revents & (POLLHUP | POLLERR | POLLNVAL)) != 0)
     hungUp_ = true;
 }
 
 void TerminalInput::Read(double now, PointerScale scale, std::vector<screen::InputEvent>& events) {
-  char buffer[4096];
-  std::vector<DecodedInput> decoded;
+  char buffer[kChunk];
+  decoded_.clear();
   for (;;) {
     const ssize_t got = read(STDIN_FILENO, buffer, sizeof buffer);
     if (got > 0) {
-      decoder_.Feed(std::string_view(buffer, static_cast<std::size_t>(got)), now, decoded);
-      continue;
+      decoder_.Feed(Typed(std::string_view(buffer, static_cast<std::size_t>(got)), now), now,
+                    decoded_);
+      break;  // the rest at the next poll
     }
     if (got < 0 && errno == EINTR) continue;
     if (got < 0 && errno != EAGAIN) hungUp_ = true;
+    if (awaited_ > 0 && now >= answersDeadline_)
+      decoder_.Feed(Typed({}, now), now, decoded_);  // given up on the answers
     break;
   }
-  decoder_.Expire(now, decoded);
+  decoder_.Expire(now, decoded_);
   if (!early_.empty()) {
-    decoded.insert(decoded.begin(), early_.begin(), early_.end());
+    decoded_.insert(decoded_.begin(), early_.begin(), early_.end());
     early_.clear();
   }
-  for (const DecodedInput& input : decoded) {
+  std::size_t keys = 0;
+  for (const DecodedInput& input : decoded_) {
     switch (input.kind) {
       case DecodedInput::Kind::Key:
-        events.push_back(screen::InputEvent::Keystroke(input.key));
+        if (++keys <= kMostKeys) events.push_back(screen::InputEvent::Keystroke(input.key));
         break;
       case DecodedInput::Kind::Interrupt: Stop(kStatusInterrupted, events); break;
       case DecodedInput::Kind::Suspend:  // what the terminal does in cooked mode

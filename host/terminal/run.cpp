@@ -15,6 +15,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "driver/halvo.hpp"
@@ -36,31 +37,43 @@ namespace host {
 namespace {
 
 constexpr int kUnknownRegisters = 16;  // what a terminal that does not say has (a VT340's)
+// How long after the start a terminal still starting up may answer; past it, it is mute.
+constexpr double kLateAnswersSeconds = 10;
+// The end within half a second, whatever the terminal does: the frame being written for up to
+// this long (then cut), the answers still on their way for up to this long.
+constexpr int kLastFrameMs = 150;
+constexpr int kDrainMs = 150;
+
+bool IsPixels(terminal::Drawing drawing) {
+  return drawing == terminal::Drawing::Sixel || drawing == terminal::Drawing::Kitty;
+}
 
 class TerminalHost : public screen::Host {
  public:
-  TerminalHost(const TraceFunction& trace, terminal::ColourDepth depth,
-               const terminal::PixelSetup& setup)
+  TerminalHost(const TraceFunction& trace, terminal::ColourDepth depth, terminal::PixelSetup setup)
       : trace_(trace),
-        setup_(setup),
-        cellOutput_(depth, setup.cells),
-        input_(setup.typed),
+        setup_(std::move(setup)),
+        cellOutput_(depth, setup_.cells),
+        input_(setup_.typed),
         startOfDay_(LocalTimeOfDay()),
         start_(std::chrono::steady_clock::now()) {
-    if (setup.drawing == terminal::Drawing::Sixel || setup.drawing == terminal::Drawing::Kitty) {
-      const int registers = setup.answers.registers;
-      pixelOutput_.emplace(*setup.fonts, setup.drawing, setup.scaling,
+    if (setup_.fonts != nullptr && setup_.requested != TerminalGraphics::Cells) {
+      const int registers = setup_.answers.registers;
+      pixelOutput_.emplace(*setup_.fonts, setup_.drawing, setup_.scaling,
                            registers > 0 ? registers : kUnknownRegisters,
-                           setup.drawing == terminal::Drawing::Sixel && setup.registersChanged);
+                           setup_.drawing == terminal::Drawing::Sixel && setup_.registersChanged);
     }
-    geometry_.maxWidth = setup.answers.maxWidth;
-    geometry_.maxHeight = setup.answers.maxHeight;
-    terminal::ReadSize(setup_.answers, pixelOutput_.has_value(), geometry_);
+    if (setup_.late) input_.AwaitAnswers(std::move(setup_.reader), 1, kLateAnswersSeconds);
+    ReadSize();
   }
   ~TerminalHost() override {
-    if (!pixelOutput_) return;
-    const std::string out = pixelOutput_->Farewell();
-    if (!out.empty()) terminal::WriteAll(STDOUT_FILENO, out.data(), out.size());
+    // What is left of a frame goes for a moment, then the terminal's answers still on their way
+    // are read (a terminal that answers anything answers the device attributes).
+    output_.Finish(kLastFrameMs);
+    output_.Send(pixelOutput_ && IsPixels(setup_.drawing) ? pixelOutput_->Farewell() : "");
+    output_.Finish(kLastFrameMs);
+    if (setup_.answers.attributes || input_.awaiting())
+      terminal::Drain(STDIN_FILENO, terminal::OutputDescriptor(), kDrainMs);
   }
   TerminalHost(const TerminalHost&) = delete;
   TerminalHost& operator=(const TerminalHost&) = delete;
@@ -69,6 +82,7 @@ class TerminalHost : public screen::Host {
 
   void PollInput(std::vector<screen::InputEvent>& events) override {
     input_.Poll(Elapsed(), pointerScale_, events);
+    if (input_.TakeAnswered()) Answered();
     Refresh();
   }
 
@@ -94,7 +108,8 @@ class TerminalHost : public screen::Host {
         until = std::min(until, startOfDay_ + NextBlinkChange(Elapsed()));
       if (now >= until) return;
       const int milliseconds = static_cast<int>(std::ceil((until - now) * 1000.0));
-      input_.Wait(milliseconds);
+      input_.Wait(milliseconds, output_.pending() ? terminal::OutputDescriptor() : -1);
+      if (output_.pending()) output_.Flush();
       if (Now() < until) return;  // input, a signal or a lost terminal: let the program poll
     }
   }
@@ -118,15 +133,44 @@ class TerminalHost : public screen::Host {
 
   bool BlinkOff() const { return !BlinkVisible(Elapsed()); }
 
-  bool Blinking() const {
-    return pixelOutput_ ? pixelOutput_->Blinks() : terminal::Blinks(picture_);
+  bool Blinking() const { return Pixels() ? pixelOutput_->Blinks() : terminal::Blinks(picture_); }
+
+  // The answers of a terminal that was still starting up came: a sixel terminal is asked the
+  // sixel queries too (their end awaited as well), then the drawing is chosen again.
+  void Answered() {
+    const terminal::AnswerReader& reader = input_.answerReader();
+    if (reader.answers().sixel && reader.attributeAnswers() == 1 &&
+        !setup_.surroundings.multiplexer) {
+      output_.Send(terminal::SixelQueries());
+      input_.AwaitAnswers(reader, 2, Elapsed() + 1);
+      return;
+    }
+    setup_.answers = terminal::SaneAnswers(reader.answers());
+    setup_.drawing = terminal::DrawingOf(setup_);
+    if (pixelOutput_) {
+      const int registers = setup_.answers.registers;
+      pixelOutput_->SetDrawing(setup_.drawing, registers > 0 ? registers : kUnknownRegisters);
+    }
+    ReadSize();
+    cellOutput_.Forget();
+    if (pixelOutput_) pixelOutput_->Forget();
+    if (presented_) Draw(true);
   }
+
+  void ReadSize() {
+    geometry_.maxWidth = setup_.answers.maxWidth;
+    geometry_.maxHeight = setup_.answers.maxHeight;
+    terminal::ReadSize(setup_.answers, Pixels(), geometry_);
+  }
+
+  bool Pixels() const { return pixelOutput_ && IsPixels(setup_.drawing); }
 
   // Draws again after a size change or a stop (all of it: the terminal may have moved, dropped
   // or replaced what it showed), and when blinking colours change phase.
   void Refresh() {
     if (terminal::TakeRedrawRequest()) {
-      terminal::ReadSize(setup_.answers, pixelOutput_.has_value(), geometry_);
+      output_.Cut();  // the rest of a frame for a screen that is gone
+      ReadSize();
       cellOutput_.Forget();
       if (pixelOutput_) pixelOutput_->Forget();
       if (presented_) Draw(true);
@@ -140,9 +184,9 @@ class TerminalHost : public screen::Host {
   }
 
   void Draw(bool layOutAgain) {
-    // A terminal behind with its output gets the step later, with everything changed meanwhile:
-    // a slow link holds at most the one being written.
-    if (!terminal::OutputWritable()) {
+    // While a frame is still being written the steps meanwhile are not drawn: the next frame
+    // shows everything changed since, so that a slow link holds at most the one being written.
+    if (output_.pending() && !output_.Flush()) {
       waiting_ = true;
       waitingLayOut_ = waitingLayOut_ || layOutAgain;
       return;
@@ -151,15 +195,10 @@ class TerminalHost : public screen::Host {
     waitingLayOut_ = false;
     blinkOff_ = BlinkOff();
     const std::string_view out =
-        pixelOutput_ ? pixelOutput_->Draw(layOutAgain, blinkOff_, geometry_, pointerScale_)
-                     : cellOutput_.Draw(picture_, layOutAgain, blinkOff_, geometry_.columns,
-                                        geometry_.rows, pointerScale_);
-    if (!out.empty()) Send(out);
-  }
-
-  void Send(std::string_view out) {
-    const terminal::SuspendHeld held;  // a stop gives the terminal back between frames
-    terminal::WriteAll(STDOUT_FILENO, out.data(), out.size());
+        Pixels() ? pixelOutput_->Draw(layOutAgain, blinkOff_, geometry_, pointerScale_)
+                 : cellOutput_.Draw(picture_, layOutAgain, blinkOff_, geometry_.columns,
+                                    geometry_.rows, pointerScale_);
+    if (!out.empty()) output_.Send(out);
   }
 
   TraceFunction trace_;
@@ -167,6 +206,7 @@ class TerminalHost : public screen::Host {
   std::optional<terminal::PixelOutput> pixelOutput_;  // the picture in pixels (sixel, kitty)
   terminal::CellOutput cellOutput_;                   // else in cells
   terminal::TerminalInput input_;
+  terminal::FrameOutput output_;
   terminal::PixelGeometry geometry_{80, 24, 0, 0, 0, 0};
   terminal::PointerScale pointerScale_;
   host::DisplayCopy picture_;
@@ -178,6 +218,7 @@ class TerminalHost : public screen::Host {
 };
 
 }  // namespace
+
 int RunInTerminal(const screen::MachineConfig& config, const TerminalOptions& options,
                   const TraceFunction& trace) {
   if (const TerminalEnds ends = TerminalEndsOf(STDIN_FILENO, STDOUT_FILENO);
@@ -218,8 +259,15 @@ int RunInTerminal(const screen::MachineConfig& config, const TerminalOptions& op
   {
     const terminal::SignalHandlers handlers;
     const terminal::TerminalSession session(original);
-    const terminal::PixelSetup setup = terminal::DetectPixels(options, fonts ? &*fonts : nullptr);
-    TerminalHost host(trace, terminal::DepthOfTerminal(), setup);
+    if (!session.taken()) {
+      std::fprintf(stderr,
+                   "halvo: cannot put the terminal in raw mode (%s); run halvo in another "
+                   "terminal, or ask for --frontend window\n",
+                   std::strerror(errno));
+      return 1;
+    }
+    TerminalHost host(trace, terminal::DepthOfTerminal(),
+                      terminal::DetectPixels(options, fonts ? &*fonts : nullptr));
     result = driver::RunHalvo(config, host);
     stopStatus = host.stopStatus();
     finalText = host.FinalText();

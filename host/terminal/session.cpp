@@ -2,10 +2,13 @@
 // give it back on every way out and take it again after a stop.
 #include "host/terminal/session.hpp"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <string_view>
 
@@ -19,6 +22,11 @@ termios rawMode;
 volatile sig_atomic_t terminalTaken = 0;  // raw mode and our screen modes are on
 volatile sig_atomic_t resized = 0;        // SIGWINCH arrived
 volatile sig_atomic_t continued = 0;      // the run went on after a stop: the screen is unknown
+volatile sig_atomic_t frameOpen = 0;      // a frame is partly written
+int outputFd = STDOUT_FILENO;             // OutputDescriptor()
+// What closes any sequence a frame given up was cut in: a string terminator (harmless, if
+// logged by some terminals, where there was none).
+constexpr std::string_view kCutFrame = "\x1b\\";
 
 // Alternate screen, cursor hidden, no autowrap (the last column is drawn on), the screen cleared,
 // mouse reports of every motion in SGR form.
@@ -27,15 +35,48 @@ constexpr std::string_view kTakeTerminal =
 // Everything above undone, in reverse.
 constexpr std::string_view kGiveBackTerminal =
     "\x1b[?1006l\x1b[?1003l\x1b[?1000l\x1b[0m\x1b[?7h\x1b[?25h\x1b[?1049l";
+// How long taking or giving back the terminal may wait for one that does not read.
+constexpr int kModesMs = 100;
+
+// tcsetattr, again when a signal cut it short (a background start stopped by SIGTTOU returns
+// so once continued in the foreground). Async-signal-safe.
+bool SetMode(int action, const termios& mode) {
+  int result = 0;
+  do {
+    result = tcsetattr(STDIN_FILENO, action, &mode);
+  } while (result != 0 && errno == EINTR);
+  return result == 0;
+}
+
+double Seconds() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+// Writes what `fd` takes of `bytes` now; the count written (0 when it takes nothing, or is lost:
+// `lost` says which).
+std::size_t WriteSome(std::string_view bytes, bool& lost) {
+  lost = false;
+  for (;;) {
+    const ssize_t written =
+        write(outputFd, bytes.data(), std::min<std::size_t>(bytes.size(), 65536));
+    if (written >= 0) return static_cast<std::size_t>(written);
+    if (errno == EINTR) continue;
+    lost = errno != EAGAIN;
+    return 0;
+  }
+}
 
 // Raw mode and our screen modes. Async-signal-safe. The mode comes first: from a background
 // process group it stops the process (SIGTTOU) before anything reaches the shell's screen.
-void TakeTerminal() {
+bool TakeTerminal() {
+  if (!SetMode(TCSANOW, rawMode)) return false;
   const int savedErrno = errno;
-  tcsetattr(STDIN_FILENO, TCSANOW, &rawMode);
   terminalTaken = 1;
-  WriteAll(STDOUT_FILENO, kTakeTerminal.data(), kTakeTerminal.size());
+  WriteAll(kTakeTerminal, kModesMs);
   errno = savedErrno;
+  return true;
 }
 
 // Puts the terminal back as it was found. Async-signal-safe; does nothing the second time.
@@ -43,8 +84,10 @@ void GiveBackTerminal() {
   if (terminalTaken == 0) return;
   terminalTaken = 0;
   const int savedErrno = errno;
-  WriteAll(STDOUT_FILENO, kGiveBackTerminal.data(), kGiveBackTerminal.size());
-  tcsetattr(STDIN_FILENO, TCSAFLUSH, &savedMode);  // unread mouse reports are dropped too
+  if (frameOpen != 0) WriteAll(kCutFrame, kModesMs);
+  frameOpen = 0;
+  WriteAll(kGiveBackTerminal, kModesMs);
+  SetMode(TCSAFLUSH, savedMode);  // unread mouse reports are dropped too
   errno = savedErrno;
 }
 
@@ -77,30 +120,26 @@ void OnSuspend(int) {
 
 }  // namespace
 
-void WriteAll(int fd, const char* bytes, std::size_t size) {
-  while (size > 0) {
-    const ssize_t written = write(fd, bytes, size);
-    if (written > 0) {
-      bytes += written;
-      size -= static_cast<std::size_t>(written);
-    } else if (written < 0 && errno == EINTR) {
-      continue;
-    } else if (written < 0 && errno == EAGAIN) {
-      pollfd out{fd, POLLOUT, 0};
-      if (poll(&out, 1, 1000) <= 0) return;
-    } else {
-      return;
-    }
-  }
-}
+int OutputDescriptor() { return outputFd; }
 
-bool OutputWritable() {
-  pollfd out{STDOUT_FILENO, POLLOUT, 0};
-  return poll(&out, 1, 0) == 1 && (out.revents & POLLOUT) != 0;
+bool WriteAll(std::string_view bytes, int deadlineMs) {
+  const double deadline = Seconds() + deadlineMs / 1000.0;
+  while (!bytes.empty()) {
+    bool lost = false;
+    bytes.remove_prefix(WriteSome(bytes, lost));
+    if (lost) return false;
+    if (bytes.empty()) break;
+    const int left = static_cast<int>((deadline - Seconds()) * 1000.0);
+    if (left <= 0) return false;
+    pollfd out{outputFd, POLLOUT, 0};
+    if (poll(&out, 1, left) < 0 && errno != EINTR) return false;
+  }
+  return true;
 }
 
 bool TakeRedrawRequest() {
   if (resized == 0 && continued == 0) return false;
+  if (continued != 0 && terminalTaken != 0) TakeTerminal();
   resized = 0;
   continued = 0;
   return true;
@@ -141,10 +180,66 @@ TerminalSession::TerminalSession(const termios& original) {
   raw.c_cc[VMIN] = 0;  // reads return at once with what there is
   raw.c_cc[VTIME] = 0;
   rawMode = raw;
-  TakeTerminal();
+  // Its own open file of the terminal, without blocking; standard output's stays as it was.
+  // A terminal that cannot be opened again is written through standard output, whose writes
+  // then wait at most as long as the terminal takes them (a pipe's, a pty's buffer).
+  if (const char* name = ttyname(STDOUT_FILENO); name != nullptr) {
+    const int fd = open(name, O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd >= 0) outputFd = fd;
+  }
+  taken_ = TakeTerminal();
 }
 
-TerminalSession::~TerminalSession() { GiveBackTerminal(); }
+TerminalSession::~TerminalSession() {
+  GiveBackTerminal();
+  if (outputFd != STDOUT_FILENO) close(outputFd);
+  outputFd = STDOUT_FILENO;
+}
+
+void FrameOutput::Send(std::string_view bytes) {
+  if (!pending()) {
+    pending_.clear();
+    sent_ = 0;
+  }
+  pending_.append(bytes);
+  Flush();
+}
+
+bool FrameOutput::Flush() {
+  const SuspendHeld held;  // a stop gives the terminal back between writes, not inside one
+  while (pending()) {
+    bool lost = false;
+    const std::size_t written = WriteSome(std::string_view(pending_).substr(sent_), lost);
+    sent_ += written;
+    bytesSent_ += written;
+    if (lost) sent_ = pending_.size();  // nothing will take it
+    if (written == 0) break;
+  }
+  if (!pending()) {
+    pending_.clear();
+    sent_ = 0;
+  }
+  frameOpen = pending() && sent_ > 0 ? 1 : 0;
+  return !pending();
+}
+
+void FrameOutput::Cut() {
+  if (!pending()) return;
+  pending_ = sent_ > 0 ? kCutFrame : "";
+  sent_ = 0;
+  frameOpen = 0;
+}
+
+bool FrameOutput::Finish(int deadlineMs) {
+  if (!pending()) return true;
+  const std::string_view rest = std::string_view(pending_).substr(sent_);
+  const bool all = WriteAll(rest, deadlineMs);
+  bytesSent_ += rest.size();
+  pending_ = all ? "" : kCutFrame;  // what is next must not land inside the frame given up
+  sent_ = 0;
+  frameOpen = 0;
+  return all;
+}
 
 SuspendHeld::SuspendHeld() {
   sigemptyset(&suspend_);

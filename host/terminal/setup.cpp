@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "host/terminal/session.hpp"
+
 namespace host::terminal {
 
 namespace {
@@ -21,32 +23,43 @@ constexpr int kAnsweringTerminalMs = 1000;
 
 }  // namespace
 
+Answers SaneAnswers(Answers answers) {
+  const auto sane = [](int& width, int& height, int most) {
+    if (width < 1 || height < 1 || width > most || height > most) width = height = 0;
+  };
+  sane(answers.cellWidth, answers.cellHeight, kMostCellSide);
+  sane(answers.windowWidth, answers.windowHeight, kMostPictureSide);
+  sane(answers.maxWidth, answers.maxHeight, kMostPictureSide);
+  if (answers.sixel && answers.maxWidth == 0)
+    answers.maxWidth = answers.maxHeight = kUnknownSixelSide;
+  return answers;
+}
+
+Drawing DrawingOf(const PixelSetup& setup) {
+  PixelGeometry geometry;
+  ReadSize(setup.answers, false, geometry);
+  const Drawing drawing = ChooseDrawing(setup.requested, setup.answers, setup.surroundings,
+                                        geometry.cellWidth > 0 && geometry.cellHeight > 0);
+  const bool pixels = drawing == Drawing::Sixel || drawing == Drawing::Kitty;
+  return pixels && setup.fonts == nullptr ? Drawing::HalfBlocks : drawing;
+}
+
 PixelSetup DetectPixels(const TerminalOptions& options, const ConsoleFonts* fonts) {
   PixelSetup setup;
   setup.scaling = options.scaling;
   setup.cells = options.cells;
-  const Surroundings surroundings =
-      SurroundingsOf(std::getenv("TERM"), std::getenv("TMUX"), std::getenv("STY"));
-  const bool asks = options.graphics == TerminalGraphics::Automatic ||
-                    options.graphics == TerminalGraphics::Sixel ||
-                    options.graphics == TerminalGraphics::Kitty;
-  if (asks) {
-    const AnswerReader reader = Probe(STDIN_FILENO, STDOUT_FILENO, kSilentTerminalMs,
-                                      kAnsweringTerminalMs, kWantedRegisters);
-    setup.answers = reader.answers();
-    setup.typed = reader.typed();
-    setup.registersChanged = reader.registerAnswers() > 2;
-  }
-  winsize size{};
-  const bool windowPixels =
-      ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_xpixel > 0 && size.ws_ypixel > 0;
-  const bool pixelSizeKnown = windowPixels ||
-                              (setup.answers.cellWidth > 0 && setup.answers.cellHeight > 0) ||
-                              (setup.answers.windowWidth > 0 && setup.answers.windowHeight > 0);
-  setup.drawing = ChooseDrawing(options.graphics, setup.answers, surroundings, pixelSizeKnown);
-  const bool pixels = setup.drawing == Drawing::Sixel || setup.drawing == Drawing::Kitty;
-  if (pixels && fonts == nullptr) setup.drawing = Drawing::HalfBlocks;
+  setup.requested = options.graphics;
   setup.fonts = fonts;
+  setup.surroundings = SurroundingsOf(std::getenv("TERM"), std::getenv("TMUX"), std::getenv("STY"));
+  if (options.graphics != TerminalGraphics::Cells) {
+    setup.reader = Probe(STDIN_FILENO, OutputDescriptor(), kSilentTerminalMs, kAnsweringTerminalMs,
+                         kWantedRegisters, setup.surroundings.multiplexer);
+    setup.answers = SaneAnswers(setup.reader.answers());
+    setup.typed = setup.reader.TakeTyped();
+    setup.registersChanged = setup.reader.registerAnswers() > 2;
+    setup.late = !setup.answers.attributes;
+  }
+  setup.drawing = DrawingOf(setup);
   return setup;
 }
 
@@ -64,15 +77,21 @@ void ReadSize(const Answers& answers, bool pixels, PixelGeometry& geometry) {
     geometry.columns = size.ws_col;
     geometry.rows = size.ws_row;
     // The cell's pixels from the window's, else from what the terminal answered.
-    if (size.ws_xpixel > 0 && size.ws_ypixel > 0) {
-      geometry.cellWidth = size.ws_xpixel / geometry.columns;
-      geometry.cellHeight = size.ws_ypixel / geometry.rows;
+    const int fromWidth = size.ws_xpixel / geometry.columns;
+    const int fromHeight = size.ws_ypixel / geometry.rows;
+    if (fromWidth >= 1 && fromHeight >= 1 && fromWidth <= kMostCellSide &&
+        fromHeight <= kMostCellSide) {
+      geometry.cellWidth = fromWidth;
+      geometry.cellHeight = fromHeight;
     } else if (answers.cellWidth > 0 && answers.cellHeight > 0) {
       geometry.cellWidth = answers.cellWidth;
       geometry.cellHeight = answers.cellHeight;
-    } else if (answers.windowWidth > 0 && answers.windowHeight > 0 && geometry.cellWidth == 0) {
-      geometry.cellWidth = answers.windowWidth / geometry.columns;
-      geometry.cellHeight = answers.windowHeight / geometry.rows;
+    } else if (const int width = answers.windowWidth / geometry.columns,
+               height = answers.windowHeight / geometry.rows;
+               width >= 1 && height >= 1 && width <= kMostCellSide && height <= kMostCellSide &&
+               geometry.cellWidth == 0) {
+      geometry.cellWidth = width;
+      geometry.cellHeight = height;
     }
   }
   if (pixels &&

@@ -19,10 +19,26 @@ struct PixelSetup {
   const ConsoleFonts* fonts = nullptr;  // needed for pixels
   Scaling scaling = Scaling::Sharp;
   TerminalCells cells = TerminalCells::Halves;  // what a cell holds when drawing in cells
+  TerminalGraphics requested = TerminalGraphics::Automatic;
+  Surroundings surroundings;
   Answers answers;
   std::string typed;              // keys typed while the terminal was asked
   bool registersChanged = false;  // more sixel colour registers were asked for
+  bool late = false;    // asked, but its answers had not ended when the wait did: they may follow
+  AnswerReader reader;  // what came so far, where `late`
 };
+
+// The bounds a terminal's sizes are trusted within: a cell of 1 to 256 pixels a side.
+inline constexpr int kMostCellSide = 256;
+// The largest sixel image of a terminal that does not say (xterm's default).
+inline constexpr int kUnknownSixelSide = 1000;
+
+// `answers` with what lies past the bounds dropped (as not answered) and, on a sixel terminal
+// that did not say, its largest image as xterm's.
+Answers SaneAnswers(Answers answers);
+
+// The drawing `setup` leads to with its answers as they are now (the pty's size included).
+Drawing DrawingOf(const PixelSetup& setup);
 
 // Asks the terminal what it draws and chooses how to draw on it (in raw mode, before the run).
 PixelSetup DetectPixels(const TerminalOptions& options, const ConsoleFonts* fonts);
@@ -31,8 +47,8 @@ PixelSetup DetectPixels(const TerminalOptions& options, const ConsoleFonts* font
 ColourDepth DepthOfTerminal();
 
 // Reads the terminal's size into `geometry`: its cells from the pty, a cell's pixels from the
-// pty's window size, else from the terminal's `answers`; a guess where pixels are drawn
-// without a known size.
+// pty's window size, else from the terminal's `answers`, each only within the bounds (none
+// known: 0); a guess where pixels are drawn without a known size.
 void ReadSize(const Answers& answers, bool pixels, PixelGeometry& geometry);
 
 // Whether `path` names the terminal the picture is drawn on (standard input or output, or the
