@@ -6,6 +6,7 @@
 import fcntl
 import os
 import pty
+import select
 import signal
 import struct
 import termios
@@ -84,6 +85,7 @@ def play(case, halvo, trace, limit=20.0):
     asked_end = None
     shell_step = 0 if case.shell else None
     waited = None
+    typist = None
     while True:
         now = time.monotonic()
         if now - started > limit:
@@ -122,12 +124,9 @@ def play(case, halvo, trace, limit=20.0):
                 time.sleep(case.delay)
                 os.write(master, case.answers[asked])
             asked += 1
-        if case.typist and drawn_at is not None:
-            try:
-                os.write(master, b"x" * 4096)
-            except (BlockingIOError, OSError):
-                pass
-            asked_end = asked_end or time.monotonic()
+        if case.typist and drawn_at is not None and typist is None:
+            typist = type_fast(master, flood_chunk)
+            asked_end = time.monotonic()
         if shell_step is not None:
             shell_step = drive_shell(case, master, command, shell_step, now - started)
         drawings = {"sixel": result.sixel, "kitty": result.kitty, "cells": result.cells}
@@ -151,6 +150,9 @@ def play(case, halvo, trace, limit=20.0):
     if waited is None:
         waited = os.wait4(pid, 0)
     ended = time.monotonic()
+    if typist is not None:
+        os.kill(typist, signal.SIGKILL)
+        os.waitpid(typist, 0)
     _, wait_status, usage = waited
     result.status = os.waitstatus_to_exitcode(wait_status)
     result.peak_kb = usage.ru_maxrss
@@ -167,6 +169,21 @@ def play(case, halvo, trace, limit=20.0):
     result.tail = seen[-400:]
     os.close(master)
     return result
+
+
+def type_fast(master, chunk):
+    """A process of its own that types "x" into `master` as fast as the pty takes it."""
+    writer = os.fork()
+    if writer == 0:
+        while True:
+            select.select([], [master], [], 1.0)
+            try:
+                os.write(master, chunk)
+            except BlockingIOError:
+                pass
+            except OSError:
+                os._exit(0)
+    return writer
 
 
 def drive_shell(case, master, command, step, elapsed):
