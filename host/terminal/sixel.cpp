@@ -114,8 +114,12 @@ PixelPlacement PlacePixels(int sourceWidth, int sourceHeight, const PixelGeometr
   const int64_t areaHeight = int64_t{geometry.rows - 1} * geometry.cellHeight;
   int64_t width = std::min<int64_t>(areaWidth, kMostPictureSide);
   int64_t height = std::min<int64_t>(areaHeight, kMostPictureSide);
-  if (geometry.maxWidth > 0) width = std::min<int64_t>(width, geometry.maxWidth);
-  if (geometry.maxHeight > 0) height = std::min<int64_t>(height, geometry.maxHeight);
+  // The image starts at a cell's corner, the picture up to a cell less a pixel into it: the
+  // whole image stays within the terminal's largest.
+  if (geometry.maxWidth > 0)
+    width = std::min<int64_t>(width, geometry.maxWidth - (geometry.cellWidth - 1));
+  if (geometry.maxHeight > 0)
+    height = std::min<int64_t>(height, geometry.maxHeight - (geometry.cellHeight - 1));
   // Within the most pixels, the shape kept: each side shrunk by the square root of the excess.
   if (width * height > kMostPicturePixels) {
     const double shrink =

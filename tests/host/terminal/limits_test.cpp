@@ -68,6 +68,7 @@ TEST(LimitsTest, EveryPlacementLiesWithinTheBoundsAndTheTextArea) {
   const PixelGeometry geometries[] = {
       {100, 40, 8, 16, 0, 0},             // 800 x 624: the picture whole
       {140, 46, 8, 19, 1000, 1000},       // xterm at ~1100 px: its largest sixel
+      {184, 60, 6, 13, 1000, 780},        // as xterm answers at 1104 x 780
       {65535, 65535, 256, 256, 0, 0},     // every side at its most
       {2000, 1000, 8, 16, 0, 0},          // 16000 x 16000
       {INT_MAX, INT_MAX, 256, 256, 0, 0}  // past any pty: 64-bit sums
@@ -78,8 +79,9 @@ TEST(LimitsTest, EveryPlacementLiesWithinTheBoundsAndTheTextArea) {
       ASSERT_GT(placed.width, 0) << geometry.columns;
       EXPECT_LE(placed.width, kMostPictureSide);
       EXPECT_LE(int64_t{placed.width} * placed.height, kMostPicturePixels) << geometry.columns;
-      if (geometry.maxWidth > 0) {
-        EXPECT_LE(placed.width, geometry.maxWidth);
+      if (geometry.maxWidth > 0) {  // the whole image, from its cell's corner
+        EXPECT_LE(placed.left + placed.width, geometry.maxWidth);
+        EXPECT_LE(placed.top + placed.height, geometry.maxHeight);
       }
       // In the middle of the text area, off its last row.
       const int64_t areaWidth = int64_t{geometry.columns} * geometry.cellWidth;

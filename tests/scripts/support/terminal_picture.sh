@@ -14,9 +14,10 @@ source "$here/../../scripts/terminals.sh"
 shots() { python3 "$here/support/terminal_shots.py" "$@"; }
 
 # terminal_setup BUILD_DIR TOOL...: fails unless each TOOL is installed; sets build, halvo and
-# work (a scratch folder, removed at the end with the terminal and the X server), starts an
-# 800 x 600 X server with the pointer in a corner outside the terminal (a move over it would end
-# the run).
+# work (a scratch folder, removed at the end with the terminal and the X server), starts an X
+# server of terminal_screen (default 800 x 600) with the pointer in its far corner, outside the
+# terminal (a move over it would end the run).
+terminal_screen=${terminal_screen:-800x600}
 terminal_setup() {
   build=$1
   shift
@@ -30,8 +31,8 @@ terminal_setup() {
   done
   work=$(mktemp -d)
   trap 'stop_terminal; stop_xvfb; rm -rf "$work"' EXIT
-  start_xvfb "$work" 800x600x24 || exit 1
-  xdotool mousemove 790 590
+  start_xvfb "$work" "${terminal_screen}x24" || exit 1
+  xdotool mousemove $((${terminal_screen%x*} - 10)) $((${terminal_screen#*x} - 10))
 }
 
 # terminal_script HALVO_ARGUMENT...: writes $work/run.sh, the terminal's script: halvo on the
