@@ -1,6 +1,6 @@
 # shellcheck shell=bash
 # Real terminals on the virtual X server (scripts/xvfb.sh) running a script of the caller's:
-# `xterm -ti vt340` for sixel, kitty for the kitty graphics protocol. Sourced by
+# `xterm -ti vt340` and mlterm for sixel, kitty for the kitty graphics protocol. Sourced by
 # tests/scripts/terminal_graphics.sh, tests/scripts/terminal_kitty.sh and bench/terminal_perf.sh,
 # which call stop_terminal from their own clean-up.
 #
@@ -95,6 +95,18 @@ start_kitty() {
     "$@" bash "$folder/inside.sh" >"$folder/kitty.out" 2>"$folder/kitty.log" &
   terminal_pid=$!
   _terminal_started "$folder" kitty
+}
+
+# start_mlterm FOLDER SCRIPT: mlterm (a sixel terminal that answers the reset of its colour
+# registers) at the screen's top left, 80 x 24 cells of 10 x 22 pixels (800 x 528), white on
+# black, running SCRIPT; its messages in FOLDER/mlterm.log. Sets terminal_pid, terminal_window
+# and inside_pid once the script runs; returns 1 when it does not.
+start_mlterm() {
+  local folder=$1 script=$2
+  _terminal_inside "$folder" "$script"
+  mlterm -g 80x24+0+0 -b black -f white -e bash "$folder/inside.sh" >"$folder/mlterm.log" 2>&1 &
+  terminal_pid=$!
+  _terminal_started "$folder" mlterm
 }
 
 # Ends the terminal if it runs; every step may fail (it may be gone already).
