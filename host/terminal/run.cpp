@@ -10,7 +10,6 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <optional>
 #include <string>
@@ -20,13 +19,11 @@
 
 #include "driver/halvo.hpp"
 #include "host/frontends.hpp"
-#include "host/kit/cli/advice.hpp"
-#include "host/kit/cli/settings.hpp"
-#include "host/kit/files/trace.hpp"
 #include "host/kit/input/clock.hpp"
 #include "host/kit/picture/font.hpp"
 #include "host/kit/picture/screen_text.hpp"
 #include "host/terminal/cell_output.hpp"
+#include "host/terminal/frames.hpp"
 #include "host/terminal/pixel_output.hpp"
 #include "host/terminal/reader.hpp"
 #include "host/terminal/session.hpp"
@@ -39,14 +36,6 @@ namespace {
 constexpr int kUnknownRegisters = 16;  // what a terminal that does not say has (a VT340's)
 // How long after the start a terminal still starting up may answer; past it, it is mute.
 constexpr double kLateAnswersSeconds = 10;
-// The end within half a second, whatever the terminal does: the frame being written for up to
-// this long (then cut), the answers still on their way for up to this long.
-constexpr int kLastFrameMs = 150;
-constexpr int kDrainMs = 150;
-
-bool IsPixels(terminal::Drawing drawing) {
-  return drawing == terminal::Drawing::Sixel || drawing == terminal::Drawing::Kitty;
-}
 
 class TerminalHost : public screen::Host {
  public:
@@ -67,13 +56,8 @@ class TerminalHost : public screen::Host {
     ReadSize();
   }
   ~TerminalHost() override {
-    // What is left of a frame goes for a moment, then the terminal's answers still on their way
-    // are read (a terminal that answers anything answers the device attributes).
-    output_.Finish(kLastFrameMs);
-    output_.Send(pixelOutput_ && IsPixels(setup_.drawing) ? pixelOutput_->Farewell() : "");
-    output_.Finish(kLastFrameMs);
-    if (setup_.answers.attributes || input_.awaiting())
-      terminal::Drain(STDIN_FILENO, terminal::OutputDescriptor(), kDrainMs);
+    output_.End(Pixels() ? pixelOutput_->Farewell() : "",
+                setup_.answers.attributes || input_.awaiting());
   }
   TerminalHost(const TerminalHost&) = delete;
   TerminalHost& operator=(const TerminalHost&) = delete;
@@ -163,7 +147,7 @@ class TerminalHost : public screen::Host {
     terminal::ReadSize(setup_.answers, Pixels(), geometry_);
   }
 
-  bool Pixels() const { return pixelOutput_ && IsPixels(setup_.drawing); }
+  bool Pixels() const { return pixelOutput_ && terminal::DrawsPixels(setup_.drawing); }
 
   // Draws again after a size change or a stop (all of it: the terminal may have moved, dropped
   // or replaced what it showed), and when blinking colours change phase.
@@ -221,31 +205,8 @@ class TerminalHost : public screen::Host {
 
 int RunInTerminal(const screen::MachineConfig& config, const TerminalOptions& options,
                   const TraceFunction& trace) {
-  if (const TerminalEnds ends = TerminalEndsOf(STDIN_FILENO, STDOUT_FILENO);
-      !ends.input || !ends.output) {
-    std::fprintf(stderr, "halvo: %s.\n", NoTerminal(ends).c_str());
-    return 1;
-  }
   termios original{};
-  if (tcgetattr(STDIN_FILENO, &original) != 0) {
-    std::fprintf(stderr,
-                 "halvo: cannot read the terminal's settings (%s), so they could not be given "
-                 "back after the run; run halvo in another terminal, or ask for --frontend "
-                 "window\n",
-                 std::strerror(errno));
-    return 1;
-  }
-  if (const std::string refusal = terminal::TermRefusal(std::getenv("TERM")); !refusal.empty()) {
-    std::fprintf(stderr, "halvo: %s.\n", refusal.c_str());
-    return 1;
-  }
-  if (terminal::IsTheTerminal(options.tracePath)) {
-    std::fprintf(stderr,
-                 "halvo: the trace file %s is the terminal the picture is drawn on; write the "
-                 "trace to a file (e.g. --trace run.jsonl), or run halvo-capture --trace\n",
-                 Quoted(options.tracePath).c_str());
-    return 2;
-  }
+  if (const int refused = terminal::Refusal(options, original); refused != 0) return refused;
   // The console fonts draw text screens in pixels; without them the terminal draws in cells.
   std::string fontError;
   const bool mayDrawPixels = options.graphics == TerminalGraphics::Automatic ||

@@ -24,9 +24,6 @@ volatile sig_atomic_t resized = 0;        // SIGWINCH arrived
 volatile sig_atomic_t continued = 0;      // the run went on after a stop: the screen is unknown
 volatile sig_atomic_t frameOpen = 0;      // a frame is partly written
 int outputFd = STDOUT_FILENO;             // OutputDescriptor()
-// What closes any sequence a frame given up was cut in: a string terminator (harmless, if
-// logged by some terminals, where there was none).
-constexpr std::string_view kCutFrame = "\x1b\\";
 
 // Alternate screen, cursor hidden, no autowrap (the last column is drawn on), the screen cleared,
 // mouse reports of every motion in SGR form.
@@ -54,9 +51,9 @@ double Seconds() {
   return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
 }
 
-// Writes what `fd` takes of `bytes` now; the count written (0 when it takes nothing, or is lost:
-// `lost` says which).
-std::size_t WriteSome(std::string_view bytes, bool& lost) {
+}  // namespace
+
+std::size_t WriteNow(std::string_view bytes, bool& lost) {
   lost = false;
   for (;;) {
     const ssize_t written =
@@ -67,6 +64,10 @@ std::size_t WriteSome(std::string_view bytes, bool& lost) {
     return 0;
   }
 }
+
+void NoteFrameOpen(bool open) { frameOpen = open ? 1 : 0; }
+
+namespace {
 
 // Raw mode and our screen modes. Async-signal-safe. The mode comes first: from a background
 // process group it stops the process (SIGTTOU) before anything reaches the shell's screen.
@@ -126,7 +127,7 @@ bool WriteAll(std::string_view bytes, int deadlineMs) {
   const double deadline = Seconds() + deadlineMs / 1000.0;
   while (!bytes.empty()) {
     bool lost = false;
-    bytes.remove_prefix(WriteSome(bytes, lost));
+    bytes.remove_prefix(WriteNow(bytes, lost));
     if (lost) return false;
     if (bytes.empty()) break;
     const int left = static_cast<int>((deadline - Seconds()) * 1000.0);
@@ -195,58 +196,5 @@ TerminalSession::~TerminalSession() {
   if (outputFd != STDOUT_FILENO) close(outputFd);
   outputFd = STDOUT_FILENO;
 }
-
-void FrameOutput::Send(std::string_view bytes) {
-  if (!pending()) {
-    pending_.clear();
-    sent_ = 0;
-  }
-  pending_.append(bytes);
-  Flush();
-}
-
-bool FrameOutput::Flush() {
-  const SuspendHeld held;  // a stop gives the terminal back between writes, not inside one
-  while (pending()) {
-    bool lost = false;
-    const std::size_t written = WriteSome(std::string_view(pending_).substr(sent_), lost);
-    sent_ += written;
-    bytesSent_ += written;
-    if (lost) sent_ = pending_.size();  // nothing will take it
-    if (written == 0) break;
-  }
-  if (!pending()) {
-    pending_.clear();
-    sent_ = 0;
-  }
-  frameOpen = pending() && sent_ > 0 ? 1 : 0;
-  return !pending();
-}
-
-void FrameOutput::Cut() {
-  if (!pending()) return;
-  pending_ = sent_ > 0 ? kCutFrame : "";
-  sent_ = 0;
-  frameOpen = 0;
-}
-
-bool FrameOutput::Finish(int deadlineMs) {
-  if (!pending()) return true;
-  const std::string_view rest = std::string_view(pending_).substr(sent_);
-  const bool all = WriteAll(rest, deadlineMs);
-  bytesSent_ += rest.size();
-  pending_ = all ? "" : kCutFrame;  // what is next must not land inside the frame given up
-  sent_ = 0;
-  frameOpen = 0;
-  return all;
-}
-
-SuspendHeld::SuspendHeld() {
-  sigemptyset(&suspend_);
-  sigaddset(&suspend_, SIGTSTP);
-  sigprocmask(SIG_BLOCK, &suspend_, nullptr);
-}
-
-SuspendHeld::~SuspendHeld() { sigprocmask(SIG_UNBLOCK, &suspend_, nullptr); }
 
 }  // namespace host::terminal

@@ -23,6 +23,18 @@ int OutputDescriptor();
 // `deadlineMs` in all; false when not all of it went. Async-signal-safe.
 bool WriteAll(std::string_view bytes, int deadlineMs);
 
+// Writes what the terminal takes of `bytes` now; the count written (0 when it takes nothing, or
+// is lost: `lost` says which). Async-signal-safe.
+std::size_t WriteNow(std::string_view bytes, bool& lost);
+
+// What closes any sequence a frame given up was cut in: a string terminator (harmless, if
+// logged by some terminals, where there was none).
+inline constexpr std::string_view kCutFrame = "\x1b\\";
+
+// Notes whether a frame is partly written, so that giving the terminal back first closes any
+// sequence it was cut in.
+void NoteFrameOpen(bool open);
+
 // Whether the screen must be drawn anew (a resize, or the run went on after a stop) since the
 // last call; the request is taken. After a stop, raw mode and the screen modes are taken again
 // first (the shell may have put its own back).
@@ -64,29 +76,6 @@ class TerminalSession {
 
  private:
   bool taken_ = false;
-};
-
-// The run's frames, written without blocking: what the terminal does not take at once is kept
-// and written as it drains, and the next frame waits (the host draws none while one is pending),
-// so that a slow or stopped reader holds at most one frame and never the run.
-class FrameOutput {
- public:
-  // Sends `bytes` after anything still pending, as far as the terminal takes them now.
-  void Send(std::string_view bytes);
-  // Writes what of the pending bytes the terminal takes now; true when none are left.
-  bool Flush();
-  bool pending() const { return sent_ < pending_.size(); }
-  // Gives up the rest of the frame being written: a string terminator closes any sequence it
-  // was cut in (harmless where none was).
-  void Cut();
-  // Writes the pending bytes for up to `deadlineMs`; true when all went, else the frame is cut.
-  bool Finish(int deadlineMs);
-  std::size_t bytesSent() const { return bytesSent_; }
-
- private:
-  std::string pending_;
-  std::size_t sent_ = 0;
-  std::size_t bytesSent_ = 0;
 };
 
 // SIGTSTP held back for as long as it lives: a stop gives the terminal back between frames, not

@@ -5,9 +5,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
+#include "host/kit/cli/advice.hpp"
+#include "host/kit/cli/quote.hpp"
 #include "host/terminal/session.hpp"
 
 namespace host::terminal {
@@ -40,8 +44,7 @@ Drawing DrawingOf(const PixelSetup& setup) {
   ReadSize(setup.answers, false, geometry);
   const Drawing drawing = ChooseDrawing(setup.requested, setup.answers, setup.surroundings,
                                         geometry.cellWidth > 0 && geometry.cellHeight > 0);
-  const bool pixels = drawing == Drawing::Sixel || drawing == Drawing::Kitty;
-  return pixels && setup.fonts == nullptr ? Drawing::HalfBlocks : drawing;
+  return DrawsPixels(drawing) && setup.fonts == nullptr ? Drawing::HalfBlocks : drawing;
 }
 
 PixelSetup DetectPixels(const TerminalOptions& options, const ConsoleFonts* fonts) {
@@ -109,6 +112,34 @@ bool IsTheTerminal(const std::string& path) {
     if (fstat(fd, &terminal) == 0 && terminal.st_rdev == target.st_rdev) return true;
   return stat("/dev/tty", &terminal) == 0 && terminal.st_rdev == target.st_rdev &&
          path.starts_with("/dev/tty") && path.size() == 8;
+}
+
+int Refusal(const TerminalOptions& options, termios& original) {
+  if (const TerminalEnds ends = TerminalEndsOf(STDIN_FILENO, STDOUT_FILENO);
+      !ends.input || !ends.output) {
+    std::fprintf(stderr, "halvo: %s.\n", NoTerminal(ends).c_str());
+    return 1;
+  }
+  if (tcgetattr(STDIN_FILENO, &original) != 0) {
+    std::fprintf(stderr,
+                 "halvo: cannot read the terminal's settings (%s), so they could not be given "
+                 "back after the run; run halvo in another terminal, or ask for --frontend "
+                 "window\n",
+                 std::strerror(errno));
+    return 1;
+  }
+  if (const std::string refusal = TermRefusal(std::getenv("TERM")); !refusal.empty()) {
+    std::fprintf(stderr, "halvo: %s.\n", refusal.c_str());
+    return 1;
+  }
+  if (IsTheTerminal(options.tracePath)) {
+    std::fprintf(stderr,
+                 "halvo: the trace file %s is the terminal the picture is drawn on; write the "
+                 "trace to a file (e.g. --trace run.jsonl), or run halvo-capture --trace\n",
+                 Quoted(options.tracePath).c_str());
+    return 2;
+  }
+  return 0;
 }
 
 }  // namespace host::terminal

@@ -2,6 +2,8 @@
 // (asked of the terminal, in raw mode), its colour depth, and its size in cells and pixels.
 #pragma once
 
+#include <termios.h>
+
 #include <string>
 
 #include "host/frontends.hpp"
@@ -28,6 +30,11 @@ struct PixelSetup {
   AnswerReader reader;  // what came so far, where `late`
 };
 
+// Whether `drawing` is in pixels (sixel, kitty) rather than cells.
+inline bool DrawsPixels(Drawing drawing) {
+  return drawing == Drawing::Sixel || drawing == Drawing::Kitty;
+}
+
 // The bounds a terminal's sizes are trusted within: a cell of 1 to 256 pixels a side.
 inline constexpr int kMostCellSide = 256;
 // The largest sixel image of a terminal that does not say (xterm's default).
@@ -50,6 +57,11 @@ ColourDepth DepthOfTerminal();
 // pty's window size, else from the terminal's `answers`, each only within the bounds (none
 // known: 0); a guess where pixels are drawn without a known size.
 void ReadSize(const Answers& answers, bool pixels, PixelGeometry& geometry);
+
+// Whether the run can take the terminal: standard input and output are one, its settings can be
+// read (into `original`, to be given back), TERM names one, the trace does not go to it. When
+// not, says why on standard error and returns the exit status; 0 when it can.
+int Refusal(const TerminalOptions& options, termios& original);
 
 // Whether `path` names the terminal the picture is drawn on (standard input or output, or the
 // controlling terminal): a trace written there would be mixed into the picture.
