@@ -13,8 +13,10 @@ window_setup "${1:?usage: window_redraws.sh BUILD_DIR}" xwd xrefresh
 start_display 1280x1024x24
 
 mkdir -p "$work/home" "$work/shots"
+# The instant pace: the redraws are checked over whole steps, which on the period's pace each
+# take about a second of presented partial redraws.
 HOME="$work/home" XDG_CONFIG_HOME= HALVO_FRONTEND=window HALVO_ADAPTER=hercules HALVO_PERF=1 \
-  "$halvo" 2>"$work/stderr" &
+  HALVO_PACE=instant "$halvo" 2>"$work/stderr" &
 run=$!
 window=$(timeout 30 xdotool search --sync --pid "$run" --name '^Halvo' | head -n1) ||
   die "no window named Halvo appeared"

@@ -6,9 +6,10 @@
 # scripts/terminals.sh between terminal_setup and terminal_checks, and end with finish.
 #
 #   terminal_setup BUILD_DIR TOOL...   dies unless each TOOL is installed; sets build and halvo,
-#                                      starts an 800 x 600 X server with the pointer in a corner
-#                                      outside the terminal (a move over it would end the run);
-#                                      the terminal and the server end with the script
+#                                      starts an X server of terminal_screen (800x600 unless set
+#                                      before) with the pointer in its far corner, outside the
+#                                      terminal (a move over it would end the run); the terminal
+#                                      and the server end with the script
 #   terminal_script HALVO_ARGUMENT...  writes $work/run.sh, what the terminal runs
 #   terminal_checks NAME LOG...        the checks of the picture and of the run's end
 #   shot FILE, shots SUBCOMMAND ...    a screenshot of the terminal's window, and its checks
@@ -22,18 +23,21 @@ source "$here/../../scripts/terminals.sh"
 at_exit stop_terminal
 shots() { python3 "$here/support/terminal_shots.py" "$@"; }
 
+# The X server's screen, WIDTHxHEIGHT (terminal_setup's; 800x600 unless the script sets it).
+terminal_screen=${terminal_screen:-800x600}
 terminal_setup() {
   build=$1
   shift
   halvo=$(realpath "$build/halvo")
   need Xvfb xdotool xwd python3 "$@"
-  start_display 800x600x24
-  xdotool mousemove 790 590
+  start_display "${terminal_screen}x24"
+  xdotool mousemove $((${terminal_screen%x*} - 10)) $((${terminal_screen#*x} - 10))
 }
 
 # terminal_script HALVO_ARGUMENT...: writes $work/run.sh, the terminal's script: halvo on the
 # terminal with the arguments, its status, standard error, trace and the terminal's settings
-# before and after noted in $work; then it waits, so that the screen after the run can be seen.
+# before and after noted in $work, and what the shell would read next in $work/stray; then it
+# waits, so that the screen after the run can be seen.
 terminal_script() {
   {
     echo "stty -a > '$work/before'"
@@ -42,6 +46,10 @@ terminal_script() {
     printf " --trace '%s' 2> '%s'\n" "$work/run.jsonl" "$work/stderr"
     echo "echo \$? > '$work/status.part' && mv '$work/status.part' '$work/status'"
     echo "stty -a > '$work/after'"
+    # What the shell would read next: a reply left behind lands there as typed input.
+    echo "settings=\$(stty -g); stty raw -echo"
+    echo "IFS= read -r -s -t 1 -d '' stray; stty \"\$settings\""
+    echo "printf '%s' \"\$stray\" > '$work/stray.part' && mv '$work/stray.part' '$work/stray'"
     echo "exec sleep 600"
   } >"$work/run.sh"
 }
@@ -54,7 +62,8 @@ shot() { xwd -id "$terminal_window" -silent >"$1" 2>/dev/null; }
 # there is none): the ring in many colours; a moment later the same ring in moved colours; every
 # pure pixel in its attribute's colour, against halvo-capture's picture of the same ring at its
 # own size (--scaling integer); then a key ends the run with status 0, nothing on standard
-# error, the trace written and the terminal's settings as they were.
+# error, the trace written, the terminal's settings as they were and nothing left for the shell
+# to read.
 terminal_checks() {
   local name=$1
   shift
@@ -99,4 +108,6 @@ terminal_checks() {
   [[ -s "$work/run.jsonl" ]] || fail "no trace written"
   wait_for "[ -f '$work/after' ]" 10
   cmp -s "$work/before" "$work/after" || fail "the terminal's settings were not put back: $(diff "$work/before" "$work/after")"
+  wait_for "[ -f '$work/stray' ]" 10
+  [[ -s "$work/stray" ]] && fail "the shell's next line would read: $(od -c "$work/stray" | head -3)"
 }
