@@ -481,8 +481,8 @@ TEST(WindowSettings, BadWindowsAndGeometriesAreRefused) {
   }
 }
 
-// The screensaver's settings file offers every adapter and scaling the table knows, and halvo
-// takes each choice it gives.
+// The screensaver's settings file offers every adapter, scaling and pace the table knows, and
+// halvo takes each choice it gives.
 TEST(WindowSettings, ScreensaverSettingsOfferWhatHalvoTakes) {
   const char* source = std::getenv("HALVO_SOURCE_DIR");
   ASSERT_NE(source, nullptr);
@@ -491,7 +491,8 @@ TEST(WindowSettings, ScreensaverSettingsOfferWhatHalvoTakes) {
   contents << file.rdbuf();
   const std::string xml = contents.str();
   ASSERT_FALSE(xml.empty());
-  for (host::Setting setting : {host::Setting::Adapter, host::Setting::Scaling})
+  for (host::Setting setting :
+       {host::Setting::Adapter, host::Setting::Scaling, host::Setting::Pace})
     for (const std::string& word : host::ValueWords(setting))
       EXPECT_NE(xml.find("<option id=\"" + word + "\""), std::string::npos) << word;
   std::size_t choices = 0;
