@@ -11,6 +11,7 @@
 #include "host/frontends.hpp"
 #include "host/kit/cli/advice.hpp"
 #include "host/kit/cli/settings.hpp"
+#include "host/kit/files/descriptors.hpp"
 #include "host/kit/files/output_file.hpp"
 #include "host/kit/files/trace.hpp"
 #include "host/kit/input/signals.hpp"
@@ -121,6 +122,9 @@ int WriteText(const std::string& text) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Before anything opens a file or a socket: none may take the number of a closed standard
+  // descriptor, where messages would go into it.
+  if (!host::OpenClosedStandardDescriptors()) return 1;
   // A signal that ends halvo removes the trace's temporary first (a frontend's run puts its own
   // handlers in place for as long as it runs).
   host::RemoveUnfinishedFilesOnSignals();

@@ -442,7 +442,8 @@ std::string WindowUnavailableReason() {
   }
   window::SetHints();
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-    reason = "the display " + window::NamedDisplays() + " cannot be reached: " + SDL_GetError();
+    reason =
+        "the display " + window::NamedDisplays() + " cannot be reached: " + Shown(SDL_GetError());
     return *reason;
   }
   const char* driver = SDL_GetCurrentVideoDriver();
@@ -468,7 +469,7 @@ std::string WindowUnavailableReason() {
 namespace {
 // Why no window opened after the display answered, and the two ways on (as the frontend's
 // choice says them).
-void ReportNoWindow() { std::cerr << "halvo: " << CannotOpenWindow(SDL_GetError()) << "\n"; }
+void ReportNoWindow() { std::cerr << "halvo: " << CannotOpenWindow(Shown(SDL_GetError())) << "\n"; }
 }  // namespace
 
 int RunInWindow(const screen::MachineConfig& config, const WindowOptions& options,
@@ -494,7 +495,8 @@ int RunInWindow(const screen::MachineConfig& config, const WindowOptions& option
     SDL_Quit();
     return 1;
   }
-  SDL_SetWindowMinimumSize(sdlWindow.get(), 160, 120);
+  SDL_SetWindowMinimumSize(sdlWindow.get(), window::kSmallestWindow.width,
+                           window::kSmallestWindow.height);
   if (SDL_Surface* icon =
           options.icon.empty()
               ? nullptr

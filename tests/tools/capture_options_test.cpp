@@ -50,9 +50,6 @@ TEST(CaptureOptions, AValueWrittenAsOneIsTakenHoweverItLooks) {
     EXPECT_FALSE(tools::ParseCaptureArguments(args, options)) << args.front();
     EXPECT_EQ(options.pngPath, png);
   }
-  tools::CaptureOptions options;
-  ASSERT_FALSE(tools::ParseCaptureArguments({"--seconds", "-0"}, options));
-  EXPECT_EQ(options.keySeconds, 0.0) << "a negative-looking number is a value, checked as one";
 }
 
 TEST(CaptureOptions, DefaultsAreTheDefaultMachineAndAKeyAtTwoSeconds) {
@@ -95,6 +92,14 @@ TEST(CaptureOptions, BadArgumentsGetOneLineAndStatusTwo) {
        "from 0 to below 86400 (e.g. 43200 for noon)\n"},
       {{"--seconds", "-1"},
        "halvo-capture: --seconds: '-1' is not a time; give emulated seconds, a number of 0 or "
+       "more (e.g. 2.5)\n"},
+      // Negative zero is a negative time too. (A negative-looking number is a value, checked as
+      // one: refused as a time, not as a missing value.)
+      {{"--limit", "-0"},
+       "halvo-capture: --limit: '-0' is not a time; give emulated seconds, a number of 0 or "
+       "more (e.g. 2.5)\n"},
+      {{"--seconds", "-0.0"},
+       "halvo-capture: --seconds: '-0.0' is not a time; give emulated seconds, a number of 0 or "
        "more (e.g. 2.5)\n"},
       {{"--limit", "inf"},
        "halvo-capture: --limit: 'inf' is not a time; give emulated seconds, a number of 0 or "

@@ -219,7 +219,8 @@ void AnnounceSize(const CaptureOptions& options, double seconds, std::ostream& e
   const auto add = [&](const std::string& option, const std::string& path, double bytes) {
     if (path.empty()) return;
     total += bytes;
-    parts += (parts.empty() ? "" : ", ") + option + " " + path + " about " + Size(bytes);
+    parts +=
+        (parts.empty() ? "" : ", ") + option + " " + host::Shown(path) + " about " + Size(bytes);
   };
   add("--gif", options.gifPath, gif);
   if (options.scale > 0 && !options.gifPath.empty())

@@ -118,7 +118,7 @@ std::optional<double> Number(std::string_view text) {
 
 std::optional<double> Seconds(std::string_view text) {
   const auto value = Number(text);
-  if (!value || *value < 0) return std::nullopt;
+  if (!value || std::signbit(*value)) return std::nullopt;  // -0 too: a time has no sign
   return value;
 }
 

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "host/kit/cli/quote.hpp"
+#include "host/kit/files/descriptors.hpp"
 
 namespace host {
 
@@ -182,10 +183,10 @@ std::optional<std::string> InFolder(const std::string& path, const std::string& 
   if (faccessat(AT_FDCWD, target.folder.c_str(), W_OK | X_OK, AT_EACCESS) != 0) {
     const int reason = errno;
     if (reason == EACCES || reason == EPERM)
-      return CannotWrite(path, "its folder " + target.folder +
+      return CannotWrite(path, "its folder " + Shown(target.folder) +
                                    " is not writable by you; write the file elsewhere");
     if (reason == EROFS)
-      return CannotWrite(path, "its folder " + target.folder +
+      return CannotWrite(path, "its folder " + Shown(target.folder) +
                                    " is on a read-only file system; write the file elsewhere");
     return CannotWrite(path, reason);
   }
@@ -287,7 +288,7 @@ std::string FileErrorCause(int error) {
     case EIO: return "input/output error (the device failed)";
     case EPIPE: return "the program reading from it has stopped";
     case ENXIO: return "no program is reading from it; start the reader first";
-    default: return std::strerror(error);
+    default: return Shown(std::strerror(error));  // the C library's words, as outside text
   }
 }
 
@@ -330,7 +331,8 @@ struct OutputFile::Sink {
     auto* sink = static_cast<Sink*>(cookie);
     std::size_t done = 0;
     while (done < size) {
-      const ssize_t written = write(sink->descriptor, bytes + done, size - done);
+      const ssize_t written =
+          WriteWithoutBrokenPipeSignal(sink->descriptor, bytes + done, size - done);
       if (written < 0 && errno == EINTR) continue;
       if (written <= 0) {
         if (sink->error == 0) sink->error = written < 0 ? errno : EIO;
