@@ -30,6 +30,7 @@
 #include "host/kit/picture/composer.hpp"
 #include "host/kit/picture/layout.hpp"
 #include "host/kit/picture/screen_text.hpp"
+#include "host/window/answer_deadline.hpp"
 #include "host/window/drawing.hpp"
 #include "host/window/events.hpp"
 #include "host/window/layout.hpp"
@@ -90,6 +91,7 @@ std::string DisplayDrivers() {
 int wakeRead = -1, wakeWrite = -1;
 
 void WakeTheWait() {
+  AnswerDeadline::StopRequested();  // a wait for the X server, which no signal ends, too
   if (wakeWrite < 0) return;
   const char byte = 1;
   const ssize_t written = write(wakeWrite, &byte, 1);  // a full pipe already wakes the wait
@@ -169,10 +171,12 @@ std::optional<std::string> SilentDisplay() {
 // timing lines).
 class WindowHost final : public screen::Host {
  public:
-  WindowHost(SDL_Window* window, const ConsoleFonts& fonts, const WindowOptions& options,
-             const TraceFunction& trace, bool perf)
+  WindowHost(SDL_Window* window, int connection, AnswerDeadline& deadline,
+             const ConsoleFonts& fonts, const WindowOptions& options, const TraceFunction& trace,
+             bool perf)
       : window_(window),
-        connection_(x11::Watch(window)),
+        connection_(connection),
+        deadline_(deadline),
         picture_(fonts),
         pointer_(connection_ >= 0),
         drawing_(window, connection_ >= 0, options.scaling),
@@ -187,6 +191,7 @@ class WindowHost final : public screen::Host {
   double Now() override { return startOfDay_ + Elapsed(); }
 
   void PollInput(std::vector<screen::InputEvent>& events) override {
+    const ServerCall call(deadline_);
     HandleQueuedEvents();
     Refresh();
     events.insert(events.end(), pending_.begin(), pending_.end());
@@ -194,6 +199,7 @@ class WindowHost final : public screen::Host {
   }
 
   void Present(const screen::Display& display) override {
+    const ServerCall call(deadline_);
     picture_.Take(display);
     presented_ = true;
     drawing_.Changed();
@@ -202,8 +208,11 @@ class WindowHost final : public screen::Host {
 
   void WaitUntil(double deadline) override {
     for (;;) {
-      HandleQueuedEvents();
-      Refresh();
+      {
+        const ServerCall call(deadline_);  // the sleep below is no wait for the server
+        HandleQueuedEvents();
+        Refresh();
+      }
       if (!pending_.empty()) return;
       const double now = Now();
       if (now >= deadline) return;
@@ -233,6 +242,7 @@ class WindowHost final : public screen::Host {
   bool Watched() const override { return true; }
 
   void WaitingForKey(bool waiting) override {
+    const ServerCall call(deadline_);
     title_.SetWaitingForKey(waiting);
     if (presented_) UpdateTitle();
   }
@@ -255,6 +265,7 @@ class WindowHost final : public screen::Host {
     }
     FollowPointer();
     if (StopRequest() != 0) Stop(128 + StopRequest(), "a stop signal");
+    if (deadline_.cut() == Cut::Silent) Stop(1, "the display stopped answering");
     if (x11::WindowGone() && !stopping_)
       Stop(x11::DisplayClosed() ? 1 : 0,
            x11::DisplayClosed() ? "the display closed" : x11::WhyGone());
@@ -396,6 +407,7 @@ class WindowHost final : public screen::Host {
 
   SDL_Window* window_;
   int connection_;  // the X connection's descriptor, -1 off X
+  AnswerDeadline& deadline_;
   Composer picture_;
   EventState events_;
   Pointer pointer_;
@@ -512,8 +524,12 @@ int RunInWindow(const screen::MachineConfig& config, const WindowOptions& option
   // Our handlers stay through the window's teardown too: a stop signal then only ends a run
   // that is ending anyway, where the default action would leave the trace's temporary behind.
   const window::StopSignals stopSignals;
+  const int connection = window::x11::Watch(sdlWindow.get());
+  window::AnswerDeadline deadline(connection);
+  if (StopRequest() != 0) window::AnswerDeadline::StopRequested();  // one came before it
   {
-    window::WindowHost windowHost(sdlWindow.get(), *fonts, options, trace, window::PerfWanted());
+    window::WindowHost windowHost(sdlWindow.get(), connection, deadline, *fonts, options, trace,
+                                  window::PerfWanted());
     result = driver::RunHalvo(config, windowHost);
     closed = windowHost.stopped();
   }
@@ -522,6 +538,7 @@ int RunInWindow(const screen::MachineConfig& config, const WindowOptions& option
     // to unmap. Nothing of it is left to tidy; the process ends next.
     static_cast<void>(sdlWindow.release());
   } else {
+    const window::ServerCall call(deadline);
     sdlWindow.reset();
     SDL_Quit();
   }
@@ -529,7 +546,12 @@ int RunInWindow(const screen::MachineConfig& config, const WindowOptions& option
   // window was closed on purpose) stays on standard output, the failure report on standard error.
   if (!closed) std::cout << TextScreenLines(CopyDisplay(screen::Snapshot(), 0)) << std::flush;
   if (!result.report.empty()) std::cerr << result.report << "\n";
-  if (window::x11::DisplayClosed()) {
+  if (deadline.cut() == window::Cut::Silent) {
+    std::cerr << "halvo: " << kDisplayStoppedAnsweringMessage << ".\n";
+    return 1;
+  }
+  // A connection cut for a stop request is no display gone: the status is the request's.
+  if (deadline.cut() == window::Cut::None && window::x11::DisplayClosed()) {
     std::cerr << "halvo: " << kDisplayClosedMessage << ".\n";
     return 1;
   }
