@@ -89,7 +89,8 @@ int Show(const host::Settings& settings, const host::TraceFunction& trace) {
 
 // Runs the program with the trace of --trace, which appears only whole, after the run. The file
 // is checked first and opened by the run's first event, so a run that never starts leaves it
-// as it was.
+// as it was. It is completed by the run's last event, the end, before the frontend takes its
+// screen down: a display that hangs or goes away then cannot take a whole trace with it.
 int Run(const host::Settings& settings) {
   if (settings.tracePath.empty()) return Show(settings, {});
   host::TraceWriter writer(settings.tracePath);
@@ -98,10 +99,18 @@ int Run(const host::Settings& settings) {
     std::cerr << "halvo: " << error << "\n";
     return 2;
   }
-  const int status = Show(settings, [&](const screen::TraceEvent& event) { writer.Write(event); });
+  bool ended = false, written = true;
+  const int status = Show(settings, [&](const screen::TraceEvent& event) {
+    if (ended) return;
+    writer.Write(event);
+    if (event.kind != screen::TraceEvent::Kind::Exit) return;
+    ended = true;
+    written = writer.Close(error);
+  });
   // A trace that could not be written is a failed run whatever the program did (the old file
   // is kept): the status says so as halvo-capture's does.
-  if (!writer.Close(error)) {
+  if (!ended) written = writer.Close(error);
+  if (!written) {
     std::cerr << "halvo: " << error << "\n";
     return 2;
   }

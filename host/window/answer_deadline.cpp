@@ -85,7 +85,7 @@ void AnswerDeadline::StopRequested() {
   Poke(watcherWake);
 }
 
-Cut AnswerDeadline::cut() const { return cutWhy; }
+Cut AnswerDeadline::ConnectionCut() { return cutWhy; }
 
 void AnswerDeadline::Watch() {
   const Nanoseconds silent = std::chrono::nanoseconds(silent_).count();

@@ -42,7 +42,9 @@ class AnswerDeadline {
   static void StopRequested();
 
   // Whether, and why, the connection was cut.
-  Cut cut() const;
+  Cut cut() const { return ConnectionCut(); }
+  // The same, for the X connection's error handlers, which have no deadline at hand.
+  static Cut ConnectionCut();
 
  private:
   void Watch();
