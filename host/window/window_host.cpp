@@ -460,7 +460,7 @@ std::string WindowUnavailableReason() {
   }
   const char* driver = SDL_GetCurrentVideoDriver();
   if (driver == nullptr || window::ShowsNothing(driver)) {
-    reason = std::string("SDL's video driver '") + (driver != nullptr ? driver : "none") +
+    reason = std::string("SDL's video driver '") + Shown(driver != nullptr ? driver : "none") +
              "' shows nothing: unset SDL_VIDEODRIVER";
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     return *reason;
