@@ -30,7 +30,7 @@ cleanup() {
   stop_xvfb
   wait 2>/dev/null || true
   chmod -R u+w "$work" 2>/dev/null || true
-  [[ -n ${KEEP:-} ]] || rm -rf "$work"; echo "$work"
+  rm -rf "$work"
 }
 trap cleanup EXIT
 

@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # Nothing keeps a run from ending or slips into its outputs: both programs started with standard
-# descriptors closed write outputs that parse and end; an X server stopped (SIGSTOP) under a run
+# descriptors closed write outputs that parse and end; a trace fifo whose reader quits, or holds
+# it without reading, gives status 2 and the cause; an X server stopped (SIGSTOP) under a run
 # ends it with status 1, "the display stopped answering" and the trace whole, and a stop request
 # then still ends it at once (the time is measured and printed; the failure bound is a generous
-# hang bound); a trace fifo whose reader quits gives status 2 and the cause; and a screen smaller
-# than the picture gets a window that fits it.
+# hang bound); and a screen smaller than the picture gets a window that fits it.
 # Usage: run_endings.sh BUILD_DIR
 set -euo pipefail
 
@@ -176,6 +176,28 @@ reader=""
 grep -qF "halvo: cannot write $work/trace.fifo: the program reading from it has stopped" "$work/stderr" ||
   fail "a trace fifo whose reader quit: no message saying so"
 echo "ok: a trace fifo whose reader quits ends halvo with status 2 and the cause"
+
+# A trace fifo whose reader holds it open and reads nothing: once the pipe is full the run waits
+# on it, and a stop request still ends it, with status 2 and the cause (mcga's trace fills the
+# pipe within a second).
+mkfifo "$work/stalled.fifo"
+exec 7<>"$work/stalled.fifo"
+start_window_run --adapter mcga --trace "$work/stalled.fifo" 7<&-
+for _ in $(seq 100); do
+  [[ $(awk '{print $3}' "/proc/$run/stat" 2>/dev/null) == S &&
+    $(cat "/proc/$run/wchan" 2>/dev/null) == *pipe_write ]] && break
+  sleep 0.05
+done
+[[ $(cat "/proc/$run/wchan" 2>/dev/null) == *pipe_write ]] ||
+  fail "halvo never waited on the full trace fifo ($(cat "/proc/$run/wchan" 2>/dev/null))"
+since=$(date +%s.%N)
+kill -TERM "$run"
+wait_end "SIGTERM with the trace fifo full" 5 "$since"
+exec 7<&-
+((status == 2)) || fail "a trace fifo nobody reads: halvo ended with status $status, wanted 2"
+grep -qF "halvo: cannot write $work/stalled.fifo: the program reading from it took nothing more" "$work/stderr" ||
+  fail "a trace fifo nobody reads: no message saying so"
+echo "ok: a trace fifo nobody reads keeps no run from ending: status 2 ${took}s after SIGTERM"
 
 # 3. The X server stopped under the animation: by itself the run ends once the server has been
 # silent for 4 seconds; a SIGTERM ends it at once. Each row: the case, the signal sent a second
