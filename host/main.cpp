@@ -106,7 +106,8 @@ int Show(const host::Settings& settings, const host::TraceFunction& trace) {
 // Runs the program with the trace of --trace, which appears only whole, after the run. The file
 // is checked first and opened by the run's first event, so a run that never starts leaves it
 // as it was. It is completed by the run's last event, the end, before the frontend takes its
-// screen down: a display that hangs or goes away then cannot take a whole trace with it.
+// screen down: a display that hangs or goes away then cannot take a whole trace with it. (A
+// window Halvo was given runs one run after another: its trace is completed when they end.)
 int Run(const host::Settings& settings) {
   if (settings.tracePath.empty()) return Show(settings, {});
   host::TraceWriter writer(settings.tracePath);
@@ -115,11 +116,12 @@ int Run(const host::Settings& settings) {
     std::cerr << "halvo: " << error << "\n";
     return 2;
   }
+  const bool oneRun = settings.window.embed.into == host::Embedding::Into::None;
   bool ended = false, written = true;
   const int status = Show(settings, [&](const screen::TraceEvent& event) {
     if (ended) return;
     writer.Write(event);
-    if (event.kind != screen::TraceEvent::Kind::Exit) return;
+    if (!oneRun || event.kind != screen::TraceEvent::Kind::Exit) return;
     ended = true;
     written = writer.Close(error);
   });
