@@ -179,7 +179,10 @@ Drawing ChooseDrawing(TerminalGraphics requested, const Answers& answers,
 std::string TermRefusal(const char* term) {
   const std::string_view name = term != nullptr ? term : "";
   if (!name.empty() && name != "dumb") return {};
-  return std::string(name.empty() ? "TERM is not set" : "TERM is 'dumb'") +
+  const char* what = term == nullptr ? "TERM is not set"
+                     : name.empty()  ? "TERM is empty"
+                                     : "TERM is 'dumb'";
+  return std::string(what) +
          ", so this terminal may not take the escape sequences the terminal frontend draws "
          "with; run halvo in a terminal that does (with TERM set, e.g. TERM=xterm-256color), or "
          "use the window (--frontend window) or halvo-capture";

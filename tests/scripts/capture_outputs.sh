@@ -71,16 +71,17 @@ for signal in INT TERM HUP QUIT USR1 USR2 KILL; do
 done 2>/dev/null  # the shell's own "Hangup", "Quit" ... lines
 set +m
 
-# A reader that goes away ends the capture with SIGPIPE (or, where SIGPIPE was set to be
-# ignored before the capture started, with status 2 and the cause), and its other outputs go too.
+# A reader that goes away is a failed output, not a signal: the capture ends with status 2 and
+# the cause, and its other outputs are whole.
 mkdir -p "$work/piped"
 "$capture" --start-time 0 --input "$work/still.txt" --limit 3000 --trace /dev/stdout \
   --gif "$work/piped/a.gif" </dev/null 2>"$work/piped.err" | head -c 10 >/dev/null
 status=${PIPESTATUS[0]}
-if [[ $status -ne 141 ]] && ! { [[ $status -eq 2 ]] && grep -q 'the program reading from it has stopped' "$work/piped.err"; }; then
-  fail "a capture whose reader went away ended with $status, wanted 141 (SIGPIPE): $(cat "$work/piped.err")"
-fi
-[[ -z $(ls -A "$work/piped") ]] || fail "a capture ended by SIGPIPE left $(ls -A "$work/piped")"
+[[ $status -eq 2 ]] && grep -q '^halvo-capture: cannot write /dev/stdout: the program reading from it has stopped$' "$work/piped.err" ||
+  fail "a capture whose reader went away ended with $status and said: $(cat "$work/piped.err")"
+[[ $(ls -A "$work/piped") == a.gif && $(head -c 6 "$work/piped/a.gif") == GIF89a &&
+  $(tail -c 1 "$work/piped/a.gif" | od -An -tx1 | tr -d ' ') == 3b ]] ||
+  fail "a capture whose trace's reader went away left $(ls -A "$work/piped"), not the GIF whole"
 
 # Outputs that cannot be written tell it in the status: --help and --version into a full device
 # end with 1 and the cause; a fifo nobody reads is refused before the run, with 2.

@@ -7,9 +7,10 @@
 #                     (and Xvfb, xdotool, python3) is installed
 #   run               the halvo process the script started last; set it with `run=$!` and
 #                     empty it once waited for. One still running at the end is ended
-#   wait_end WHAT SECONDS
-#                     waits up to SECONDS for run to end and sets status to its exit status;
-#                     dies when it still runs then, saying that it still runs after WHAT
+#   wait_end WHAT SECONDS [START]
+#                     waits up to SECONDS for run to end and sets status to its exit status,
+#                     and took to the seconds since START (a time from `date +%s.%N`, now when
+#                     not given); dies when it still runs then, saying it still runs after WHAT
 #   failure_details   what die shows: halvo's standard error ($work/stderr, where the scripts
 #                     send it) without the timing lines
 #   window_checks SUBCOMMAND ARGUMENT...
@@ -44,11 +45,12 @@ window_setup() {
 }
 
 wait_end() {
-  local what=$1 seconds=$2 _
-  for _ in $(seq $((seconds * 20))); do
+  local what=$1 seconds=$2 start=${3:-$(date +%s.%N)} _
+  for _ in $(seq $((seconds * 100))); do
     kill -0 "$run" 2>/dev/null || break
-    sleep 0.05
+    sleep 0.01
   done
+  took=$(awk -v from="$start" -v to="$(date +%s.%N)" 'BEGIN { printf "%.2f", to - from }')
   kill -0 "$run" 2>/dev/null && die "halvo still runs $seconds seconds after $what"
   status=0
   wait "$run" || status=$?
