@@ -53,7 +53,9 @@ def spawn(case, halvo, trace):
     master, slave = pty.openpty()
     rows, columns, width, height = case.size
     fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", rows, columns, width, height))
-    command = [halvo, "--frontend", "terminal", "--trace", trace] + case.args
+    # At the instant pace: a key ends the run after the first rotation step, and the cases time
+    # the terminal's part of the end, not the period's painting before that step.
+    command = [halvo, "--frontend", "terminal", "--pace", "instant", "--trace", trace] + case.args
     pid = os.fork()
     if pid == 0:
         os.setsid()
