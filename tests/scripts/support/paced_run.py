@@ -9,6 +9,7 @@ import re
 import sys
 
 DRAW = re.compile(r"^halvo-perf: draw \d+ at ([0-9.]+) mode (\d+) colours (\d+) pixels (\d+)")
+WRITTEN = re.compile(r" written (\d+ \d+ \d+ \d+) ")
 
 
 def events(trace):
@@ -62,6 +63,25 @@ def draw_phases(stderr):
         return None, None
     moved = [d for d in graphics if d[2] != graphics[0][2]]
     return graphics[0][0] - first, (moved[0][0] - first if moved else None)
+
+
+def redraw_period(stderr, after):
+    """Seconds a step of a redrawn animation (the two-colour modes) takes: the step paints the
+    same areas in the same order each time, so the draws' written areas repeat with its period.
+    Looks at the draws `after` wall seconds past the first draw; None when nothing repeats."""
+    with open(stderr, errors="replace") as lines:
+        shown = [(float(m[1]), w[1]) for line in lines
+                 if (m := DRAW.match(line)) and int(m[2]) != 0 and (w := WRITTEN.search(line))]
+    if not shown:
+        return None
+    start = shown[0][0]
+    shown = [d for d in shown if d[0] - start >= after]
+    areas = [area for _, area in shown]
+    for lag in range(4, len(areas) // 3):
+        same = sum(1 for i in range(len(areas) - lag) if areas[i] == areas[i + lag])
+        if same >= 0.8 * (len(areas) - lag):
+            return (shown[-1][0] - shown[lag][0]) / (len(shown) - 1 - lag) * lag
+    return None
 
 
 if __name__ == "__main__":
