@@ -23,12 +23,19 @@ source "$(dirname "$0")/support/checks.sh"
 
 # halvo in a 160x50 pane at the default pace whatever the caller's HALVO_PACE; the pane's shell
 # records its exit status and stays open.
-cat >"$work/run.sh" <<SCRIPT
+# Its trace goes to $work/run.jsonl; $work/ended holds the time (EPOCHREALTIME) it ended.
+start_run() {
+  rm -f "$work/status" "$work/seen" "$work/run.jsonl"
+  cat >"$work/run.sh" <<SCRIPT
 env -u HALVO_PACE COLORTERM=truecolor HALVO_FRONTEND=terminal HALVO_TRACE='$work/run.jsonl' '$halvo' --adapter cga 2>'$work/stderr'
-echo \$? >'$work/status.part' && mv '$work/status.part' '$work/status'
+status=\$?
+bash -c 'echo \$EPOCHREALTIME' >'$work/ended'
+echo \$status >'$work/status.part' && mv '$work/status.part' '$work/status'
 exec sleep 600
 SCRIPT
-tm new-session -d -x 160 -y 50 -s pace "sh '$work/run.sh'"
+  tm new-session -d -x 160 -y 50 -s "$1" "sh '$work/run.sh'"
+}
+start_run pace
 
 # Captures the pane into $work/pane.N (N counting up) and its text into $work/text.N, and appends
 # what its status line says, one line a capture, to $work/seen; fails once halvo has ended.
@@ -71,6 +78,29 @@ if wait_for "[ -f '$work/status' ]" 30; then
   echo "ok: a key ends the run with status 0"
 else
   fail "halvo did not end within 30 s of a key"
+fi
+
+# Ctrl+C while the status line says "Calculating": the run ends there, its trace whole.
+start_run interrupted
+calculating() {
+  tm capture-pane -p -t interrupted | grep -q 'Calculating' || { [ ! -f "$work/status" ] && false; }
+}
+if wait_for "calculating" 60; then
+  from=$EPOCHREALTIME
+  tm send-keys -t interrupted C-c
+  if wait_for "[ -f '$work/status' ]" 30; then
+    took=$(python3 -c "import sys; print(f'{float(sys.argv[2]) - float(sys.argv[1]):.3f}')" "$from" "$(cat "$work/ended")")
+    [ "$(cat "$work/status")" = 130 ] || fail "Ctrl+C while calculating ended the run with $(cat "$work/status"), wanted 130"
+    grep -q '"event":"exit","status":130' "$work/run.jsonl" || fail "the run that Ctrl+C ended has no whole trace"
+    [ "$(python3 "$(dirname "$0")/support/paced_run.py" "$work/run.jsonl" | awk '{print $6}')" = - ] ||
+      fail "the run that Ctrl+C ended while calculating went on to paint"
+    echo "ok: Ctrl+C while calculating ends the run with 130, the trace whole"
+    echo "figure: Ctrl+C while calculating ended the run in $took s"
+  else
+    fail "halvo did not end within 30 s of Ctrl+C"
+  fi
+else
+  fail "the second run showed no 'Calculating' within 60 s: $(head -c 400 "$work/stderr")"
 fi
 
 exit $((failures > 0))
