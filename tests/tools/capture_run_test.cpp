@@ -282,10 +282,25 @@ INSTANTIATE_TEST_SUITE_P(
                       LoopCase{"egamono", screen::Adapter::EgaMono, {}, 2}),
     [](const ::testing::TestParamInfo<LoopCase>& shown) { return std::string(shown.param.name); });
 
-// No delay below two hundredths: a picture shown for less gives its time to the next.
+// No delay below two hundredths: a picture shown for less gives its time to the next; one shown
+// for exactly two is a frame of its own.
 TEST(GifRecorder, APictureShownUnderTwoHundredthsGivesItsTimeToTheNext) {
-  const ScratchFolder folder;
-  const std::string path = folder.Path("short.gif");
+  struct Frame {
+    std::size_t step;
+    int delay;
+  };
+  struct Case {
+    const char* what;
+    std::vector<double> shownAt;  // step i from shownAt[i] on
+    double end;
+    std::vector<Frame> frames;
+  };
+  const std::vector<Case> cases{
+      {"1 hundredth first and last", {0, 0.012, 0.10, 0.29}, 0.30, {{1, 10}, {2, 19}}},
+      {"exactly 2 hundredths first", {0, 0.02, 0.10}, 0.20, {{0, 2}, {1, 8}, {2, 10}}},
+      {"exactly 2 hundredths between", {0, 0.10, 0.12}, 0.30, {{0, 10}, {1, 2}, {2, 18}}},
+      {"exactly 2 hundredths last", {0, 0.10}, 0.12, {{0, 10}, {1, 2}}},
+  };
   host::Picture picture;
   picture.width = 2;
   picture.height = 1;
@@ -294,25 +309,27 @@ TEST(GifRecorder, APictureShownUnderTwoHundredthsGivesItsTimeToTheNext) {
   std::vector<host::Picture> steps(4, picture);
   for (std::size_t i = 0; i < steps.size(); ++i)
     steps[i].palette[1] = {static_cast<uint8_t>(10 * i), 0, 0};
-  std::FILE* file = std::fopen(path.c_str(), "wb");
-  ASSERT_NE(file, nullptr);
-  {
-    host::GifRecorder gif(file);
-    gif.Show(steps[0], 0);
-    gif.Show(steps[1], 0.012);  // steps[0] for 1 hundredth: left out, its time to steps[1]
-    gif.Show(steps[2], 0.10);
-    gif.Show(steps[3], 0.29);
-    std::string error;
-    ASSERT_TRUE(gif.Finish(0.30, error)) << error;  // steps[3] for 1 hundredth at the end
+  for (const Case& row : cases) {
+    SCOPED_TRACE(row.what);
+    const ScratchFolder folder;
+    const std::string path = folder.Path("short.gif");
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(file, nullptr);
+    {
+      host::GifRecorder gif(file);
+      for (std::size_t i = 0; i < row.shownAt.size(); ++i) gif.Show(steps[i], row.shownAt[i]);
+      std::string error;
+      ASSERT_TRUE(gif.Finish(row.end, error)) << error;
+    }
+    std::fclose(file);
+    const auto read = ReadGif(path);
+    ASSERT_TRUE(read);
+    ASSERT_EQ(read->frames.size(), row.frames.size());
+    for (std::size_t i = 0; i < row.frames.size(); ++i) {
+      EXPECT_EQ(read->frames[i].palette[1], Scaled(steps[row.frames[i].step].palette[1])) << i;
+      EXPECT_EQ(read->frames[i].delay, row.frames[i].delay) << i;
+    }
   }
-  std::fclose(file);
-  const auto read = ReadGif(path);
-  ASSERT_TRUE(read);
-  ASSERT_EQ(read->frames.size(), 2U);
-  EXPECT_EQ(read->frames[0].palette[1], Scaled(steps[1].palette[1]));
-  EXPECT_EQ(read->frames[0].delay, 10);
-  EXPECT_EQ(read->frames[1].palette[1], Scaled(steps[2].palette[1]));
-  EXPECT_EQ(read->frames[1].delay, 19);
 }
 
 TEST(CaptureRun, AGifOfARunThatNeverLeftTextIsItsTextScreen) {
