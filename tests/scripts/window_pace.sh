@@ -145,6 +145,15 @@ for row in range(y, y + h):
 print(above, band, total)
 '
 grab() { xwd -root -silent >"$work/$1.xwd"; }
+# Stops halvo (continue it with SIGCONT), waits until it has stopped, then grabs.
+frozen_grab() {
+  kill -STOP "$run"
+  for _ in $(seq 500); do
+    [[ "$(awk '{print $3}' "/proc/$run/stat")" == T ]] && break
+    sleep 0.01
+  done
+  grab "$1"
+}
 lit_in() {
   # shellcheck disable=SC2046
   python3 -c "$lit" "$here/support" "$work/$1.xwd" $(window_area)
@@ -161,29 +170,41 @@ runnable_ns() {
 cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$run/stat"; }
 
 # 1. The text screen with its status line, the ring partly painted, then the animation. The text
-# screen lasts about 0.6 s, which a loaded machine may miss with its screenshot: the run is tried
-# again then, up to three times.
+# screen lasts about 0.6 s and the painting about 4.5 s, which a loaded machine may be too slow to
+# shoot: halvo is stopped (SIGSTOP) while each screenshot is taken, so that the window holds still,
+# and the run is tried again when the phase had ended all the same, up to three times.
+
+# Shoots the text screen and the painting half a second in; says which came too late (status 1).
+shoot_phases() {
+  wait_for_status_line
+  frozen_grab text
+  local shown
+  shown=$(latest_draw)
+  kill -CONT "$run"
+  [[ "$shown" == "0 "* ]] || { echo "note: the painting had begun before the text screen's screenshot"; return 1; }
+  wait_for_painting
+  sleep 0.5
+  local colours
+  colours=$(grep -E '^halvo-perf: draw .* mode [1-9]' "$work/stderr" | head -n1 | awk '{print $9}')
+  frozen_grab partial
+  shown=$(latest_draw)
+  kill -CONT "$run"
+  [[ "$shown" == "9 $colours" ]] ||
+    { echo "note: the animation had begun before the painting's screenshot ('$shown', painting in $colours)"; return 1; }
+}
+shot_all=""
 for attempt in 1 2 3; do
   start_paced
-  wait_for_status_line
-  grab text
-  mode=$(latest_draw | awk '{print $1}')
-  [[ "$mode" == 0 ]] && break
-  echo "note: the painting had begun before the text screen's screenshot (attempt $attempt)"
+  if shoot_phases; then shot_all=yes; break; fi
   kill -TERM "$run"
   expect_end "$EPOCHREALTIME" "SIGTERM" 143
 done
-[[ "$mode" == 0 ]] || fail "three runs went on to the painting before the text screen could be shot"
+[[ -n "$shot_all" ]] || fail "three runs went on before their text screen and painting could be shot"
 read -r above band _ <<<"$(lit_in text)"
 (( band > 0 )) || fail "the text screen's status line rows show nothing"
 (( above == 0 )) || fail "the text screen shows $above lit pixels above its status line, wanted none"
 echo "ok: the window shows the text screen with its status line ($band lit pixels there, none above)"
-
-wait_for_painting
-# Into the painting (which lasts seconds): what it has painted, and what halvo did meanwhile.
-sleep 0.5
-read -r _ _ partial <<<"$(shot partial)"
-[[ "$(latest_draw | awk '{print $1}')" != 0 ]] || fail "the window went back to text during the painting"
+read -r _ _ partial <<<"$(lit_in partial)"
 ticks_before=$(cpu_ticks) runnable_before=$(runnable_ns) measured_from=$EPOCHREALTIME
 sleep 1.5
 ticks_after=$(cpu_ticks) runnable_after=$(runnable_ns) measured_to=$EPOCHREALTIME
@@ -208,7 +229,15 @@ echo "figure: while painting, halvo used ${cpu}% of a processor and was runnable
 kill -TERM "$run"
 expect_end "$EPOCHREALTIME" "SIGTERM" 143
 read -r -a found <<<"$(python3 "$phases" "$work/traces/trace.jsonl" "$work/stderr")"
-echo "figure: ega at the default pace: ${found[*]}"
+echo "figure: ega at the default pace (halvo stopped for each screenshot): ${found[*]}"
+# The trace says when the status line said "Calculating" and "Sorting"; the window drew the text
+# screen in each of those phases, and the phases came in that order.
+python3 -c 'import sys; c, s, p = map(float, sys.argv[1:4]); sys.exit(not c < s < p)' \
+  "${found[1]}" "${found[3]}" "${found[5]}" ||
+  fail "the phases did not come in order (calculating, sorting, painting): ${found[*]}"
+(( found[17] > 0 && found[18] > 0 )) ||
+  fail "the window drew the text screen ${found[17]} times while calculating and ${found[18]} while sorting, wanted some in each"
+echo "ok: the window drew the status line ${found[17]} times while calculating and ${found[18]} while sorting"
 
 # 2. Closing the window during the painting ends the run there: status 0, the trace whole, and
 # no step of the animation in it.

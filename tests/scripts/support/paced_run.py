@@ -3,7 +3,8 @@
 # draw). `python3 paced_run.py TRACE [STDERR]` prints one line: the start of each phase in seconds
 # after the machine's start (calculating, sorting, painting, animation, end) and, with the timing
 # lines, the wall-clock time of the first draw of the picture and of the first draw of the
-# animation relative to the first draw of all. Imported, it gives the same as functions.
+# animation relative to the first draw of all, and how many times the text screen was drawn while
+# calculating and while sorting. Imported, it gives the same as functions.
 import json
 import re
 import sys
@@ -65,6 +66,20 @@ def draw_phases(stderr):
     return graphics[0][0] - first, (moved[0][0] - first if moved else None)
 
 
+def text_draws(trace, stderr):
+    """How many times the window drew the text screen while the program calculated and while it
+    sorted: the draws' clock set level with the trace's at the switch to graphics."""
+    found, shown = phases(trace), draws(stderr)
+    graphics = [d for d in shown if d[1] != 0]
+    if found["painting"] is None or not graphics or found["sorting"] is None:
+        return 0, 0
+    offset = graphics[0][0] - found["painting"]
+    text = [d[0] - offset for d in shown if d[1] == 0]
+    calculating = sum(1 for at in text if found["calculating"] <= at < found["sorting"])
+    sorting = sum(1 for at in text if found["sorting"] <= at < found["painting"])
+    return calculating, sorting
+
+
 def redraw_period(stderr, after):
     """Seconds a step of a redrawn animation (the two-colour modes) takes: the step paints the
     same areas in the same order each time, so the draws' written areas repeat with its period.
@@ -93,4 +108,5 @@ if __name__ == "__main__":
         picture, animation = draw_phases(sys.argv[2])
         for name, value in (("drawn-picture", picture), ("drawn-animation", animation)):
             words.append(f"{name} {'-' if value is None else f'{value:.3f}'}")
+        words.append("text-draws %d %d" % text_draws(sys.argv[1], sys.argv[2]))
     print(" ".join(words))
