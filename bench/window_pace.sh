@@ -67,8 +67,9 @@ wall = end - start
 print(f"  cpu {ticks / os.sysconf('SC_CLK_TCK') / wall * 100:.1f}% of a processor, "
       f"runnable {(r1 - r0) / 1e9 / wall * 100:.1f}% of {wall:.1f} s")
 if anim is None:
-    period = paced_run.redraw_period(stderr, seconds / 2)
+    period, begun = paced_run.redraw_steps(stderr, seconds / 2)
     if period:
-        print(f"  redrawn steps: one every {period:.2f} s ({1 / period:.2f} a second)")
+        print(f"  redrawn steps from {shown(begun)} s (painting about {shown(begun - picture if begun and picture else None)} s): "
+              f"one every {period:.2f} s ({1 / period:.2f} a second)")
 PY
 done

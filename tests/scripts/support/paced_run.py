@@ -80,23 +80,32 @@ def text_draws(trace, stderr):
     return calculating, sorting
 
 
-def redraw_period(stderr, after):
-    """Seconds a step of a redrawn animation (the two-colour modes) takes: the step paints the
-    same areas in the same order each time, so the draws' written areas repeat with its period.
-    Looks at the draws `after` wall seconds past the first draw; None when nothing repeats."""
+def redraw_steps(stderr, after):
+    """A redrawn animation (the two-colour modes): the seconds a step takes and the wall seconds
+    after the first draw at which the steps began. A step paints the same areas in the same order
+    each time, so the draws' written areas repeat with its period; the period is found among the
+    draws `after` seconds past the first draw. (None, None) when nothing repeats."""
     with open(stderr, errors="replace") as lines:
         shown = [(float(m[1]), w[1]) for line in lines
                  if (m := DRAW.match(line)) and int(m[2]) != 0 and (w := WRITTEN.search(line))]
     if not shown:
-        return None
-    start = shown[0][0]
-    shown = [d for d in shown if d[0] - start >= after]
-    areas = [area for _, area in shown]
+        return None, None
+    with open(stderr, errors="replace") as lines:
+        first = next(float(m[1]) for m in map(DRAW.match, lines) if m)
+    later = [d for d in shown if d[0] - shown[0][0] >= after]
+    areas = [area for _, area in later]
     for lag in range(4, len(areas) // 3):
         same = sum(1 for i in range(len(areas) - lag) if areas[i] == areas[i + lag])
         if same >= 0.8 * (len(areas) - lag):
-            return (shown[-1][0] - shown[lag][0]) / (len(shown) - 1 - lag) * lag
-    return None
+            period = (later[-1][0] - later[lag][0]) / (len(later) - 1 - lag) * lag
+            # The steps begin at the first draw repeated a period later for a whole period from
+            # which on the draws repeat as they do among the later ones.
+            every = [area for _, area in shown]
+            match = [every[j] == every[j + lag] for j in range(len(every) - lag)]
+            begun = next((i for i in range(len(match) - lag) if all(match[i:i + lag]) and
+                          sum(match[i:]) >= 0.8 * len(match[i:])), None)
+            return period, (None if begun is None else shown[begun][0] - first)
+    return None, None
 
 
 if __name__ == "__main__":
