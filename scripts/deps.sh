@@ -39,6 +39,7 @@ test_packages=(
   clang-14 libfuzzer-14-dev  # the fuzz targets
   clang-format-14 clang-tidy-14  # make lint, which make test runs
   xterm  # the terminal frontend's sixel pictures (-ti vt340)
+  mlterm  # its sixel pictures in another terminal, which answers the reset of its registers
   kitty libgl1-mesa-dri libegl1  # its kitty graphics, kitty drawing with Mesa's software renderer
 )
 # The browser tests' npm packages need npm; a machine with its own Node.js and npm keeps them

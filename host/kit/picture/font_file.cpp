@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "host/kit/cli/quote.hpp"
 #include "host/kit/picture/font.hpp"
 
 namespace host {
@@ -20,8 +21,8 @@ std::optional<PsfFont> ReadPsfFile(const std::string& path, std::string& error) 
   gzFile file = gzopen(path.c_str(), "rb");
   if (file == nullptr) {
     const int cause = errno;
-    error = "cannot open the console font " + path + " (" +
-            (cause != 0 ? std::strerror(cause) : "out of memory") + "). " +
+    error = "cannot open the console font " + Shown(path) + " (" +
+            (cause != 0 ? Shown(std::strerror(cause)) : "out of memory") + "). " +
             std::string(kMissingFontAdvice);
     return std::nullopt;
   }
@@ -35,14 +36,14 @@ std::optional<PsfFont> ReadPsfFile(const std::string& path, std::string& error) 
   const std::string readError = got < 0 ? gzerror(file, &zlibError) : "";
   gzclose(file);
   if (got < 0) {
-    error = "cannot read the console font " + path + " (" + readError +
+    error = "cannot read the console font " + Shown(path) + " (" + Shown(readError) +
             "); reinstall it with apt-get install --reinstall console-setup-linux";
     return std::nullopt;
   }
   std::string why;
   std::optional<PsfFont> font = ParsePsf(bytes, why);
   if (!font)
-    error = "cannot use the console font " + path + ": " + why +
+    error = "cannot use the console font " + Shown(path) + ": " + why +
             "; reinstall it with apt-get install --reinstall console-setup-linux";
   return font;
 }
