@@ -53,7 +53,9 @@ def spawn(case, halvo, trace):
     master, slave = pty.openpty()
     rows, columns, width, height = case.size
     fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", rows, columns, width, height))
-    command = [halvo, "--frontend", "terminal", "--trace", trace] + case.args
+    # The instant pace: a key pressed before the animation ends it only after the painting, which
+    # at the period's pace takes seconds of presentations; the time to the end is a hang check.
+    command = [halvo, "--frontend", "terminal", "--pace", "instant", "--trace", trace] + case.args
     pid = os.fork()
     if pid == 0:
         os.setsid()
