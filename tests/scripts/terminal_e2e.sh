@@ -24,15 +24,8 @@ if [ ! -x "$halvo" ]; then
   exit 1
 fi
 
-work=$(mktemp -d)
-socket="halvo-e2e-$$"
-tm() { tmux -L "$socket" -f /dev/null "$@"; }
-cleanup() {
-  tm kill-server >/dev/null 2>&1
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
+# shellcheck source=support/tmux.sh
+source "$(dirname "$0")/support/tmux.sh" "halvo-e2e-$$"
 # shellcheck source=support/checks.sh
 source "$(dirname "$0")/support/checks.sh"
 

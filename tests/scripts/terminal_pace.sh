@@ -9,15 +9,8 @@ halvo=$build/halvo
 command -v tmux >/dev/null || { echo "FAIL: tmux is needed for this test (apt-get install tmux)"; exit 1; }
 [ -x "$halvo" ] || { echo "FAIL: $halvo is not built"; exit 1; }
 
-work=$(mktemp -d)
-socket="halvo-pace-$$"
-tm() { tmux -L "$socket" -f /dev/null "$@"; }
-cleanup() {
-  tm kill-server >/dev/null 2>&1
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
+# shellcheck source=support/tmux.sh
+source "$(dirname "$0")/support/tmux.sh" "halvo-pace-$$"
 # shellcheck source=support/checks.sh
 source "$(dirname "$0")/support/checks.sh"
 

@@ -62,46 +62,37 @@ latest_draw() {
   grep -E '^halvo-perf: draw ' "$work/stderr" | tail -n1 | awk '{print $7, $9}'
 }
 
-# Waits (up to 30 seconds) for a draw in text mode whose area reaches the status line's rows
-# (the first draws show the blank screen), or for a draw of the graphics mode with $1 set.
-wait_for_status_line() {
-  for _ in $(seq 1500); do
-    kill -0 "$run" 2>/dev/null || fail "halvo ended during its computation"
-    # draw N at T mode 0 ... place X Y W H ... written X Y W H: a text draw that reaches below
-    # 4/5 of the picture's place.
-    if grep -E '^halvo-perf: draw .* mode 0 ' "$work/stderr" |
-        awk '{ if ($25 + $27 > $17 + $19 * 4 / 5) found = 1 } END { exit !found }'; then
-      return 0
-    fi
+# wait_for_draw SECONDS CONDITION WHAT: waits until the command CONDITION holds, failing when
+# halvo ends first or SECONDS pass (by the clock) without it.
+wait_for_draw() {
+  local deadline=$((SECONDS + $1)) condition=$2 what=$3
+  until "$condition"; do
+    kill -0 "$run" 2>/dev/null || fail "halvo ended before $what"
+    ((SECONDS < deadline)) || fail "no $what within $1 seconds"
     sleep 0.02
   done
-  fail "no draw of the status line within 30 seconds"
 }
-
-# Waits (up to 30 seconds) until the window draws a graphics mode.
-wait_for_painting() {
-  for _ in $(seq 1500); do
-    kill -0 "$run" 2>/dev/null || fail "halvo ended before its painting"
-    local mode
-    mode=$(latest_draw | awk '{print $1}')
-    [[ -n "$mode" && "$mode" != 0 ]] && return 0
-    sleep 0.02
-  done
-  fail "the painting did not start within 30 seconds"
+# A draw in text mode whose area reaches the status line's rows (the first draws show the blank
+# screen): draw N at T mode 0 ... place X Y W H ... written X Y W H, reaching below 4/5 of the
+# picture's place.
+status_line_drawn() {
+  grep -E '^halvo-perf: draw .* mode 0 ' "$work/stderr" |
+    awk '{ if ($25 + $27 > $17 + $19 * 4 / 5) found = 1 } END { exit !found }'
 }
-
-# Waits (up to 60 seconds) until the graphics palette has moved twice after the painting.
-wait_for_animation() {
-  for _ in $(seq 3000); do
-    kill -0 "$run" 2>/dev/null || fail "halvo ended before its animation"
-    if grep -E '^halvo-perf: draw .* mode [1-9]' "$work/stderr" |
-        awk 'NR == 1 { first = $9 } $9 != first { moved[$9] = 1 } END { exit length(moved) < 2 }'; then
-      return 0
-    fi
-    sleep 0.02
-  done
-  fail "the animation did not start within 60 seconds"
+# The latest draw is of a graphics mode.
+painting_drawn() {
+  local mode
+  mode=$(latest_draw | awk '{print $1}')
+  [[ -n "$mode" && "$mode" != 0 ]]
 }
+# The graphics palette has moved twice since the painting began.
+animation_drawn() {
+  grep -E '^halvo-perf: draw .* mode [1-9]' "$work/stderr" |
+    awk 'NR == 1 { first = $9 } $9 != first { moved[$9] = 1 } END { exit length(moved) < 2 }'
+}
+wait_for_status_line() { wait_for_draw 30 status_line_drawn "a draw of the status line"; }
+wait_for_painting() { wait_for_draw 30 painting_drawn "a draw of the painting"; }
+wait_for_animation() { wait_for_draw 60 animation_drawn "a draw of the animation"; }
 
 # Waits up to 20 seconds for halvo to end; checks its status and that the trace is whole and
 # alone in its folder. Sets $ended to the seconds it took (from $1, an EPOCHREALTIME reading).
@@ -193,7 +184,7 @@ shoot_phases() {
     { echo "note: the animation had begun before the painting's screenshot ('$shown', painting in $colours)"; return 1; }
 }
 shot_all=""
-for attempt in 1 2 3; do
+for _ in 1 2 3; do
   start_paced
   if shoot_phases; then shot_all=yes; break; fi
   kill -TERM "$run"
