@@ -53,8 +53,8 @@ def spawn(case, halvo, trace):
     master, slave = pty.openpty()
     rows, columns, width, height = case.size
     fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", rows, columns, width, height))
-    # The instant pace: a key pressed before the animation ends it only after the painting, which
-    # at the period's pace takes seconds of presentations; the time to the end is a hang check.
+    # At the instant pace: a key ends the run after the first rotation step, and the cases time
+    # the terminal's part of the end, not the period's painting before that step.
     command = [halvo, "--frontend", "terminal", "--pace", "instant", "--trace", trace] + case.args
     pid = os.fork()
     if pid == 0:
