@@ -240,8 +240,11 @@ RunResult RunOnMachine(const MachineConfig& config, Host& host, void (*program)(
     result.report = failure.text;
     ReportUnguarded(failure);
   }
-  machine.pace.microseconds = nullptr;  // restoring the start-up display is the host's
-  EndKeyWait();                         // a run stopped from outside while it waited for a key
+  // Restoring the start-up display is the host's and costs nothing; the clock keeps the time the
+  // work reached, so that the end's text screen and exit come after what was shown before.
+  if (machine.pace.microseconds != nullptr)
+    machine.pace.microseconds = &InfoOf(Pace::Instant).microseconds;
+  EndKeyWait();  // a run stopped from outside while it waited for a key
   try {
     RestoreStartDisplay();
     PresentIfChanged();

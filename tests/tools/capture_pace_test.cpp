@@ -145,9 +145,12 @@ TEST(PacedCapture, TheTraceShowsCalculatingThenSortingThenTheSwitchToGraphics) {
   const auto result = Capture({"--pace", "at", "--adapter", "ega", "--start-time", "43200",
                                "--seconds", "7", "--trace", folder.Path("run.jsonl")});
   ASSERT_EQ(result.status, 0) << result.err;
-  double calculating = -1, sorting = -1, graphics = -1;
+  double calculating = -1, sorting = -1, graphics = -1, previous = 0;
   std::vector<std::string> calculatingScreens;
   for (const std::string& line : Lines(ReadFile(folder.Path("run.jsonl")))) {
+    // Time only goes on, to the end's text screen and exit as well.
+    EXPECT_GE(TimeOf(line), previous) << line;
+    previous = std::max(previous, TimeOf(line));
     const bool text = line.starts_with("{\"event\":\"text\"");
     if (text && line.find("Calculating . . .") != std::string::npos && sorting < 0) {
       if (calculating < 0) calculating = TimeOf(line);
