@@ -92,16 +92,15 @@ int Show(const host::Settings& settings, const host::TraceFunction& trace) {
 int Run(const host::Settings& settings) {
   if (settings.tracePath.empty()) return Show(settings, {});
   host::TraceWriter writer(settings.tracePath);
-  std::string error;
-  if (!writer.Check(error)) {
-    std::cerr << "halvo: " << error << "\n";
+  if (const host::Result<> checked = writer.Check(); !checked) {
+    std::cerr << "halvo: " << checked.error() << "\n";
     return 2;
   }
   const int status = Show(settings, [&](const screen::TraceEvent& event) { writer.Write(event); });
   // A trace that could not be written is a failed run whatever the program did (the old file
   // is kept): the status says so as halvo-capture's does.
-  if (!writer.Close(error)) {
-    std::cerr << "halvo: " << error << "\n";
+  if (const host::Result<> closed = writer.Close(); !closed) {
+    std::cerr << "halvo: " << closed.error() << "\n";
     return 2;
   }
   return status;
@@ -126,10 +125,11 @@ int main(int argc, char** argv) {
   host::RemoveUnfinishedFilesOnSignals();
   host::Settings settings;
   const std::vector<std::string> args(argv + 1, argv + argc);
-  if (auto error = host::ReadCommandLine(
+  if (const host::Result<> read = host::ReadCommandLine(
           host::Program::Halvo, args, [](const char* name) { return std::getenv(name); }, {},
-          settings)) {
-    std::cerr << "halvo: " << *error << "\n";
+          settings);
+      !read) {
+    std::cerr << "halvo: " << read.error() << "\n";
     return 2;
   }
   if (settings.help) return WriteText(Usage());

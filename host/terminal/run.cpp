@@ -658,13 +658,13 @@ int RunInTerminal(const screen::MachineConfig& config, const TerminalOptions& op
                  Quoted(options.tracePath).c_str());
     return 2;
   }
-  // The console fonts draw text screens in pixels; without them the terminal draws in cells.
-  std::string fontError;
+  // The console fonts draw text screens in pixels; without them the terminal draws in cells
+  // (and where cells are asked for, they are not loaded at all).
   const bool mayDrawPixels = options.graphics == TerminalGraphics::Automatic ||
                              options.graphics == TerminalGraphics::Sixel ||
                              options.graphics == TerminalGraphics::Kitty;
-  const std::optional<ConsoleFonts> fonts =
-      mayDrawPixels ? LoadConsoleFonts(fontError) : std::nullopt;
+  const Result<ConsoleFonts> fonts =
+      mayDrawPixels ? LoadConsoleFonts() : Result<ConsoleFonts>(Error{"cells were asked for"});
   resized = 0;
   continued = 0;
   screen::RunResult result;
@@ -692,7 +692,7 @@ int RunInTerminal(const screen::MachineConfig& config, const TerminalOptions& op
   if (!result.report.empty()) std::fprintf(stderr, "%s\n", result.report.c_str());
   if (mayDrawPixels && !fonts && options.graphics != TerminalGraphics::Automatic)
     std::fprintf(stderr, "halvo: the picture was drawn in cells, not pixels: %s\n",
-                 fontError.c_str());
+                 fonts.error().c_str());
   return stopStatus != 0 ? stopStatus : result.status;
 }
 

@@ -71,12 +71,12 @@ void ShowCanvas(const Rect& box) {
 
 double NowSeconds() { return emscripten_get_now() / 1000.0; }
 
-std::optional<ConsoleFonts> EmbeddedConsoleFonts(std::string& error) {
+Result<ConsoleFonts> EmbeddedConsoleFonts() {
   ConsoleFonts fonts;
   for (auto [height, font] :
        {std::pair{8, &fonts.rows8}, {14, &fonts.rows14}, {16, &fonts.rows16}}) {
-    std::optional<PsfFont> psf = ParsePsf(EmbeddedFont(height), error);
-    if (!psf) return std::nullopt;
+    Result<PsfFont> psf = ParsePsf(EmbeddedFont(height));
+    if (!psf) return Error{psf.error()};
     *font = MapCp437(*psf);
   }
   return fonts;
@@ -224,16 +224,16 @@ int main() {
     return 2;
   }
   std::string refused;
-  if (std::optional<std::string> error =
-          host::web::ReadAddressSettings(query.data(), config, &refused)) {
-    PageRefused(error->c_str(), refused.c_str());
+  if (const host::Result<> read = host::web::ReadAddressSettings(query.data(), config, &refused);
+      !read) {
+    PageRefused(read.error().c_str(), refused.c_str());
     return 2;
   }
-  std::string error;
-  const std::optional<host::ConsoleFonts> fonts = host::web::EmbeddedConsoleFonts(error);
+  const host::Result<host::ConsoleFonts> fonts = host::web::EmbeddedConsoleFonts();
   if (!fonts) {
     PageRefused(
-        ("The page's console fonts are damaged (" + error + "): rebuild it with make web.").c_str(),
+        ("The page's console fonts are damaged (" + fonts.error() + "): rebuild it with make web.")
+            .c_str(),
         "");
     return 1;
   }

@@ -78,8 +78,8 @@ bool Indexed(const std::vector<uint32_t>& pixels, std::vector<uint32_t>& palette
 }
 
 // Writes the scaled picture to `file`: indexed where at most 256 colours show, else RGB.
-bool WriteScaledPng(const std::vector<uint32_t>& pixels, const FrameSize& size, std::FILE* file,
-                    std::string& error) {
+Result<> WriteScaledPng(const std::vector<uint32_t>& pixels, const FrameSize& size,
+                        std::FILE* file) {
   std::vector<uint32_t> colours;
   std::vector<uint8_t> bytes;
   std::vector<Colour8> palette;
@@ -100,7 +100,7 @@ bool WriteScaledPng(const std::vector<uint32_t>& pixels, const FrameSize& size, 
     }
   }
   // Square pixels: the picture is already at 4:3.
-  return WritePngImage({size.width, size.height, bytes, palette, 1, 1}, file, error);
+  return WritePngImage({size.width, size.height, bytes, palette, 1, 1}, file);
 }
 
 // Renames `from` to `to` unless `to` exists (errno EEXIST then); by a hard link where the file
@@ -113,20 +113,18 @@ bool PutInPlace(const std::string& from, const std::string& to) {
   return true;
 }
 
-// Writes the PNG into `folder` under the first free name: its path, or nothing with `error`
-// and `failure` (the errno of a file that could not be made) set. It is written beside under a
+// Writes the PNG into `folder` under the first free name: its path, or an error with `failure`
+// (the errno of a file that could not be made) set. It is written beside under a
 // hidden name and linked into place whole: a viewer watching the folder never sees it half
 // written, and an existing file, or one that appears meanwhile, is never written over.
-std::optional<std::string> WriteInto(const std::string& folder, const std::vector<uint32_t>& pixels,
-                                     const FrameSize& size, const std::tm& localTime,
-                                     std::string& error, int& failure) {
+Result<std::string> WriteInto(const std::string& folder, const std::vector<uint32_t>& pixels,
+                              const FrameSize& size, const std::tm& localTime, int& failure) {
   failure = 0;
   std::string temporary = folder + "/.halvo-screenshot-XXXXXX";
   const int descriptor = mkostemp(temporary.data(), O_CLOEXEC);
   if (descriptor < 0) {
     failure = errno;
-    error = "cannot create a file in " + Shown(folder) + ": " + std::strerror(failure);
-    return std::nullopt;
+    return Error{"cannot create a file in " + Shown(folder) + ": " + std::strerror(failure)};
   }
   // mkostemp makes the file private; a picture is for sharing, as the umask allows.
   const mode_t mask = umask(0);
@@ -134,33 +132,30 @@ std::optional<std::string> WriteInto(const std::string& folder, const std::vecto
   fchmod(descriptor, 0644 & ~mask);
   std::FILE* file = fdopen(descriptor, "wb");
   if (file == nullptr) {
-    error = "cannot write in " + Shown(folder) + ": " + std::strerror(errno);
+    Error error{"cannot write in " + Shown(folder) + ": " + std::strerror(errno)};
     close(descriptor);
     unlink(temporary.c_str());
-    return std::nullopt;
+    return error;
   }
-  std::string writeError;
-  const bool written = WriteScaledPng(pixels, size, file, writeError);
+  const Result<> written = WriteScaledPng(pixels, size, file);
   const bool flushed = std::fflush(file) == 0 && fsync(descriptor) == 0;
   const int flushErrno = errno;
   const bool closed = std::fclose(file) == 0;
   if (!written || !flushed || !closed) {
     unlink(temporary.c_str());  // nothing half-written is left
-    error = "cannot write in " + Shown(folder) + ": " +
-            (!written ? writeError : std::strerror(flushErrno));
-    return std::nullopt;
+    return Error{"cannot write in " + Shown(folder) + ": " +
+                 (!written ? written.error() : std::strerror(flushErrno))};
   }
   for (int attempt = 1; attempt <= 100; ++attempt) {
     const std::string path = folder + "/" + ScreenshotName(localTime, attempt);
     if (PutInPlace(temporary, path)) return path;
     if (errno == EEXIST) continue;
-    error = "cannot create " + Shown(path) + ": " + std::strerror(errno);
+    Error error{"cannot create " + Shown(path) + ": " + std::strerror(errno)};
     unlink(temporary.c_str());
-    return std::nullopt;
+    return error;
   }
   unlink(temporary.c_str());
-  error = "every screenshot name for this second is taken in " + Shown(folder);
-  return std::nullopt;
+  return Error{"every screenshot name for this second is taken in " + Shown(folder)};
 }
 
 // Why `folder` cannot take screenshots, after making it if it is missing; empty when it can.
@@ -212,32 +207,26 @@ FrameSize ScreenshotSize(int width, int height) {
   return {640 * multiple, 480 * multiple};
 }
 
-std::optional<SavedScreenshot> SaveScreenshot(const ScreenshotPicture& picture,
-                                              const std::optional<std::string>& folder,
-                                              const std::string& workingFolder,
-                                              const std::tm& localTime, std::string& error) {
+Result<SavedScreenshot> SaveScreenshot(const ScreenshotPicture& picture,
+                                       const std::optional<std::string>& folder,
+                                       const std::string& workingFolder, const std::tm& localTime) {
   if (picture.width <= 0 || picture.height <= 0 || picture.colours == nullptr ||
-      picture.indices.size() < static_cast<std::size_t>(picture.width) * picture.height) {
-    error = "there is no picture to save yet";
-    return std::nullopt;
-  }
+      picture.indices.size() < static_cast<std::size_t>(picture.width) * picture.height)
+    return Error{"there is no picture to save yet"};
   const FrameSize size = ScreenshotSize(picture.width, picture.height);
   const std::vector<uint32_t> pixels = ScaledPixels(picture, size);
   std::string why = folder ? Unusable(*folder) : "HOME is not set";
   int failure = 0;
   if (why.empty()) {
-    if (std::optional<std::string> path =
-            WriteInto(*folder, pixels, size, localTime, error, failure))
-      return SavedScreenshot{*path, ""};
+    Result<std::string> path = WriteInto(*folder, pixels, size, localTime, failure);
+    if (path) return SavedScreenshot{*path, ""};
     // A folder that cannot be written to is no pictures folder either; any other fault is.
-    if (failure != EACCES && failure != EROFS && failure != EPERM) return std::nullopt;
+    if (failure != EACCES && failure != EROFS && failure != EPERM) return Error{path.error()};
     why = "the pictures folder " + *folder + " cannot be written: " + std::strerror(failure);
   }
-  if (std::optional<std::string> path =
-          WriteInto(workingFolder, pixels, size, localTime, error, failure))
-    return SavedScreenshot{*path, "in the working folder: " + why};
-  error += " (" + why + "; set XDG_PICTURES_DIR to a folder you can write to)";
-  return std::nullopt;
+  Result<std::string> path = WriteInto(workingFolder, pixels, size, localTime, failure);
+  if (path) return SavedScreenshot{*path, "in the working folder: " + why};
+  return Error{path.error() + " (" + why + "; set XDG_PICTURES_DIR to a folder you can write to)"};
 }
 
 }  // namespace host::window

@@ -473,10 +473,9 @@ void ReportNoWindow() { std::cerr << "halvo: " << CannotOpenWindow(SDL_GetError(
 
 int RunInWindow(const screen::MachineConfig& config, const WindowOptions& options,
                 const TraceFunction& trace) {
-  std::string error;
-  const std::optional<ConsoleFonts> fonts = LoadConsoleFonts(error);
+  const Result<ConsoleFonts> fonts = LoadConsoleFonts();
   if (!fonts) {
-    std::cerr << "halvo: " << error << ".\n";
+    std::cerr << "halvo: " << fonts.error() << ".\n";
     return 1;
   }
   window::SetHints();

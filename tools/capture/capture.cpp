@@ -39,11 +39,11 @@ constexpr int kUsageStatus = 2;
 constexpr int kLimitStatus = 124;
 
 // The input the run gets: the script, or the one key at --seconds.
-std::optional<std::string> InputEvents(const CaptureOptions& options,
-                                       std::vector<host::ScriptedEvent>& events) {
+host::Result<> InputEvents(const CaptureOptions& options,
+                           std::vector<host::ScriptedEvent>& events) {
   if (options.inputPath.empty()) {
     events.push_back({options.keySeconds, screen::InputEvent::Keystroke(" ")});
-    return std::nullopt;
+    return {};
   }
   return ReadEventScript(options.inputPath, events);
 }
@@ -96,12 +96,11 @@ struct Outputs {
   std::optional<host::TraceWriter> trace;
 
   template <typename Step>
-  std::optional<std::string> Each(const Step& step) {
-    std::string error;
+  host::Result<> Each(const Step& step) {
     for (PictureOutput& picture : pictures)
-      if (!step(picture.file, error)) return error;
-    if (trace && !step(*trace, error)) return error;
-    return std::nullopt;
+      if (host::Result<> done = step(picture.file); !done) return done;
+    if (trace) return step(*trace);
+    return {};
   }
   bool Animated() const {
     return std::ranges::any_of(pictures,
@@ -139,34 +138,31 @@ struct Shown {
   }
 };
 
-// Commits `file` when its encoder succeeded, else abandons it (`error` is the encoder's reason,
+// Commits `file` when its encoder succeeded, else abandons it (the encoder's reason is told
 // unless a failed write says more); false after a line on `err`.
-bool Complete(host::OutputFile& file, bool encoded, std::string error, std::ostream& err) {
+bool Complete(host::OutputFile& file, const host::Result<>& encoded, std::ostream& err) {
   if (!encoded) {
     const std::string cause = file.WriteError();
     file.Abandon();
     err << kPrefix
-        << (cause.empty() ? "cannot write " + host::Shown(file.path()) + ": " + error : cause)
+        << (cause.empty() ? "cannot write " + host::Shown(file.path()) + ": " + encoded.error()
+                          : cause)
         << "\n";
     return false;
   }
-  if (!file.Commit(error)) {
-    err << kPrefix << error << "\n";
+  if (const host::Result<> committed = file.Commit(); !committed) {
+    err << kPrefix << committed.error() << "\n";
     return false;
   }
   return true;
 }
 
 bool WritePicture(host::OutputFile& file, const host::Picture& picture, std::ostream& err) {
-  std::string error;
-  const bool encoded = host::WritePng(picture, file.stream(), error);
-  return Complete(file, encoded, error, err);
+  return Complete(file, host::WritePng(picture, file.stream()), err);
 }
 
 bool FinishGif(host::GifRecorder& gif, host::OutputFile& file, double end, std::ostream& err) {
-  std::string error;
-  const bool encoded = gif.Finish(end, error);
-  return Complete(file, encoded, error, err);
+  return Complete(file, gif.Finish(end), err);
 }
 
 // Writes --help's or --version's text; when `out` cannot take it (a full disk, /dev/full), says
@@ -282,34 +278,33 @@ int RunCapture(const std::vector<std::string>& args, std::ostream& out, std::ost
 int RunCapture(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
                bool progressOnTerminal, const RealClock& clock) {
   CaptureOptions options;
-  if (auto error = ParseCaptureArguments(args, options)) {
-    err << kPrefix << *error << "\n";
+  if (const host::Result<> parsed = ParseCaptureArguments(args, options); !parsed) {
+    err << kPrefix << parsed.error() << "\n";
     return kUsageStatus;
   }
   if (options.help) return WriteText(CaptureUsage(), out, err);
   if (options.version)
     return WriteText(std::string("halvo-capture ") + HALVO_VERSION + "\n", out, err);
   std::vector<host::ScriptedEvent> events;
-  if (auto error = InputEvents(options, events)) {
-    err << kPrefix << *error << "\n";
+  if (const host::Result<> read = InputEvents(options, events); !read) {
+    err << kPrefix << read.error() << "\n";
     return kUsageStatus;
   }
   const bool wantPictures = !options.pngPath.empty() || !options.gifPath.empty();
   host::ConsoleFonts fonts;
   if (wantPictures) {
-    std::string error;
-    auto loaded = host::LoadConsoleFonts(error);
+    host::Result<host::ConsoleFonts> loaded = host::LoadConsoleFonts();
     if (!loaded) {
-      err << kPrefix << error << "\n";
+      err << kPrefix << loaded.error() << "\n";
       return kUsageStatus;
     }
     fonts = std::move(*loaded);
   }
   Outputs outputs;
   NameOutputs(options, outputs);
-  if (auto error =
-          outputs.Each([](auto& file, std::string& message) { return file.Check(message); })) {
-    err << kPrefix << *error << "\n";
+  if (const host::Result<> checked = outputs.Each([](auto& file) { return file.Check(); });
+      !checked) {
+    err << kPrefix << checked.error() << "\n";
     return kUsageStatus;
   }
 
@@ -326,9 +321,8 @@ int RunCapture(const std::vector<std::string>& args, std::ostream& out, std::ost
   machineHost.KeepTraces(false);
 
   // The run starts here: the outputs are opened.
-  if (auto error =
-          outputs.Each([](auto& file, std::string& message) { return file.Open(message); })) {
-    err << kPrefix << *error << "\n";
+  if (const host::Result<> opened = outputs.Each([](auto& file) { return file.Open(); }); !opened) {
+    err << kPrefix << opened.error() << "\n";
     return kUsageStatus;
   }
   for (PictureOutput& output : outputs.pictures)
@@ -405,9 +399,8 @@ int RunCapture(const std::vector<std::string>& args, std::ostream& out, std::ost
   for (PictureOutput& output : outputs.pictures)
     if (output.gif) written = FinishGif(*output.gif, output.file, end, err) && written;
   if (outputs.trace) {
-    std::string error;
-    if (!outputs.trace->Close(error)) {
-      err << kPrefix << error << "\n";
+    if (const host::Result<> closed = outputs.trace->Close(); !closed) {
+      err << kPrefix << closed.error() << "\n";
       written = false;
     }
   }

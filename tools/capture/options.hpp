@@ -9,6 +9,7 @@
 
 #include "host/headless/headless.hpp"
 #include "host/kit/cli/settings.hpp"
+#include "host/kit/result.hpp"
 #include "screen/machine.hpp"
 
 namespace tools {
@@ -30,22 +31,20 @@ std::string CaptureUsage();
 // halvo-capture's own options, beside the shared ones of host/kit/cli/settings.hpp.
 std::span<const host::OptionInfo> CaptureOwnOptions();
 
-// Reads the arguments (without the program name) into `options`; returns the one line that
+// Reads the arguments (without the program name) into `options`; fails with the one line that
 // says what is wrong, without the "halvo-capture: " prefix.
-std::optional<std::string> ParseCaptureArguments(const std::vector<std::string>& args,
-                                                 CaptureOptions& options);
+host::Result<> ParseCaptureArguments(const std::vector<std::string>& args, CaptureOptions& options);
 
 // Reads a script of timed events, one a line ("T key CHAR", "T key ESC|SPACE|ENTER", "T move DX
 // DY", "T press|release left|right|middle"; blank lines and # comments skipped; T at most one
 // emulated week). `name` is how the file is called in the message about the first malformed
 // line.
-std::optional<std::string> ParseEventScript(std::string_view text, std::string_view name,
-                                            std::vector<host::ScriptedEvent>& events);
+host::Result<> ParseEventScript(std::string_view text, std::string_view name,
+                                std::vector<host::ScriptedEvent>& events);
 
-// Reads the script file at `path` (at most 1 MiB) with ParseEventScript; the error line says
+// Reads the script file at `path` (at most 1 MiB) with ParseEventScript; a failure's line says
 // what is wrong with the file or its first malformed line.
-std::optional<std::string> ReadEventScript(const std::string& path,
-                                           std::vector<host::ScriptedEvent>& events);
+host::Result<> ReadEventScript(const std::string& path, std::vector<host::ScriptedEvent>& events);
 
 // The enlarged picture's file: "-xN" before the extension ("shot.png" -> "shot-x3.png").
 std::string ScaledPath(const std::string& path, int scale);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "host/kit/picture/picture.hpp"
+#include "host/kit/result.hpp"
 
 struct GifFileType;
 
@@ -42,9 +43,9 @@ class GifRecorder {
   void Show(const Picture& picture, double at);
   // The animation is off the display from `at` on (the program went back to text).
   void Hide(double at);
-  // Ends the animation at `at` and completes the file; false with `error` when it could not be
-  // written or nothing was ever shown.
-  bool Finish(double at, std::string& error);
+  // Ends the animation at `at` and completes the file; an error when it could not be written
+  // or nothing was ever shown.
+  Result<> Finish(double at);
 
   int framesWritten() const { return framesWritten_; }
   bool anyShown() const { return last_.has_value(); }

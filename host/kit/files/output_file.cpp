@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "host/kit/cli/quote.hpp"
+#include "host/kit/result.hpp"
 
 namespace host {
 
@@ -109,16 +110,24 @@ Chain Follow(const std::string& path) {
   return chain;
 }
 
-std::string CannotWrite(const std::string& path, const std::string& why) {
+std::string CannotWriteText(const std::string& path, const std::string& why) {
   return "cannot write " + Shown(path) + ": " + why;
 }
 
-std::string CannotWrite(const std::string& path, int error) {
-  std::string message = CannotWrite(path, FileErrorCause(error));
+std::string CannotWriteText(const std::string& path, int error) {
+  std::string message = CannotWriteText(path, FileErrorCause(error));
   if (error == ENOENT || error == ENOTDIR) message += " (check that its folder exists)";
   if (error == EACCES || error == EPERM) message += " (check that you may write there)";
   if (error == ENOSPC || error == EDQUOT) message += " (free some space, or write it elsewhere)";
   return message;
+}
+
+Error CannotWrite(const std::string& path, const std::string& why) {
+  return Error{CannotWriteText(path, why)};
+}
+
+Error CannotWrite(const std::string& path, int error) {
+  return Error{CannotWriteText(path, error)};
 }
 
 // Why a device could not be opened when the kernel says it is not there.
@@ -159,8 +168,7 @@ mode_t NewFileMode() {
 
 // A folder and a name for a file written through a temporary, checked for the name's length
 // and the folder's permission.
-std::optional<std::string> InFolder(const std::string& path, const std::string& end,
-                                    Target& target) {
+Result<> InFolder(const std::string& path, const std::string& end, Target& target) {
   target.name = NameOf(end);
   if (target.name.empty() || target.name == "." || target.name == "..")
     return CannotWrite(path, "it names a folder; give the name of a file in it");
@@ -189,13 +197,13 @@ std::optional<std::string> InFolder(const std::string& path, const std::string& 
                                    " is on a read-only file system; write the file elsewhere");
     return CannotWrite(path, reason);
   }
-  return std::nullopt;
+  return {};
 }
 
 // As the shell's `>` does: a file that the user may not write is left alone, even where
 // replacing it through its folder would be allowed.
-std::optional<std::string> WriteProtected(const std::string& path) {
-  if (faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0) return std::nullopt;
+Result<> WriteProtected(const std::string& path) {
+  if (faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0) return {};
   const int error = errno;
   if (error == EACCES || error == EPERM)
     return CannotWrite(path,
@@ -206,17 +214,17 @@ std::optional<std::string> WriteProtected(const std::string& path) {
 
 // A fifo is written only while a program reads it: opened now, without waiting, so that a fifo
 // nobody reads is refused before the run (ENXIO).
-std::optional<std::string> OpenFifo(const std::string& path, int& descriptor) {
+Result<> OpenFifo(const std::string& path, int& descriptor) {
   descriptor = open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
   if (descriptor < 0) return CannotWrite(path, errno);
   // Writes wait for the reader from here on, rather than failing while its pipe is full.
   fcntl(descriptor, F_SETFL, fcntl(descriptor, F_GETFL) & ~O_NONBLOCK);
-  return std::nullopt;
+  return {};
 }
 
-std::optional<std::string> Examine(const std::string& path, Target& target) {
+Result<> Examine(const std::string& path, Target& target) {
   target = Target{};
-  if (path.empty()) return "an output file needs a name";
+  if (path.empty()) return Error{"an output file needs a name"};
   if (path.ends_with('/'))
     return CannotWrite(path, "it names a folder; give the name of a file in it");
   const Chain chain = Follow(path);
@@ -240,15 +248,15 @@ std::optional<std::string> Examine(const std::string& path, Target& target) {
   if (kind == S_IFCHR || kind == S_IFIFO || (kind == S_IFREG && chain.throughProc)) {
     // A descriptor of ours (/dev/stdout) is already open for writing, whoever owns its file.
     if (!chain.throughProc)
-      if (auto refusal = WriteProtected(path)) return refusal;
+      if (Result<> writable = WriteProtected(path); !writable) return writable;
     target.way = Target::Way::Direct;
     target.place = path;
     target.fifo = kind == S_IFIFO;
     target.regular = kind == S_IFREG;
-    return std::nullopt;
+    return {};
   }
   if (kind != S_IFREG) return CannotWrite(path, "it is not a regular file; give a file");
-  if (auto refusal = WriteProtected(path)) return refusal;
+  if (Result<> writable = WriteProtected(path); !writable) return writable;
   target.way = Target::Way::Replace;
   target.mode = static_cast<mode_t>(status.st_mode & 0777);  // no set-id bits on an output
   target.owner = status.st_uid;
@@ -361,19 +369,12 @@ void OutputFile::DropFifo() {
   fifo_ = -1;
 }
 
-bool OutputFile::Check(std::string& error) {
+Result<> OutputFile::Check() {
   Target target;
-  if (auto refusal = Examine(path_, target)) {
-    error = *refusal;
-    return false;
-  }
+  if (Result<> examined = Examine(path_, target); !examined) return examined;
   // The fifo stays open until the run writes it: closing it here would end its reader's input.
-  if (target.fifo && fifo_ < 0)
-    if (auto refusal = OpenFifo(path_, fifo_)) {
-      error = *refusal;
-      return false;
-    }
-  return true;
+  if (target.fifo && fifo_ < 0) return OpenFifo(path_, fifo_);
+  return {};
 }
 
 namespace {
@@ -412,21 +413,17 @@ int LinkUnnamed(int descriptor, const std::string& name) {
 
 }  // namespace
 
-bool OutputFile::Open(std::string& error) {
+Result<> OutputFile::Open() {
   Abandon();
   Target target;
-  if (auto refusal = Examine(path_, target)) {
-    error = *refusal;
+  if (Result<> examined = Examine(path_, target); !examined) {
     DropFifo();
-    return false;
+    return examined;
   }
   int descriptor = -1;
   if (target.way == Target::Way::Direct) {
     if (target.fifo && fifo_ < 0)
-      if (auto refusal = OpenFifo(path_, fifo_)) {
-        error = *refusal;
-        return false;
-      }
+      if (Result<> opened = OpenFifo(path_, fifo_); !opened) return opened;
     if (target.fifo) {
       descriptor = fifo_;
       fifo_ = -1;
@@ -436,9 +433,8 @@ bool OutputFile::Open(std::string& error) {
                         O_WRONLY | O_NOCTTY | O_CLOEXEC | (target.regular ? O_APPEND : 0));
       if (descriptor < 0) {
         // ENXIO here is a device that is not there: /dev/tty without a controlling terminal.
-        error =
-            errno == ENXIO ? CannotWrite(path_, NoDevice(target.place)) : CannotWrite(path_, errno);
-        return false;
+        return errno == ENXIO ? CannotWrite(path_, NoDevice(target.place))
+                              : CannotWrite(path_, errno);
       }
     }
   } else {
@@ -451,10 +447,7 @@ bool OutputFile::Open(std::string& error) {
       // No unnamed files here (an old kernel, a file system without them): a hidden name.
       std::string named = pattern_;
       descriptor = mkostemp(named.data(), O_CLOEXEC);
-      if (descriptor < 0) {
-        error = CannotWrite(path_, errno);
-        return false;
-      }
+      if (descriptor < 0) return CannotWrite(path_, errno);
       temporary_ = named;
       NoteUnfinished(temporary_);
     }
@@ -474,15 +467,14 @@ bool OutputFile::Open(std::string& error) {
     close(descriptor);
     sink_->descriptor = -1;
     Abandon();
-    error = CannotWrite(path_, reason);
-    return false;
+    return CannotWrite(path_, reason);
   }
-  return true;
+  return {};
 }
 
 std::string OutputFile::WriteError() const {
   if (sink_ == nullptr || sink_->error == 0) return {};
-  return CannotWrite(path_, sink_->error);
+  return CannotWriteText(path_, sink_->error);
 }
 
 int OutputFile::NameUnnamed() {
@@ -505,11 +497,8 @@ int OutputFile::NameUnnamed() {
   return EEXIST;
 }
 
-bool OutputFile::Commit(std::string& error) {
-  if (file_ == nullptr) {
-    error = CannotWrite(path_, "it was never opened");
-    return false;
-  }
+Result<> OutputFile::Commit() {
+  if (file_ == nullptr) return CannotWrite(path_, "it was never opened");
   if (std::fflush(file_) != 0 && sink_->error == 0) sink_->error = errno != 0 ? errno : EIO;
   const bool toFile = unnamed_ || !temporary_.empty();
   if (toFile && sink_->error == 0 && fsync(sink_->descriptor) != 0) sink_->error = errno;
@@ -535,10 +524,9 @@ bool OutputFile::Commit(std::string& error) {
   unnamed_ = false;
   if (reason != 0) {
     Abandon();
-    error = CannotWrite(path_, reason);
-    return false;
+    return CannotWrite(path_, reason);
   }
-  return true;
+  return {};
 }
 
 void OutputFile::Abandon() {

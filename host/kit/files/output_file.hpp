@@ -10,6 +10,8 @@
 #include <memory>
 #include <string>
 
+#include "host/kit/result.hpp"
+
 namespace host {
 
 // Removes the named temporaries of every OutputFile still being written. Safe inside a signal
@@ -44,20 +46,20 @@ class OutputFile {
   OutputFile(const OutputFile&) = delete;
   OutputFile& operator=(const OutputFile&) = delete;
 
-  // Whether the path can take the output; on refusal `error` names the file, the reason and
-  // what to do. Nothing is created or emptied; a fifo is opened (and kept open for the run),
-  // which is how a fifo nobody reads is told.
-  bool Check(std::string& error);
+  // Whether the path can take the output; a refusal names the file, the reason and what to
+  // do. Nothing is created or emptied; a fifo is opened (and kept open for the run), which is
+  // how a fifo nobody reads is told.
+  Result<> Check();
   // Checks again, then creates the unnamed file or temporary (or opens the device or fifo).
-  bool Open(std::string& error);
+  Result<> Open();
   // The open stream (nullptr before Open and after Commit or Abandon).
   std::FILE* stream() const { return file_; }
   // Whether a write has failed so far, and why ("cannot write PATH: no space left on the
   // device"); empty while all is well.
   std::string WriteError() const;
   // Flushes, syncs and closes the output, and gives it the file's name; on failure nothing of
-  // it remains and `error` names the cause.
-  bool Commit(std::string& error);
+  // it remains and the error names the cause.
+  Result<> Commit();
   // Closes the output; a temporary is removed and the file left as it was.
   void Abandon();
 

@@ -16,8 +16,8 @@ namespace {
 using host::Program;
 using Environment = std::map<std::string, std::string>;
 
-std::optional<std::string> Read(Program program, const std::vector<std::string>& args,
-                                const Environment& environment, host::Settings& settings) {
+host::Result<> Read(Program program, const std::vector<std::string>& args,
+                    const Environment& environment, host::Settings& settings) {
   const host::Environment lookup = [&](const char* name) -> const char* {
     const auto found = environment.find(name);
     return found == environment.end() ? nullptr : found->second.c_str();
@@ -26,7 +26,7 @@ std::optional<std::string> Read(Program program, const std::vector<std::string>&
   const host::ExtraOptions extra{
       program == Program::Capture ? tools::CaptureOwnOptions()
                                   : std::span<const host::OptionInfo>{},
-      [](std::string_view, const std::string&) { return std::optional<std::string>(); }};
+      [](std::string_view, const std::string&) { return host::Result<>(); }};
   return host::ReadCommandLine(program, args, lookup, extra, settings);
 }
 
@@ -61,8 +61,8 @@ class GoodSettings : public ::testing::TestWithParam<GoodCase> {};
 
 TEST_P(GoodSettings, AreTaken) {
   host::Settings settings;
-  const auto error = Read(GetParam().program, GetParam().args, GetParam().environment, settings);
-  EXPECT_FALSE(error) << *error;
+  const auto read = Read(GetParam().program, GetParam().args, GetParam().environment, settings);
+  EXPECT_TRUE(read) << read.error();
   EXPECT_EQ(Described(settings), GetParam().settings);
 }
 
@@ -146,9 +146,9 @@ class BadSettings : public ::testing::TestWithParam<BadCase> {};
 
 TEST_P(BadSettings, AreRefusedWithTheOneLineThatSaysWhy) {
   host::Settings settings;
-  const auto error = Read(GetParam().program, GetParam().args, GetParam().environment, settings);
-  ASSERT_TRUE(error);
-  EXPECT_EQ(*error, GetParam().error);
+  const auto read = Read(GetParam().program, GetParam().args, GetParam().environment, settings);
+  ASSERT_FALSE(read);
+  EXPECT_EQ(read.error(), GetParam().error);
 }
 
 constexpr std::string_view kAdapters = "vga, mcga, ega, ega64, cga, egamono, hercules, mda";
@@ -332,8 +332,8 @@ TEST(TerminalCellsSetting, OptionOverVariableOverHalves) {
                 host::TerminalCells::Halves},
        }) {
     host::Settings settings;
-    const auto error = Read(Program::Halvo, c.args, c.environment, settings);
-    EXPECT_FALSE(error) << *error;
+    const auto read = Read(Program::Halvo, c.args, c.environment, settings);
+    EXPECT_TRUE(read) << read.error();
     EXPECT_EQ(settings.terminalCells, c.cells) << (c.args.empty() ? "" : c.args.back());
   }
 }
@@ -342,8 +342,8 @@ TEST(SettingsHelp, ValueWordsAreWhatTheChecksTake) {
   for (const host::SettingOption& entry : host::kSettingOptions) {
     for (const std::string& word : host::ValueWords(entry.setting)) {
       host::Settings settings;
-      const auto error = Read(Program::Halvo, {std::string(entry.option.name), word}, {}, settings);
-      EXPECT_FALSE(error) << entry.option.name << " " << word;
+      const auto read = Read(Program::Halvo, {std::string(entry.option.name), word}, {}, settings);
+      EXPECT_TRUE(read) << entry.option.name << " " << word;
     }
   }
   EXPECT_EQ(host::ValueWords(host::Setting::TextRows),

@@ -61,10 +61,10 @@ void Write(const std::string& path, const std::string& text, mode_t mode = 0644)
 // Check, Open, write `contents`, Commit: the first refusal, or empty when all went through.
 std::string WriteWhole(const std::string& path, const std::string& contents = kContents) {
   host::OutputFile file(path);
-  std::string error;
-  if (!file.Check(error) || !file.Open(error)) return error;
+  if (const host::Result<> checked = file.Check(); !checked) return checked.error();
+  if (const host::Result<> opened = file.Open(); !opened) return opened.error();
   std::fwrite(contents.data(), 1, contents.size(), file.stream());
-  if (!file.Commit(error)) return error;
+  if (const host::Result<> committed = file.Commit(); !committed) return committed.error();
   return {};
 }
 
@@ -268,9 +268,8 @@ TEST(OutputFile, UntilTheCommitTheOldFileStaysAndNoTemporaryHasAName) {
   Write(scene.Path("real/shot.png"), "old");
   symlink("../real/shot.png", scene.Path("links/shot.png").c_str());
   host::OutputFile file(scene.Path("links/shot.png"));
-  std::string error;
-  ASSERT_TRUE(file.Check(error)) << error;
-  ASSERT_TRUE(file.Open(error)) << error;
+  ASSERT_TRUE(file.Check());
+  ASSERT_TRUE(file.Open());
   std::fputs("new", file.stream());
   EXPECT_EQ(ReadFile(scene.Path("real/shot.png")), "old");
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(scene.Path("real")), {}), 1)
@@ -393,13 +392,13 @@ TEST(OutputFile, AFullDeviceIsNamedAsTheCause) {
       ": no space left on the device (free some space, or write it elsewhere)";
   EXPECT_EQ(WriteWhole(full), "cannot write " + full + cause);
   host::OutputFile file(full);
-  std::string error;
-  ASSERT_TRUE(file.Open(error)) << error;
+  ASSERT_TRUE(file.Open());
   const std::string big(1 << 16, 'x');  // past the stream's buffer: the write itself fails
   std::fwrite(big.data(), 1, big.size(), file.stream());
   EXPECT_EQ(file.WriteError(), "cannot write " + full + cause);
-  EXPECT_FALSE(file.Commit(error));
-  EXPECT_EQ(error, "cannot write " + full + cause);
+  const host::Result<> committed = file.Commit();
+  ASSERT_FALSE(committed);
+  EXPECT_EQ(committed.error(), "cannot write " + full + cause);
   EXPECT_EQ(KindOf(full), S_IFCHR);
 }
 

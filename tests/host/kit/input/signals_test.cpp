@@ -116,8 +116,7 @@ TEST_P(FatalSignal, GivesBackRemovesTheTemporaryAndEndsAsTheSignalWould) {
   const std::string path = folder.Path("trace.jsonl");
   const ChildEnd end = InChild([&] {
     host::OutputFile output(path);
-    std::string error;
-    if (!output.Open(error)) return 3;
+    if (!output.Open()) return 3;
     const RunSignals handlers({.giveBack = GiveBackHook, .wake = WakeHook});
     raise(signal);
     return 4;  // still here: the signal did not end the run
@@ -150,8 +149,7 @@ TEST(StopRequest, IsNotedAndWakesAndOnlyAnotherKindOrASecondCtrlCLeavesAtOnce) {
     const std::string path = folder.Path("trace.jsonl");
     const ChildEnd end = InChild([&] {
       host::OutputFile output(path);
-      std::string error;
-      if (!output.Open(error)) return 3;
+      if (!output.Open()) return 3;
       const RunSignals handlers({.giveBack = GiveBackHook, .wake = WakeHook});
       if (host::StopRequest() != 0) return 5;
       raise(row.first);
@@ -160,7 +158,7 @@ TEST(StopRequest, IsNotedAndWakesAndOnlyAnotherKindOrASecondCtrlCLeavesAtOnce) {
       raise(row.second);
       // Still here: the run goes on to its polling point, with the first request.
       if (host::StopRequest() != row.first) return 8;
-      if (!output.Commit(error)) return 9;
+      if (!output.Commit()) return 9;
       return 7;
     });
     if (row.leaves) {
@@ -269,8 +267,7 @@ TEST(WholeProcess, EveryEndingSignalRemovesTheTemporaryFirst) {
     const ChildEnd end = InChild([&] {
       host::RemoveUnfinishedFilesOnSignals();
       host::OutputFile output(path);
-      std::string error;
-      if (!output.Open(error)) return 3;
+      if (!output.Open()) return 3;
       raise(signal);
       return 4;
     });
