@@ -228,11 +228,7 @@ bool OutputWritable() {
 class TerminalHost : public screen::Host {
  public:
   TerminalHost(const TraceFunction& trace, ColourDepth depth, const PixelSetup& setup)
-      : trace_(trace),
-        depth_(depth),
-        setup_(setup),
-        startOfDay_(LocalTimeOfDay()),
-        start_(std::chrono::steady_clock::now()) {
+      : trace_(trace), depth_(depth), setup_(setup) {
     if (Pixels()) composer_.emplace(*setup.fonts);
     ReadSize();
     if (!setup.typed.empty()) decoder_.Feed(setup.typed, 0, early_);
@@ -246,7 +242,7 @@ class TerminalHost : public screen::Host {
   TerminalHost(const TerminalHost&) = delete;
   TerminalHost& operator=(const TerminalHost&) = delete;
 
-  double Now() override { return startOfDay_ + Elapsed(); }
+  double Now() override { return clock_.Now(); }
 
   void PollInput(std::vector<screen::InputEvent>& events) override {
     if (StopRequest() != 0 && !stopSent_) {
@@ -268,7 +264,7 @@ class TerminalHost : public screen::Host {
     const bool newText = display.modeChanged || display.textChanged || !presented_ ||
                          display.cursorRow != picture_.cursorRow ||
                          display.cursorColumn != picture_.cursorColumn;
-    host::UpdateCopy(picture_, display, Elapsed());
+    host::UpdateCopy(picture_, display, clock_.Elapsed());
     presented_ = true;
     Draw(newPixels || newText);
   }
@@ -278,9 +274,8 @@ class TerminalHost : public screen::Host {
       if ((StopRequest() != 0 && !stopSent_) || resized != 0 || continued != 0) return;
       const double now = Now();
       double until = deadline;
-      if (const auto escape = decoder_.Deadline()) until = std::min(until, startOfDay_ + *escape);
-      if (presented_ && Blinking())
-        until = std::min(until, startOfDay_ + NextBlinkChange(Elapsed()));
+      if (const auto escape = decoder_.Deadline()) until = std::min(until, clock_.At(*escape));
+      if (presented_ && Blinking()) until = std::min(until, clock_.NextBlinkAfter(clock_.Now()));
       if (now >= until) return;
       const int milliseconds = static_cast<int>(std::ceil((until - now) * 1000.0));
       if (hungUp_) {  // nothing to wait for on a lost terminal
@@ -320,11 +315,7 @@ class TerminalHost : public screen::Host {
   std::size_t bytesSent() const { return bytesSent_; }
 
  private:
-  double Elapsed() const {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
-  }
-
-  bool BlinkOff() const { return !BlinkVisible(Elapsed()); }
+  bool BlinkOff() const { return !clock_.BlinkShows(); }
 
   void Stop(int status, std::vector<screen::InputEvent>& events) {
     if (stopStatus_ == 0) stopStatus_ = status;
@@ -337,14 +328,15 @@ class TerminalHost : public screen::Host {
     for (;;) {
       const ssize_t got = read(STDIN_FILENO, buffer, sizeof buffer);
       if (got > 0) {
-        decoder_.Feed(std::string_view(buffer, static_cast<std::size_t>(got)), Elapsed(), decoded);
+        decoder_.Feed(std::string_view(buffer, static_cast<std::size_t>(got)), clock_.Elapsed(),
+                      decoded);
         continue;
       }
       if (got < 0 && errno == EINTR) continue;
       if (got < 0 && errno != EAGAIN) hungUp_ = true;
       break;
     }
-    decoder_.Expire(Elapsed(), decoded);
+    decoder_.Expire(clock_.Elapsed(), decoded);
     if (!early_.empty()) {
       decoded.insert(decoded.begin(), early_.begin(), early_.end());
       early_.clear();
@@ -560,8 +552,7 @@ class TerminalHost : public screen::Host {
   terminal::PointerScale pointerScale_;
   bool waiting_ = false, waitingLayOut_ = false;  // a step held back for a busy terminal
   std::size_t bytesSent_ = 0;
-  double startOfDay_;
-  std::chrono::steady_clock::time_point start_;
+  RunClock clock_;
   int columns_ = 80, rows_ = 24;
   terminal::InputDecoder decoder_;
   terminal::PointerTracker pointer_;

@@ -69,8 +69,6 @@ void ShowCanvas(const Rect& box) {
               canvas.height(), box.x, box.y, box.width, box.height);
 }
 
-double NowSeconds() { return emscripten_get_now() / 1000.0; }
-
 Result<ConsoleFonts> EmbeddedConsoleFonts() {
   ConsoleFonts fonts;
   for (auto [height, font] :
@@ -84,10 +82,9 @@ Result<ConsoleFonts> EmbeddedConsoleFonts() {
 
 class WebHost final : public screen::Host {
  public:
-  explicit WebHost(const ConsoleFonts& fonts)
-      : frame_(fonts), startOfDay_(LocalTimeOfDay()), start_(NowSeconds()) {}
+  explicit WebHost(const ConsoleFonts& fonts) : frame_(fonts) {}
 
-  double Now() override { return startOfDay_ + Elapsed(); }
+  double Now() override { return clock_.Now(); }
 
   void PollInput(std::vector<screen::InputEvent>& events) override {
     TakePageEvents(events);
@@ -106,7 +103,7 @@ class WebHost final : public screen::Host {
   // is taken at the next polling point, within the tick.
   void WaitUntil(double deadline) override {
     for (double now = Now(); now < deadline && PageEventsWaiting() == 0; now = Now()) {
-      const double blinkChange = startOfDay_ + NextBlinkChange(now - startOfDay_);
+      const double blinkChange = clock_.NextBlinkAfter(now);
       const double wake = frame_.Blinks() ? std::min(deadline, blinkChange) : deadline;
       emscripten_sleep(
           static_cast<unsigned>(std::clamp(std::ceil((wake - now) * 1000.0), 1.0, 250.0)));
@@ -119,8 +116,6 @@ class WebHost final : public screen::Host {
   void WaitingForKey(bool waiting) override { PageWaitingForKey(waiting ? 1 : 0); }
 
  private:
-  double Elapsed() const { return NowSeconds() - start_; }
-
   void TakePageEvents(std::vector<screen::InputEvent>& events) {
     std::array<double, 4> numbers{};
     for (;;) {
@@ -155,7 +150,7 @@ class WebHost final : public screen::Host {
   // indices, or those whose colours moved; the page puts the box written. The first picture
   // lays the page out, which gives the canvas its size.
   void Refresh() {
-    if (frame_.SetBlinkVisible(BlinkVisible(Elapsed()))) dirty_ = true;
+    if (frame_.SetBlinkVisible(clock_.BlinkShows())) dirty_ = true;
     if (!dirty_ || !presented_) return;
     dirty_ = false;
     frame_.Refresh();
@@ -173,8 +168,7 @@ class WebHost final : public screen::Host {
   }
 
   Composer frame_;
-  double startOfDay_;
-  double start_;
+  RunClock clock_;
   bool presented_ = false;  // nothing to show before the machine's first presentation
   bool dirty_ = false;
   uint64_t indicesShown_ = ~uint64_t{0}, coloursShown_ = ~uint64_t{0};

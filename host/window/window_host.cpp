@@ -177,14 +177,12 @@ class WindowHost final : public screen::Host {
         pointer_(connection_ >= 0),
         drawing_(window, connection_ >= 0, options.scaling),
         timing_(perf, WallSeconds),
-        trace_(trace),
-        startOfDay_(LocalTimeOfDay()),
-        start_(Clock::now()) {}
+        trace_(trace) {}
   ~WindowHost() override { x11::Unwatch(); }
   WindowHost(const WindowHost&) = delete;
   WindowHost& operator=(const WindowHost&) = delete;
 
-  double Now() override { return startOfDay_ + Elapsed(); }
+  double Now() override { return clock_.Now(); }
 
   void PollInput(std::vector<screen::InputEvent>& events) override {
     HandleQueuedEvents();
@@ -208,10 +206,9 @@ class WindowHost final : public screen::Host {
       const double now = Now();
       if (now >= deadline) return;
       double wake = deadline;
-      if (picture_.Blinks())
-        wake = std::min(wake, startOfDay_ + NextBlinkChange(now - startOfDay_));
+      if (picture_.Blinks()) wake = std::min(wake, clock_.NextBlinkAfter(now));
       if (const std::optional<double> ends = title_.noticeEnds())
-        wake = std::min(wake, startOfDay_ + *ends);
+        wake = std::min(wake, clock_.At(*ends));
       const double remaining = std::min(wake - now, kLongestWait);
       if (connection_ >= 0) {
         Sleep(remaining);
@@ -244,8 +241,6 @@ class WindowHost final : public screen::Host {
   }
 
  private:
-  double Elapsed() const { return std::chrono::duration<double>(Clock::now() - start_).count(); }
-
   void HandleQueuedEvents() {
     if (PumpDue()) {
       SDL_Event event;
@@ -369,8 +364,8 @@ class WindowHost final : public screen::Host {
 
   // Follows the blink clock and draws whatever changed.
   void Refresh() {
-    if (picture_.SetBlinkVisible(BlinkVisible(Elapsed()))) drawing_.Changed();
-    if (title_.NoticeOver(Elapsed())) UpdateTitle();
+    if (picture_.SetBlinkVisible(clock_.BlinkShows())) drawing_.Changed();
+    if (title_.NoticeOver(clock_.Elapsed())) UpdateTitle();
     if (drawing_.due() && presented_ && !stopping_ && !x11::WindowGone()) Draw();
   }
 
@@ -383,14 +378,14 @@ class WindowHost final : public screen::Host {
 
   void UpdateTitle() {
     if (const std::optional<std::string> title =
-            title_.Update(Elapsed(), picture_.adapter(), picture_.mode()))
+            title_.Update(clock_.Elapsed(), picture_.adapter(), picture_.mode()))
       SetWindowTitle(window_, *title);
   }
 
   void SaveScreenshot() {
     const ScreenshotTaken taken = TakeScreenshot(picture_);
     if (taken.path) timing_.ScreenshotSaved(*taken.path);
-    title_.Notice(taken.notice, Elapsed() + kNoticeSeconds);
+    title_.Notice(taken.notice, clock_.Elapsed() + kNoticeSeconds);
     UpdateTitle();
   }
 
@@ -403,8 +398,7 @@ class WindowHost final : public screen::Host {
   Title title_;
   TimingLines timing_;
   const TraceFunction& trace_;
-  double startOfDay_;
-  Clock::time_point start_;
+  RunClock clock_;
   std::vector<screen::InputEvent> pending_;
   bool stopping_ = false;
   bool connectionReadable_ = true;  // the last wait saw the X connection readable
