@@ -138,20 +138,10 @@ struct Shown {
   }
 };
 
-// Commits `file` when its encoder succeeded, else abandons it (the encoder's reason is told
-// unless a failed write says more); false after a line on `err`.
+// Completes `file` with what its encoder said; false after a line on `err`.
 bool Complete(host::OutputFile& file, const host::Result<>& encoded, std::ostream& err) {
-  if (!encoded) {
-    const std::string cause = file.WriteError();
-    file.Abandon();
-    err << kPrefix
-        << (cause.empty() ? "cannot write " + host::Shown(file.path()) + ": " + encoded.error()
-                          : cause)
-        << "\n";
-    return false;
-  }
-  if (const host::Result<> committed = file.Commit(); !committed) {
-    err << kPrefix << committed.error() << "\n";
+  if (const host::Result<> completed = file.Complete(encoded); !completed) {
+    err << kPrefix << completed.error() << "\n";
     return false;
   }
   return true;

@@ -14,6 +14,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -357,7 +358,30 @@ struct OutputFile::Sink {
   }
 };
 
-OutputFile::OutputFile(std::string path) : path_(std::move(path)) {}
+OutputFile::OutputFile(std::string path, Existing existing)
+    : path_(std::move(path)), replace_(existing == Existing::Replace) {}
+
+namespace {
+
+// Renames `from` to `to` unless `to` exists (errno EEXIST then); by a hard link where the file
+// system cannot rename so. 0, or the error.
+int RenameUnlessTaken(const std::string& from, const std::string& to) {
+  if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
+  if (errno != EINVAL && errno != ENOSYS) return errno;
+  if (link(from.c_str(), to.c_str()) != 0) return errno;
+  unlink(from.c_str());
+  return 0;
+}
+
+}  // namespace
+
+// A new file's name is taken when anything is there, a dangling symbolic link too.
+Result<> OutputFile::Untaken() {
+  struct stat status {};
+  if (replace_ || lstat(path_.c_str(), &status) != 0) return {};
+  taken_ = true;
+  return CannotWrite(path_, "a file of that name is there already");
+}
 
 OutputFile::~OutputFile() {
   Abandon();
@@ -370,6 +394,7 @@ void OutputFile::DropFifo() {
 }
 
 Result<> OutputFile::Check() {
+  if (Result<> untaken = Untaken(); !untaken) return untaken;
   Target target;
   if (Result<> examined = Examine(path_, target); !examined) return examined;
   // The fifo stays open until the run writes it: closing it here would end its reader's input.
@@ -415,6 +440,7 @@ int LinkUnnamed(int descriptor, const std::string& name) {
 
 Result<> OutputFile::Open() {
   Abandon();
+  if (Result<> untaken = Untaken(); !untaken) return untaken;
   Target target;
   if (Result<> examined = Examine(path_, target); !examined) {
     DropFifo();
@@ -478,10 +504,10 @@ std::string OutputFile::WriteError() const {
 }
 
 int OutputFile::NameUnnamed() {
-  if (mayLinkInPlace_) {
+  if (mayLinkInPlace_ || !replace_) {
     // A new file takes its name at once, unless something has taken the name since the check.
     const int error = LinkUnnamed(sink_->descriptor, final_);
-    if (error != EEXIST) return error;
+    if (error != EEXIST || !replace_) return error;
   }
   // An existing file is replaced by a rename, from a name held for that instant only.
   constexpr int kTries = 16;
@@ -508,7 +534,8 @@ Result<> OutputFile::Commit() {
   file_ = nullptr;
   if (reason == 0 && !toFile) reason = sink_->error;  // a device reports at the close
   if (reason == 0 && !temporary_.empty()) {
-    if (std::rename(temporary_.c_str(), final_.c_str()) != 0) reason = errno;
+    if (!replace_) reason = RenameUnlessTaken(temporary_, final_);
+    else if (std::rename(temporary_.c_str(), final_.c_str()) != 0) reason = errno;
   }
   if (reason == 0 && toFile) {
     // The new name reaches the disk with the folder.
@@ -524,9 +551,17 @@ Result<> OutputFile::Commit() {
   unnamed_ = false;
   if (reason != 0) {
     Abandon();
+    if (reason == EEXIST && !replace_) taken_ = true;
     return CannotWrite(path_, reason);
   }
   return {};
+}
+
+Result<> OutputFile::Complete(const Result<>& written) {
+  if (written) return Commit();
+  const std::string cause = WriteError();
+  Abandon();
+  return Error{cause.empty() ? CannotWriteText(path_, written.error()) : cause};
 }
 
 void OutputFile::Abandon() {

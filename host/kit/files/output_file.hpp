@@ -6,6 +6,7 @@
 
 #include <sys/types.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -41,7 +42,11 @@ bool SameFile(const FileIdentity& a, const FileIdentity& b);
 // replaced file is left as it was and no temporary remains.
 class OutputFile {
  public:
-  explicit OutputFile(std::string path);
+  // Whether a file already at the path is replaced whole, or left alone: a new file only takes
+  // a name nothing has (a screenshot beside earlier ones), and is refused as taken() otherwise.
+  enum class Existing : uint8_t { Replace, Keep };
+
+  explicit OutputFile(std::string path, Existing existing = Existing::Replace);
   ~OutputFile();
   OutputFile(const OutputFile&) = delete;
   OutputFile& operator=(const OutputFile&) = delete;
@@ -60,15 +65,21 @@ class OutputFile {
   // Flushes, syncs and closes the output, and gives it the file's name; on failure nothing of
   // it remains and the error names the cause.
   Result<> Commit();
+  // Commits the output when its writer succeeded, else abandons it; the error then is the
+  // failed write's (which says more than an encoder's "write failed"), or the writer's reason.
+  Result<> Complete(const Result<>& written);
   // Closes the output; a temporary is removed and the file left as it was.
   void Abandon();
 
   const std::string& path() const { return path_; }
+  // Whether a new file was refused because its name is taken (found there, or taken meanwhile).
+  bool taken() const { return taken_; }
 
  private:
   struct Sink;
 
-  int NameUnnamed();  // links the unnamed file to final_ (or to temporary_ for a rename)
+  Result<> Untaken();  // refuses a new file's name that is taken
+  int NameUnnamed();   // links the unnamed file to final_ (or to temporary_ for a rename)
   void DropFifo();
 
   std::string path_;
@@ -77,7 +88,9 @@ class OutputFile {
   std::string pattern_;          // the hidden name a temporary gets (".name.XXXXXX")
   bool unnamed_ = false;         // the output is an unnamed file (O_TMPFILE)
   bool mayLinkInPlace_ = false;  // no file was there: the unnamed file may take its name directly
-  int fifo_ = -1;                // a fifo opened by Check, for Open
+  bool replace_ = true;          // Existing::Replace
+  bool taken_ = false;
+  int fifo_ = -1;  // a fifo opened by Check, for Open
   std::FILE* file_ = nullptr;
   std::unique_ptr<Sink> sink_;  // the descriptor under file_ and its first write error
 };

@@ -208,7 +208,8 @@ TEST_F(SaveScreenshotTest, GoesToTheWorkingFolderWhenThePicturesFolderCannotTake
       host::window::SaveScreenshot(picture, "/dev/null", "/proc/no-such-folder", time);
   ASSERT_FALSE(neither);
   EXPECT_EQ(neither.error(),
-            "cannot create a file in /proc/no-such-folder: No such file or directory (the "
+            "cannot write /proc/no-such-folder/halvo-2026-12-23-190036.png: its folder "
+            "/proc/no-such-folder does not exist; create it first or give another path (the "
             "pictures folder /dev/null is not a folder; set XDG_PICTURES_DIR to a folder you can "
             "write to)");
   // Each went into place whole: no temporary is left beside them.

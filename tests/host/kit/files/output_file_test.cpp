@@ -261,6 +261,59 @@ int UnnamedFilesIn(const std::string& folder) {
   return count;
 }
 
+// A file that keeps what is there takes only a free name: anything at the path (a dangling
+// link too) is taken, before the open or when it appears meanwhile, and stays as it was.
+TEST(OutputFile, AKeptNameIsNeverWrittenOver) {
+  Scene scene;
+  Write(scene.Path("there.png"), "old");
+  symlink("nowhere", scene.Path("dangling.png").c_str());
+  for (const char* name : {"there.png", "dangling.png"}) {
+    host::OutputFile file(scene.Path(name), host::OutputFile::Existing::Keep);
+    EXPECT_FALSE(file.Check()) << name;
+    EXPECT_TRUE(file.taken()) << name;
+    EXPECT_FALSE(file.Open()) << name;
+  }
+  EXPECT_EQ(ReadFile(scene.Path("there.png")), "old");
+
+  host::OutputFile late(scene.Path("late.png"), host::OutputFile::Existing::Keep);
+  ASSERT_TRUE(late.Open());
+  std::fputs("new", late.stream());
+  Write(scene.Path("late.png"), "first");  // another writer gets there before the commit
+  const host::Result<> committed = late.Commit();
+  ASSERT_FALSE(committed);
+  EXPECT_TRUE(late.taken());
+  EXPECT_EQ(ReadFile(scene.Path("late.png")), "first");
+
+  host::OutputFile free(scene.Path("free.png"), host::OutputFile::Existing::Keep);
+  ASSERT_TRUE(free.Open());
+  std::fputs("new", free.stream());
+  ASSERT_TRUE(free.Commit());
+  EXPECT_FALSE(free.taken());
+  EXPECT_EQ(ReadFile(scene.Path("free.png")), "new");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(scene.folder.Path("")), {}), 4)
+      << "no temporary is left";
+}
+
+// Complete commits what its writer finished, and abandons what it gave up on, with its reason.
+TEST(OutputFile, CompleteCommitsOnlyAFinishedWrite) {
+  Scene scene;
+  Write(scene.Path("keep.png"), "old");
+  host::OutputFile failed(scene.Path("keep.png"));
+  ASSERT_TRUE(failed.Open());
+  std::fputs("half", failed.stream());
+  const host::Result<> abandoned = failed.Complete(host::Error{"the PNG encoder failed: x"});
+  ASSERT_FALSE(abandoned);
+  EXPECT_EQ(abandoned.error(),
+            "cannot write " + scene.Path("keep.png") + ": the PNG encoder failed: x");
+  EXPECT_EQ(ReadFile(scene.Path("keep.png")), "old");
+
+  host::OutputFile done(scene.Path("keep.png"));
+  ASSERT_TRUE(done.Open());
+  std::fputs("new", done.stream());
+  ASSERT_TRUE(done.Complete({}));
+  EXPECT_EQ(ReadFile(scene.Path("keep.png")), "new");
+}
+
 TEST(OutputFile, UntilTheCommitTheOldFileStaysAndNoTemporaryHasAName) {
   Scene scene;
   std::filesystem::create_directory(scene.Path("real"));
