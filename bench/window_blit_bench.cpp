@@ -14,6 +14,8 @@
 #include "driver/halvo.hpp"
 #include "host/headless/headless.hpp"
 #include "host/kit/picture/layout.hpp"
+#include "host/kit/picture/colour_keys.hpp"
+#include "host/kit/picture/redraws.hpp"
 #include "host/kit/picture/scale.hpp"
 #include "screen/adapters.hpp"
 
