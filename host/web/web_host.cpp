@@ -82,7 +82,7 @@ Result<ConsoleFonts> EmbeddedConsoleFonts() {
 
 class WebHost final : public screen::Host {
  public:
-  explicit WebHost(const ConsoleFonts& fonts) : frame_(fonts) {}
+  explicit WebHost(const ConsoleFonts& fonts) : composer_(fonts) {}
 
   double Now() override { return clock_.Now(); }
 
@@ -92,7 +92,7 @@ class WebHost final : public screen::Host {
   }
 
   void Present(const screen::Display& display) override {
-    frame_.Take(display);
+    composer_.Take(display);
     presented_ = dirty_ = true;
     PagePresented(display.mode, static_cast<double>(display.frame + 1));
     Refresh();
@@ -104,7 +104,7 @@ class WebHost final : public screen::Host {
   void WaitUntil(double deadline) override {
     for (double now = Now(); now < deadline && PageEventsWaiting() == 0; now = Now()) {
       const double blinkChange = clock_.NextBlinkAfter(now);
-      const double wake = frame_.Blinks() ? std::min(deadline, blinkChange) : deadline;
+      const double wake = composer_.Blinks() ? std::min(deadline, blinkChange) : deadline;
       emscripten_sleep(
           static_cast<unsigned>(std::clamp(std::ceil((wake - now) * 1000.0), 1.0, 250.0)));
       Refresh();
@@ -132,7 +132,7 @@ class WebHost final : public screen::Host {
           const Rect shown{0, 0, static_cast<int>(numbers[2]), static_cast<int>(numbers[3])};
           const Motion motion =
               VirtualMotion(static_cast<int>(numbers[0]), static_cast<int>(numbers[1]), shown,
-                            frame_.virtualWidth(), frame_.virtualHeight());
+                            composer_.virtualWidth(), composer_.virtualHeight());
           if (motion.dx != 0 || motion.dy != 0)
             events.push_back(screen::InputEvent::Move(motion.dx, motion.dy));
           break;
@@ -150,24 +150,24 @@ class WebHost final : public screen::Host {
   // indices, or those whose colours moved; the page puts the box written. The first picture
   // lays the page out, which gives the canvas its size.
   void Refresh() {
-    if (frame_.SetBlinkVisible(clock_.BlinkShows())) dirty_ = true;
+    if (composer_.SetBlinkVisible(clock_.BlinkShows())) dirty_ = true;
     if (!dirty_ || !presented_) return;
     dirty_ = false;
-    frame_.Refresh();
-    const bool sameIndices = frame_.indicesVersion() == indicesShown_;
-    if (frame_.coloursVersion() == coloursShown_ && sameIndices) return;
-    coloursShown_ = frame_.coloursVersion();
-    indicesShown_ = frame_.indicesVersion();
+    composer_.Refresh();
+    const bool sameIndices = composer_.indicesVersion() == indicesShown_;
+    if (composer_.coloursVersion() == coloursShown_ && sameIndices) return;
+    coloursShown_ = composer_.coloursVersion();
+    indicesShown_ = composer_.indicesVersion();
     if (canvas.width() == 0) {
       const int size = PageLayout();
       canvas.Resize(size / 65536, size % 65536);
     }
-    shownMode = frame_.mode();
-    ShowCanvas(canvas.Draw(frame_.indices(), frame_.width(), frame_.height(), frame_.colours(),
-                           sameIndices));
+    shownMode = composer_.mode();
+    ShowCanvas(canvas.Draw(composer_.indices(), composer_.width(), composer_.height(),
+                           composer_.colours(), sameIndices));
   }
 
-  Composer frame_;
+  Composer composer_;
   RunClock clock_;
   bool presented_ = false;  // nothing to show before the machine's first presentation
   bool dirty_ = false;

@@ -24,13 +24,13 @@ std::string WorkingFolder() {
 
 }  // namespace
 
-ScreenshotTaken TakeScreenshot(Composer& picture) {
-  picture.Refresh();
+ScreenshotTaken TakeScreenshot(Composer& composer) {
+  composer.Refresh();
   const std::time_t now = std::time(nullptr);
   std::tm local{};
   localtime_r(&now, &local);
   const Result<SavedScreenshot> saved = SaveScreenshot(
-      {picture.width(), picture.height(), picture.indices(), &picture.colours()},
+      {composer.width(), composer.height(), composer.indices(), &composer.colours()},
       PicturesFolder([](const char* name) { return std::getenv(name); }), WorkingFolder(), local);
   if (saved) {
     std::string notice = "Halvo \u2014 screenshot saved to " + Shown(saved->path);

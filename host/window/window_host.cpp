@@ -173,7 +173,7 @@ class WindowHost final : public screen::Host {
              const TraceFunction& trace, bool perf)
       : window_(window),
         connection_(x11::Watch(window)),
-        picture_(fonts),
+        composer_(fonts),
         pointer_(connection_ >= 0),
         drawing_(window, connection_ >= 0, options.scaling),
         timing_(perf, WallSeconds),
@@ -192,7 +192,7 @@ class WindowHost final : public screen::Host {
   }
 
   void Present(const screen::Display& display) override {
-    picture_.Take(display);
+    composer_.Take(display);
     presented_ = true;
     drawing_.Changed();
     Refresh();
@@ -206,7 +206,7 @@ class WindowHost final : public screen::Host {
       const double now = Now();
       if (now >= deadline) return;
       double wake = deadline;
-      if (picture_.Blinks()) wake = std::min(wake, clock_.NextBlinkAfter(now));
+      if (composer_.Blinks()) wake = std::min(wake, clock_.NextBlinkAfter(now));
       if (const std::optional<double> ends = title_.noticeEnds())
         wake = std::min(wake, clock_.At(*ends));
       const double remaining = std::min(wake - now, kLongestWait);
@@ -346,8 +346,8 @@ class WindowHost final : public screen::Host {
 
   // Gives the machine a move of the pointer over the picture shown, in its driver's units.
   void Give(const PointerMove& move) {
-    const Motion motion = VirtualMotion(move.dx, move.dy, drawing_.shown(), picture_.virtualWidth(),
-                                        picture_.virtualHeight());
+    const Motion motion = VirtualMotion(move.dx, move.dy, drawing_.shown(),
+                                        composer_.virtualWidth(), composer_.virtualHeight());
     timing_.PointerMoved(move, motion);
     pending_.push_back(screen::InputEvent::Move(motion.dx, motion.dy));
   }
@@ -364,13 +364,13 @@ class WindowHost final : public screen::Host {
 
   // Follows the blink clock and draws whatever changed.
   void Refresh() {
-    if (picture_.SetBlinkVisible(clock_.BlinkShows())) drawing_.Changed();
+    if (composer_.SetBlinkVisible(clock_.BlinkShows())) drawing_.Changed();
     if (title_.NoticeOver(clock_.Elapsed())) UpdateTitle();
     if (drawing_.due() && presented_ && !stopping_ && !x11::WindowGone()) Draw();
   }
 
   void Draw() {
-    const std::optional<DrawReport> drawn = drawing_.Draw(picture_);
+    const std::optional<DrawReport> drawn = drawing_.Draw(composer_);
     if (!drawn) return;
     UpdateTitle();
     timing_.Drawn(*drawn);
@@ -378,12 +378,12 @@ class WindowHost final : public screen::Host {
 
   void UpdateTitle() {
     if (const std::optional<std::string> title =
-            title_.Update(clock_.Elapsed(), picture_.adapter(), picture_.mode()))
+            title_.Update(clock_.Elapsed(), composer_.adapter(), composer_.mode()))
       SetWindowTitle(window_, *title);
   }
 
   void SaveScreenshot() {
-    const ScreenshotTaken taken = TakeScreenshot(picture_);
+    const ScreenshotTaken taken = TakeScreenshot(composer_);
     if (taken.path) timing_.ScreenshotSaved(*taken.path);
     title_.Notice(taken.notice, clock_.Elapsed() + kNoticeSeconds);
     UpdateTitle();
@@ -391,7 +391,7 @@ class WindowHost final : public screen::Host {
 
   SDL_Window* window_;
   int connection_;  // the X connection's descriptor, -1 off X
-  Composer picture_;
+  Composer composer_;
   EventState events_;
   Pointer pointer_;
   Drawing drawing_;
