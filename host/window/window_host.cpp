@@ -83,10 +83,10 @@ std::string DisplayDrivers() {
 }
 
 // The signals that end a run do here what they do in the terminal (host/kit/input/signals.hpp): a
-// stop request (SIGINT, SIGTERM, SIGHUP) ends the run at the next polling point with 128 + its
-// number and the trace kept whole; every other one removes the trace's temporary and ends the
-// process as the signal would. A stop request also writes a byte to a pipe that the waits poll,
-// so that one arriving just before a wait still ends it at once.
+// stop request (SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2) ends the run at the next
+// polling point with 128 + its number and the trace kept whole; every other one removes the trace's
+// temporary and ends the process as the signal would. A stop request also writes a byte to a pipe
+// that the waits poll, so that one arriving just before a wait still ends it at once.
 int wakeRead = -1, wakeWrite = -1;
 
 void WakeTheWait() {

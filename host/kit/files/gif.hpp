@@ -34,8 +34,6 @@ class GifRecorder {
   // last frame then leads into the first as any step does. Until it closes, a Hide or Finish
   // ends the animation as without a loop.
   void LoopFrom(double from);
-  // The loop has closed: what is shown from now on is left out.
-  bool loopClosed() const { return closed_; }
   // A loop has begun (the first picture is shown) and not yet closed.
   bool loopOpen() const { return loopFrom_ && (leadIn_ || loopStart_) && !closed_; }
 
