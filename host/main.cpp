@@ -54,23 +54,21 @@ std::string Usage() {
 }
 
 int Show(const host::Settings& settings, const host::TraceFunction& trace) {
-  std::string reason;
   host::Frontend frontend = settings.frontend;
   if (frontend == host::Frontend::Automatic) {
-    reason = host::WindowUnavailableReason();
-    if (reason.empty()) {
+    if (const host::Result<> window = host::WindowAvailable(); window) {
       frontend = host::Frontend::Window;
     } else if (const host::TerminalEnds ends = host::TerminalEndsOf(STDIN_FILENO, STDOUT_FILENO);
                ends.input && ends.output) {
       frontend = host::Frontend::Terminal;
     } else {
-      std::cerr << "halvo: " << host::NowhereToShow(reason, ends) << "\n";
+      std::cerr << "halvo: " << host::NowhereToShow(window.error(), ends) << "\n";
       return 1;
     }
   }
   if (frontend == host::Frontend::Window) {
-    if (reason = host::WindowUnavailableReason(); !reason.empty()) {
-      std::cerr << "halvo: " << host::CannotOpenWindow(reason) << "\n";
+    if (const host::Result<> window = host::WindowAvailable(); !window) {
+      std::cerr << "halvo: " << host::CannotOpenWindow(window.error()) << "\n";
       return 1;
     }
     return host::RunInWindow(settings.machine, settings.window, trace);

@@ -149,19 +149,19 @@ std::string NamedDisplays() {
   return named;
 }
 
-// Why no window can open on the X display DISPLAY names when it does not answer a request for a
-// connection in time (SDL would wait for it forever); nothing when it answers, or when SDL is
-// not to use it. With a Wayland display named too, SDL goes there instead.
-std::optional<std::string> SilentDisplay() {
+// Whether the X display DISPLAY names answers a request for a connection in time (SDL would
+// wait for it forever), and if not, why no window can open; fine when SDL is not to use it.
+// With a Wayland display named too, SDL goes there instead.
+Result<> DisplayAnswers() {
   const char* chosen = std::getenv("SDL_VIDEODRIVER");
   if (!Set("DISPLAY") || (chosen != nullptr && std::string_view(chosen) != "x11")) return {};
   if (x11::AskDisplay(std::getenv("DISPLAY")) != x11::DisplayAnswer::Silent) return {};
   x11Silent = true;
   if (Set("WAYLAND_DISPLAY") && chosen == nullptr) return {};
   const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(x11::kDisplayAnswerTime);
-  return "the display DISPLAY=" + Shown(std::getenv("DISPLAY")) + " did not answer within " +
-         std::to_string(seconds.count()) +
-         " seconds: its X server hangs, or what listens there is no X server";
+  return Error{"the display DISPLAY=" + Shown(std::getenv("DISPLAY")) + " did not answer within " +
+               std::to_string(seconds.count()) +
+               " seconds: its X server hangs, or what listens there is no X server"};
 }
 
 // The loop the machine runs on: its clock, its waits, its input and its presentations, with
@@ -423,40 +423,33 @@ FrameSize FirstSize() {
 
 }  // namespace window
 
-std::string WindowUnavailableReason() {
-  static std::optional<std::string> reason;
-  if (reason) return *reason;
-  if (!window::Set("DISPLAY") && !window::Set("WAYLAND_DISPLAY")) {
-    reason = "neither DISPLAY nor WAYLAND_DISPLAY is set";
-    return *reason;
-  }
-  if (const std::optional<std::string> silent = window::SilentDisplay()) {
-    reason = *silent;
-    return *reason;
-  }
-  window::SetHints();
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-    reason = "the display " + window::NamedDisplays() + " cannot be reached: " + SDL_GetError();
-    return *reason;
-  }
-  const char* driver = SDL_GetCurrentVideoDriver();
-  if (driver == nullptr || window::ShowsNothing(driver)) {
-    reason = std::string("SDL's video driver '") + (driver != nullptr ? driver : "none") +
-             "' shows nothing: unset SDL_VIDEODRIVER";
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    return *reason;
-  }
-  if (SDL_DisplayMode mode{};
-      SDL_GetDesktopDisplayMode(0, &mode) == 0 && mode.format == SDL_PIXELFORMAT_UNKNOWN) {
-    reason = "the display " + window::NamedDisplays() +
-             " has a screen whose colours SDL cannot draw in (fewer than 15 bits a pixel); give "
-             "it a screen of 24-bit colour (e.g. Xvfb -screen 0 1280x1024x24)";
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    return *reason;
-  }
-  // Video stays initialised for the window that follows.
-  reason = "";
-  return *reason;
+Result<> WindowAvailable() {
+  // Asked once: the frontend's choice and the window's check ask the same.
+  static const Result<> available = []() -> Result<> {
+    if (!window::Set("DISPLAY") && !window::Set("WAYLAND_DISPLAY"))
+      return Error{"neither DISPLAY nor WAYLAND_DISPLAY is set"};
+    if (Result<> answers = window::DisplayAnswers(); !answers) return answers;
+    window::SetHints();
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+      return Error{"the display " + window::NamedDisplays() +
+                   " cannot be reached: " + SDL_GetError()};
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (driver == nullptr || window::ShowsNothing(driver)) {
+      SDL_QuitSubSystem(SDL_INIT_VIDEO);
+      return Error{std::string("SDL's video driver '") + (driver != nullptr ? driver : "none") +
+                   "' shows nothing: unset SDL_VIDEODRIVER"};
+    }
+    if (SDL_DisplayMode mode{};
+        SDL_GetDesktopDisplayMode(0, &mode) == 0 && mode.format == SDL_PIXELFORMAT_UNKNOWN) {
+      SDL_QuitSubSystem(SDL_INIT_VIDEO);
+      return Error{"the display " + window::NamedDisplays() +
+                   " has a screen whose colours SDL cannot draw in (fewer than 15 bits a pixel); "
+                   "give it a screen of 24-bit colour (e.g. Xvfb -screen 0 1280x1024x24)"};
+    }
+    // Video stays initialised for the window that follows.
+    return {};
+  }();
+  return available;
 }
 
 namespace {
