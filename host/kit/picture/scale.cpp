@@ -12,8 +12,8 @@
 namespace host {
 
 using scaling::BandAreas;
-using scaling::kWeightOne;
 using scaling::Blend;
+using scaling::kWeightOne;
 using scaling::RowOf;
 
 namespace {

@@ -2,9 +2,9 @@
 // one blended pixel at each block edge, nothing dropped; and the changed-area converter, which
 // must leave the window exactly as a whole-frame conversion would over palette steps and mode
 // switches.
+#include "host/kit/picture/scale.hpp"
 #include "host/kit/picture/colour_keys.hpp"
 #include "host/kit/picture/redraws.hpp"
-#include "host/kit/picture/scale.hpp"
 
 #include <gtest/gtest.h>
 
