@@ -11,6 +11,7 @@
 #include "host/frontends.hpp"
 #include "host/kit/cli/advice.hpp"
 #include "host/kit/cli/settings.hpp"
+#include "host/kit/files/descriptors.hpp"
 #include "host/kit/files/output_file.hpp"
 #include "host/kit/files/trace.hpp"
 #include "host/kit/input/signals.hpp"
@@ -22,9 +23,11 @@ namespace {
 std::string Usage() {
   using host::Setting;
   constexpr Setting kMachine[] = {Setting::Adapter, Setting::TextRows, Setting::Memory,
-                                  Setting::NoMouse};
-  constexpr Setting kShow[] = {Setting::Frontend,         Setting::Fullscreen,    Setting::Scaling,
-                               Setting::TerminalGraphics, Setting::TerminalCells, Setting::Trace};
+                                  Setting::NoMouse, Setting::Pace};
+  constexpr Setting kShow[] = {Setting::Frontend, Setting::Fullscreen,       Setting::Geometry,
+                               Setting::Scaling,  Setting::TerminalGraphics, Setting::TerminalCells,
+                               Setting::Trace};
+  constexpr Setting kEmbed[] = {Setting::Root, Setting::WindowId};
   constexpr Setting kOther[] = {Setting::Help, Setting::Version};
   return std::string(
              "Usage: halvo [options]\n"
@@ -32,20 +35,25 @@ std::string Usage() {
              "Halvo builds a ring surface of tiles, paints it back to front in the best graphics\n"
              "mode the emulated display adapter accepts, and animates it by rotating the palette.\n"
              "\n"
-             "Each option but --fullscreen has a HALVO_ variable, named in brackets, that serves\n"
-             "as its default; the option wins over it.\n"
+             "Each option but --fullscreen and --root has a variable, named in brackets, that\n"
+             "serves as its default; the option wins over it.\n"
              "\n"
              "The machine:\n") +
          host::OptionHelp(host::Program::Halvo, kMachine) + "\nThe picture:\n" +
-         host::OptionHelp(host::Program::Halvo, kShow) + "\n" +
+         host::OptionHelp(host::Program::Halvo, kShow) + "\nAs a screensaver:\n" +
+         host::OptionHelp(host::Program::Halvo, kEmbed) + "\n" +
          host::OptionHelp(host::Program::Halvo, kOther) +
          "\n"
          "In the window Alt+Enter toggles full screen and closing the window ends the run; in\n"
-         "the terminal Ctrl+C ends it (status 130).\n"
+         "the terminal Ctrl+C ends it (status 130). Drawing into a window it is given, Halvo\n"
+         "takes no input, starts a new run a few seconds after one ends by itself, and ends\n"
+         "with status 0 on SIGTERM, SIGINT or the window's end. For xscreensaver, add\n"
+         "\"halvo --root\" to the programs in ~/.xscreensaver (see man halvo).\n"
          "Exit status: 0 after the animation and after the no-graphics message, 255 after a\n"
          "failure of the program, 1 when there is nowhere to show the picture (or --help or\n"
-         "--version cannot be written), 2 for a bad option or variable and for a trace that\n"
-         "cannot be written (the file as it was); 128 + N after signal N asked it to stop.\n"
+         "--version cannot be written), 2 for a bad option or variable, a window to draw into\n"
+         "that does not exist, and a trace that cannot be written (the file as it was);\n"
+         "128 + N after signal N asked it to stop (0 in a window it was given).\n"
          "\n"
          "Example: halvo --adapter ega --text-rows 43\n"
          "To render a run to PNG, GIF or a trace without a display, use halvo-capture.\n"
@@ -55,6 +63,15 @@ std::string Usage() {
 
 int Show(const host::Settings& settings, const host::TraceFunction& trace) {
   host::Frontend frontend = settings.frontend;
+  if (settings.window.embed.into != host::Embedding::Into::None) {
+    if (frontend == host::Frontend::Terminal) {
+      std::cerr << "halvo: " << settings.window.embed.named
+                << " draws into an X window, which the terminal frontend cannot do; leave out "
+                   "--frontend terminal (and HALVO_FRONTEND)\n";
+      return 2;
+    }
+    frontend = host::Frontend::Window;
+  }
   if (frontend == host::Frontend::Automatic) {
     if (const host::Result<> window = host::WindowAvailable(); window) {
       frontend = host::Frontend::Window;
@@ -86,7 +103,9 @@ int Show(const host::Settings& settings, const host::TraceFunction& trace) {
 
 // Runs the program with the trace of --trace, which appears only whole, after the run. The file
 // is checked first and opened by the run's first event, so a run that never starts leaves it
-// as it was.
+// as it was. It is completed by the run's last event, the end, before the frontend takes its
+// screen down: a display that hangs or goes away then cannot take a whole trace with it. (A
+// window Halvo was given runs one run after another: its trace is completed when they end.)
 int Run(const host::Settings& settings) {
   if (settings.tracePath.empty()) return Show(settings, {});
   host::TraceWriter writer(settings.tracePath);
@@ -94,11 +113,21 @@ int Run(const host::Settings& settings) {
     std::cerr << "halvo: " << checked.error() << "\n";
     return 2;
   }
-  const int status = Show(settings, [&](const screen::TraceEvent& event) { writer.Write(event); });
+  const bool oneRun = settings.window.embed.into == host::Embedding::Into::None;
+  bool ended = false;
+  host::Result<> written;
+  const int status = Show(settings, [&](const screen::TraceEvent& event) {
+    if (ended) return;
+    writer.Write(event);
+    if (!oneRun || event.kind != screen::TraceEvent::Kind::Exit) return;
+    ended = true;
+    written = writer.Close();
+  });
   // A trace that could not be written is a failed run whatever the program did (the old file
   // is kept): the status says so as halvo-capture's does.
-  if (const host::Result<> closed = writer.Close(); !closed) {
-    std::cerr << "halvo: " << closed.error() << "\n";
+  if (!ended) written = writer.Close();
+  if (!written) {
+    std::cerr << "halvo: " << written.error() << "\n";
     return 2;
   }
   return status;
@@ -118,6 +147,9 @@ int WriteText(const std::string& text) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Before anything opens a file or a socket: none may take the number of a closed standard
+  // descriptor, where messages would go into it.
+  if (!host::OpenClosedStandardDescriptors()) return 1;
   // A signal that ends halvo removes the trace's temporary first (a frontend's run puts its own
   // handlers in place for as long as it runs).
   host::RemoveUnfinishedFilesOnSignals();

@@ -33,11 +33,13 @@ test_packages=(
   xvfb xdotool x11-apps x11-utils tmux python3
   openbox  # the window end-to-end test with a window manager
   x11-xserver-utils  # xrefresh: the window redraws test exposes the window
+  xscreensaver libxml2-utils  # the screensaver test's daemon, and xmllint for its settings file
   man-db desktop-file-utils appstream file lintian
   emscripten chromium  # the browser build (make web) and its tests
   clang-14 libfuzzer-14-dev  # the fuzz targets
   clang-format-14 clang-tidy-14  # make lint, which make test runs
   xterm  # the terminal frontend's sixel pictures (-ti vt340)
+  mlterm  # its sixel pictures in another terminal, which answers the reset of its registers
   kitty libgl1-mesa-dri libegl1  # its kitty graphics, kitty drawing with Mesa's software renderer
 )
 # The browser tests' npm packages need npm; a machine with its own Node.js and npm keeps them

@@ -87,6 +87,9 @@ Result<> ReadAddressSettings(std::string_view query, screen::MachineConfig& mach
   if (const std::string* mouse = value("mouse"))
     if (Result<> parsed = ParseMouse("mouse", *mouse, read.mouse); !parsed)
       return refuse("mouse", parsed.error());
+  if (const std::string* pace = value("pace"))
+    if (Result<> parsed = ParsePace("pace", *pace, read.pace); !parsed)
+      return refuse("pace", parsed.error());
   machine = read;
   return {};
 }

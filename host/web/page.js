@@ -31,7 +31,7 @@ var HalvoPage = (function () {
   var image = null, imageAt = 0;
   var draws = 0;
   var refusedSetting = '';  // the address setting the program refused, left out of the next one
-  var kSettings = ['adapter', 'rows', 'memory', 'mouse'];  // as host/web/address.hpp names them
+  var kSettings = ['adapter', 'rows', 'memory', 'mouse', 'pace'];  // as host/web/address.hpp names them
   var kRunning = 'Any key, moving the mouse into another 8\u00d78 cell of the picture or a click ' +
                  'ends the animation.';
   var kWaiting = 'Halvo is waiting: press a key to go on.';

@@ -24,6 +24,9 @@ namespace {
 
 constexpr int kNameAttempts = 100;  // the names one second may give: halvo-TIME.png, -2 ... -100
 
+// The C library's words for a failure, as a message shows outside text.
+std::string ErrorText(int error) { return Shown(std::strerror(error)); }
+
 bool IsFolder(const std::string& path) {
   struct stat info {};
   return !path.empty() && stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
@@ -128,12 +131,12 @@ std::string Unusable(const std::string& folder) {
   struct stat info {};
   if (stat(folder.c_str(), &info) != 0) {
     if (mkdir(folder.c_str(), 0755) == 0) return "";
-    return "the pictures folder " + Shown(folder) + " cannot be made: " + std::strerror(errno);
+    return "the pictures folder " + Shown(folder) + " cannot be made: " + ErrorText(errno);
   }
   if (!S_ISDIR(info.st_mode)) return "the pictures folder " + Shown(folder) + " is not a folder";
   const int denied = faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) != 0 ? errno : 0;
   if (denied == EACCES || denied == EROFS || denied == EPERM)
-    return "the pictures folder " + folder + " cannot be written: " + std::strerror(denied);
+    return "the pictures folder " + Shown(folder) + " cannot be written: " + ErrorText(denied);
   return "";
 }
 

@@ -1,10 +1,12 @@
 // The window's hold on its X connection: error handling, the connection's descriptor, the
-// window's destruction, its title, its unmapping, its size as the X server has it, and the two
-// pictures kept on the server for redraws between them.
+// window's destruction, its title, its unmapping, its size as the X server has it, the two
+// pictures kept on the server for redraws between them, and another client's window drawn in.
 #include "host/window/x11.hpp"
 
 // Ours first: Xlib's headers define macros (None, Bool, Status) that clash with names in them.
 #include "host/kit/files/trace.hpp"
+#include "host/kit/input/signals.hpp"
+#include "host/window/answer_deadline.hpp"
 
 #include <SDL_syswm.h>
 #include <X11/Xlib.h>
@@ -20,6 +22,7 @@
 #include <bit>
 #include <cerrno>
 #include <cstdio>
+#include <string_view>
 #include <vector>
 
 namespace host::window::x11 {
@@ -40,6 +43,7 @@ bool gone = false;
 bool connectionBroke = false;  // gone because the X connection broke: the display closed
 char goneWhy[96] = "";         // what said it had gone, for the timing lines
 bool leaving = false;          // the window is being taken down on purpose
+bool embedded = false;         // the watched window is another client's
 
 // The pictures kept on the server, with the serials of the requests that made them: an error
 // from one of those, or from a copy (only they are copied), says they cannot serve.
@@ -96,13 +100,21 @@ void OnIoErrorExit(Display* display, void* data) {
   (void)display;
   (void)data;
   if (leaving) {
-    // SDL may be waiting for the window to unmap, which it would do forever.
-    constexpr char kMessage[] =
+    // SDL may be waiting for the window to unmap, which it would do forever. The trace is
+    // whole by now (the run's end completed it); any other unfinished file goes.
+    const Cut cut = AnswerDeadline::ConnectionCut();
+    constexpr char kClosed[] =
         "halvo: the display closed (the X server went away) while the window was closing.\n";
-    const ssize_t written = write(STDERR_FILENO, kMessage, sizeof kMessage - 1);
-    (void)written;
+    constexpr char kSilent[] =
+        "halvo: the display stopped answering while the window was closing.\n";
+    if (cut != Cut::Stop) {
+      const std::string_view message = cut == Cut::Silent ? kSilent : kClosed;
+      const ssize_t written = write(STDERR_FILENO, message.data(), message.size());
+      (void)written;
+    }
     RemoveUnfinishedFiles();
-    _exit(1);
+    // Cut for a stop request: the status is the request's, as after any stopped run.
+    _exit(cut == Cut::Stop && StopRequest() != 0 ? 128 + StopRequest() : 1);
   }
 }
 
@@ -200,8 +212,29 @@ void Unwatch() {
   leaving = true;
 }
 
+ForeignWindow FindForeignWindow(const char* name, uint64_t id) {
+  Display* display = XOpenDisplay(name);
+  if (display == nullptr) return {};
+  const ::Window asked = id != 0 ? static_cast<::Window>(id) : DefaultRootWindow(display);
+  XWindowAttributes attributes{};
+  ForeignWindow found;
+  // A window that does not exist fails with BadWindow, which the handlers let pass.
+  if (XGetWindowAttributes(display, asked, &attributes) != 0)
+    found = {.exists = true, .id = asked, .width = attributes.width, .height = attributes.height};
+  XCloseDisplay(display);
+  return found;
+}
+
+void Embed() {
+  if (watchedDisplay == nullptr || watchedWindow == 0) return;
+  embedded = true;
+  XSelectInput(watchedDisplay, watchedWindow, StructureNotifyMask | ExposureMask);
+  XFlush(watchedDisplay);
+}
+
 bool Unmap() {
   if (watchedDisplay == nullptr || watchedWindow == 0) return false;
+  if (embedded) return true;
   if (!gone) {
     XUnmapWindow(watchedDisplay, watchedWindow);
     XFlush(watchedDisplay);
@@ -251,7 +284,7 @@ bool PointerPlace(int& x, int& y) {
 
 bool SetTitle(const std::string& utf8, const std::string& plain) {
   if (watchedDisplay == nullptr || watchedWindow == 0) return false;
-  if (gone) return true;
+  if (gone || embedded) return true;
   const Atom name = XInternAtom(watchedDisplay, "_NET_WM_NAME", False);
   const Atom utf8String = XInternAtom(watchedDisplay, "UTF8_STRING", False);
   XChangeProperty(watchedDisplay, watchedWindow, name, utf8String, 8, PropModeReplace,

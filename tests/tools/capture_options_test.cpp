@@ -2,10 +2,16 @@
 // line and status 2, and no output file left behind by a refused or unwritable run.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
+#include <thread>
 
 #include "tools/capture/options.hpp"
 #include "tools_test_support.hpp"
@@ -50,9 +56,6 @@ TEST(CaptureOptions, AValueWrittenAsOneIsTakenHoweverItLooks) {
     EXPECT_TRUE(tools::ParseCaptureArguments(args, options)) << args.front();
     EXPECT_EQ(options.pngPath, png);
   }
-  tools::CaptureOptions options;
-  ASSERT_TRUE(tools::ParseCaptureArguments({"--seconds", "-0"}, options));
-  EXPECT_EQ(options.keySeconds, 0.0) << "a negative-looking number is a value, checked as one";
 }
 
 TEST(CaptureOptions, DefaultsAreTheDefaultMachineAndAKeyAtTwoSeconds) {
@@ -95,6 +98,14 @@ TEST(CaptureOptions, BadArgumentsGetOneLineAndStatusTwo) {
        "from 0 to below 86400 (e.g. 43200 for noon)\n"},
       {{"--seconds", "-1"},
        "halvo-capture: --seconds: '-1' is not a time; give emulated seconds, a number of 0 or "
+       "more (e.g. 2.5)\n"},
+      // Negative zero is a negative time too. (A negative-looking number is a value, checked as
+      // one: refused as a time, not as a missing value.)
+      {{"--limit", "-0"},
+       "halvo-capture: --limit: '-0' is not a time; give emulated seconds, a number of 0 or "
+       "more (e.g. 2.5)\n"},
+      {{"--seconds", "-0.0"},
+       "halvo-capture: --seconds: '-0.0' is not a time; give emulated seconds, a number of 0 or "
        "more (e.g. 2.5)\n"},
       {{"--limit", "inf"},
        "halvo-capture: --limit: 'inf' is not a time; give emulated seconds, a number of 0 or "
@@ -251,6 +262,62 @@ TEST(EventScript, AScriptFileIsReadUpToItsLimit) {
   }
 }
 
+// A fifo as the script is read as its writer writes it; one nobody writes to is waited for with a
+// line saying so, and given up on after the silence allowed, instead of blocking the capture.
+struct FifoCase {
+  const char* name;
+  int writeAfterMs;    // when a writer opens the fifo, -1 for never
+  const char* script;  // what it writes before closing it
+  std::size_t events;  // the events read, or
+  bool timesOut;       // the fifo given up on
+  bool toldWaiting;
+};
+
+TEST(EventScript, AFifoIsReadAsWrittenAndNeverWaitedForForever) {
+  constexpr std::chrono::milliseconds kSilence{600};
+  const FifoCase cases[] = {
+      {"no writer", -1, "", 0, true, true},
+      {"a writer at once", 0, "0 key a\n1 key b\n", 2, false, false},
+      {"a late writer", 400, "0 key a\n", 1, false, true},
+      {"a writer that writes nothing", 0, "", 0, false, false},
+  };
+  for (const FifoCase& c : cases) {
+    const testing_support::ScratchFolder folder;
+    const std::string fifo = folder.Path("events.fifo");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    std::thread writer;
+    if (c.writeAfterMs >= 0)
+      writer = std::thread([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(c.writeAfterMs));
+        const int out = open(fifo.c_str(), O_WRONLY);
+        const std::string script = c.script;
+        if (out < 0) return;
+        if (!script.empty()) {
+          EXPECT_EQ(write(out, script.data(), script.size()), static_cast<ssize_t>(script.size()));
+        }
+        close(out);
+      });
+    std::vector<host::ScriptedEvent> events;
+    int told = 0;
+    const auto error = tools::ReadEventScript(fifo, events, kSilence, [&](const std::string& line) {
+      ++told;
+      EXPECT_EQ(line, "--input: waiting for a program to write the script to " + fifo +
+                          " (up to 0.6 seconds)");
+    });
+    if (writer.joinable()) writer.join();
+    EXPECT_EQ(told, c.toldWaiting ? 1 : 0) << c.name;
+    if (c.timesOut) {
+      ASSERT_FALSE(error) << c.name;
+      EXPECT_EQ(error.error(), "--input: nothing was written to " + fifo +
+                                   " for 0.6 seconds; start the program that writes the script, "
+                                   "or give a script file");
+    } else {
+      EXPECT_TRUE(error) << c.name << ": " << error.error();
+      EXPECT_EQ(events.size(), c.events) << c.name;
+    }
+  }
+}
+
 TEST(EventScript, ABadScriptFileStopsTheRunBeforeItStarts) {
   const testing_support::ScratchFolder folder;
   const std::string script = folder.Path("events.txt");
@@ -279,6 +346,39 @@ TEST(CaptureOutputs, AnUnwritableOutputLeavesNoFileAnywhere) {
                             folder.Path("missing") +
                             " does not exist; create it first or give another path\n");
   EXPECT_TRUE(folder.Entries().empty()) << "the outputs that could be opened are removed too";
+}
+
+// One output that cannot be written (a full device) is said and ends with status 2; the outputs
+// after it are written all the same. As root a node of our own stands in for /dev/full.
+TEST(CaptureOutputs, AFailedOutputIsSaidAndTheOthersAreStillWritten) {
+  const testing_support::ScratchFolder folder;
+  const std::string full = folder.Path("shot.png");
+  if (geteuid() == 0) {
+    ASSERT_EQ(mknod(full.c_str(), S_IFCHR | 0666, makedev(1, 7)), 0);
+  } else {
+    ASSERT_EQ(symlink("/dev/full", full.c_str()), 0);
+  }
+  const auto result = Capture({"--start-time", "0", "--seconds", "0.2", "--png", full, "--scale",
+                               "2", "--gif", folder.Path("anim.gif")});
+  EXPECT_EQ(result.status, 2);
+  EXPECT_EQ(result.err, "halvo-capture: cannot write " + full +
+                            ": no space left on the device (free some space, or write it "
+                            "elsewhere)\n");
+  for (const char* written : {"shot-x2.png", "anim.gif", "anim-x2.gif"})
+    EXPECT_GT(std::filesystem::file_size(folder.Path(written)), 0U) << written;
+}
+
+// --help and --version into an output that takes nothing: said, with status 1.
+TEST(CaptureOutputs, HelpIntoAFullOutputIsSaid) {
+  for (const char* option : {"--help", "--version"}) {
+    std::ostringstream out, err;
+    out.setstate(std::ios::badbit);
+    EXPECT_EQ(tools::RunCapture({option}, out, err), 1) << option;
+    EXPECT_EQ(err.str(),
+              "halvo-capture: cannot write to standard output: input/output error "
+              "(the device failed)\n")
+        << option;
+  }
 }
 
 TEST(CaptureOutputs, TheSameFileUnderTwoSpellingsIsRefusedBeforeTheRun) {

@@ -143,10 +143,16 @@ std::string WithDefaultMarked(std::vector<std::string> names, std::string_view c
   return Joined(names, ", ");
 }
 
-// The valid values as --help lists them, the default marked.
-std::string ValuesHelp(Setting setting) {
+std::vector<std::string> PaceNames() {
+  return {screen::kPaceNames.begin(), screen::kPaceNames.end()};
+}
+
+// The valid values as --help lists them for `program`, the default marked.
+std::string ValuesHelp(Program program, Setting setting) {
   const screen::MachineConfig defaults;
   switch (setting) {
+    case Setting::Pace:
+      return WithDefaultMarked(PaceNames(), std::string(screen::NameOf(DefaultPace(program))));
     case Setting::Adapter:
       return WithDefaultMarked(AdapterNames(), screen::Info(defaults.adapter).name);
     case Setting::TextRows: {
@@ -225,6 +231,7 @@ Result<> Apply(const SettingOption& entry, bool fromOption, const std::string& t
     case Setting::Adapter: return ParseAdapter(source, text, machine.adapter);
     case Setting::TextRows: return ParseTextRows(source, text, machine.adapter, machine.textRows);
     case Setting::Memory: return ParseMemory(source, text, machine.memoryBytes);
+    case Setting::Pace: return ParsePace(source, text, machine.pace);
     case Setting::NoMouse:
       if (fromOption) {
         machine.mouse = false;
@@ -245,6 +252,25 @@ Result<> Apply(const SettingOption& entry, bool fromOption, const std::string& t
     case Setting::TerminalGraphics:
       return ParseTerminalGraphics(source, text, settings.terminalGraphics);
     case Setting::TerminalCells: return ParseTerminalCells(source, text, settings.terminalCells);
+    case Setting::Geometry: {
+      Geometry geometry;
+      if (Result<> parsed = ParseGeometry(source, text, geometry); !parsed) return parsed;
+      settings.window.geometry = geometry;
+      return {};
+    }
+    case Setting::Root:
+      settings.window.embed = {.into = Embedding::Into::Root, .window = 0, .named = "--root"};
+      return {};
+    case Setting::WindowId: {
+      if (fromOption && settings.window.embed.into == Embedding::Into::Root)
+        return Error{"--root and --window-id both say where to draw; give one of them"};
+      uint64_t window = 0;
+      if (Result<> parsed = ParseWindowId(source, text, window); !parsed) return parsed;
+      settings.window.embed = {.into = Embedding::Into::Window,
+                               .window = window,
+                               .named = std::string(source) + (fromOption ? " " : "=") + text};
+      return {};
+    }
   }
   return {};
 }
@@ -268,6 +294,7 @@ std::vector<std::string> ValueWords(Setting setting) {
   std::vector<std::string> words;
   switch (setting) {
     case Setting::Adapter: return AdapterNames();
+    case Setting::Pace: return PaceNames();
     case Setting::TextRows:
       for (int count : kRowCounts) words.push_back(std::to_string(count));
       break;
@@ -327,6 +354,14 @@ Result<> ParseMouse(std::string_view setting, std::string_view value, bool& mous
   return Error{std::string(setting) + ": " + Quoted(value) + " is not valid; use on or off"};
 }
 
+Result<> ParsePace(std::string_view setting, std::string_view value, screen::Pace& pace) {
+  if (const auto found = screen::PaceNamed(LowerCase(value))) {
+    pace = *found;
+    return {};
+  }
+  return UnknownName(setting, "pace", value, PaceNames());
+}
+
 Result<> ParseFrontend(std::string_view setting, std::string_view value, Frontend& frontend) {
   return ParseNamed(setting, value, "frontend", kFrontendNames, frontend);
 }
@@ -343,6 +378,79 @@ Result<> ParseTerminalGraphics(std::string_view setting, std::string_view value,
 Result<> ParseTerminalCells(std::string_view setting, std::string_view value,
                             TerminalCells& cells) {
   return ParseNamed(setting, value, "terminal cells", kTerminalCellsNames, cells);
+}
+
+namespace {
+
+// A whole number of decimal digits at the start of `text`, which it leaves after them; none
+// when there are no digits or the number passes `limit`.
+std::optional<int64_t> LeadingNumber(std::string_view& text, int64_t limit) {
+  int64_t parsed = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), parsed);
+  if (error != std::errc{} || end == text.data() || parsed < 0 || parsed > limit) return {};
+  text.remove_prefix(static_cast<std::size_t>(end - text.data()));
+  return parsed;
+}
+
+// The largest size and offset --geometry takes (far beyond any screen, within X's 16 bits).
+constexpr int64_t kLargestGeometry = 32767;
+// X window IDs have 29 bits.
+constexpr uint64_t kLargestWindowId = 0x1fffffff;
+
+}  // namespace
+
+Result<> ParseGeometry(std::string_view setting, std::string_view value, Geometry& geometry) {
+  const Error refusal{
+      std::string(setting) + ": " + Quoted(value) +
+      " is not a window geometry; give WIDTHxHEIGHT, optionally followed by +X+Y (e.g. " +
+      "640x480 or 1280x960+0+0; -X and -Y count from the right and bottom edges)"};
+  std::string_view rest = value;
+  if (rest.starts_with('=')) rest.remove_prefix(1);  // X11 allows a leading '='
+  const std::optional<int64_t> width = LeadingNumber(rest, kLargestGeometry);
+  if (!width || !rest.starts_with('x')) return refusal;
+  rest.remove_prefix(1);
+  const std::optional<int64_t> height = LeadingNumber(rest, kLargestGeometry);
+  if (!height) return refusal;
+  Geometry parsed;
+  parsed.width = static_cast<int>(*width);
+  parsed.height = static_cast<int>(*height);
+  if (!rest.empty()) {
+    std::optional<int64_t> offsets[2];
+    bool fromEnd[2] = {false, false};
+    for (int i = 0; i < 2; ++i) {
+      if (rest.empty() || (rest.front() != '+' && rest.front() != '-')) return refusal;
+      fromEnd[i] = rest.front() == '-';
+      rest.remove_prefix(1);
+      offsets[i] = LeadingNumber(rest, kLargestGeometry);
+      if (!offsets[i]) return refusal;
+    }
+    if (!rest.empty()) return refusal;
+    parsed.x = static_cast<int>(*offsets[0]);
+    parsed.y = static_cast<int>(*offsets[1]);
+    parsed.fromRight = fromEnd[0];
+    parsed.fromBottom = fromEnd[1];
+  }
+  constexpr int kSmallest = 160;  // the window's smallest size, 160 x 120
+  if (parsed.width < kSmallest || parsed.height < kSmallest * 3 / 4)
+    return Error{std::string(setting) + ": " + Quoted(value) +
+                 " is smaller than the window can be; give at least 160x120"};
+  geometry = parsed;
+  return {};
+}
+
+Result<> ParseWindowId(std::string_view setting, std::string_view value, uint64_t& window) {
+  const bool hex = value.starts_with("0x") || value.starts_with("0X");
+  const std::string_view digits = hex ? value.substr(2) : value;
+  uint64_t parsed = 0;
+  const auto [end, error] =
+      std::from_chars(digits.data(), digits.data() + digits.size(), parsed, hex ? 16 : 10);
+  if (digits.empty() || error != std::errc{} || end != digits.data() + digits.size() ||
+      parsed == 0 || parsed > kLargestWindowId)
+    return Error{std::string(setting) + ": " + Quoted(value) +
+                 " is not an X window ID; give the window's ID in decimal or in hex after 0x (as "
+                 "xwininfo shows it, e.g. 0x2a00007)"};
+  window = parsed;
+  return {};
 }
 
 namespace {
@@ -401,8 +509,9 @@ Result<> ReadCommandLine(Program program, const std::vector<std::string>& args,
                          const Environment& environment, const ExtraOptions& extra,
                          Settings& settings) {
   const std::string seeHelp = std::string("; see ").append(ProgramName(program)).append(" --help");
+  settings.machine.pace = DefaultPace(program);
   GivenOptions given;
-  std::vector<std::pair<std::string, std::string>> valued;  // each valued option and its value
+  std::vector<std::pair<std::string, std::string>> valued;  // each option given and its value
   for (std::size_t i = 0; i < args.size(); ++i) {
     if (args[i] == "--") {  // the end of the options: what follows is no option (and no setting)
       if (i + 1 < args.size()) return Error{Unexpected(program, args[i + 1]) + seeHelp};
@@ -436,14 +545,17 @@ Result<> ReadCommandLine(Program program, const std::vector<std::string>& args,
                      (info->file ? " or " + Quoted(name + " ./" + next) : std::string()) + seeHelp};
       value = args[++i];
     }
-    if (!info->argument.empty()) {
-      // One value each: a second one would silently win over the first (or hide its error).
+    {
+      // Every option once: a second value would silently win over the first (or hide its
+      // error), and a flag twice is the same slip, refused by the same rule.
       // (std::find_if: the browser build's standard library has no std::ranges::find.)
       const auto first = std::find_if(valued.begin(), valued.end(),
                                       [&](const auto& earlier) { return earlier.first == name; });
       if (first != valued.end())
-        return Error{name + " is given twice, as " + Quoted(first->second) + " and as " +
-                     Quoted(*value) + "; give it once"};
+        return Error{info->argument.empty()
+                         ? name + " is given twice; give it once"
+                         : name + " is given twice, as " + Quoted(first->second) + " and as " +
+                               Quoted(*value) + "; give it once"};
       valued.emplace_back(name, *value);
     }
     if (shared != nullptr) {
@@ -468,7 +580,7 @@ std::string OptionHelp(Program program, std::span<const Setting> settings) {
     first += entry.option.name;
     if (!entry.option.argument.empty()) first.append(" ").append(entry.option.argument);
     std::string text(entry.help);
-    if (text.ends_with(':')) text.append(" ").append(ValuesHelp(setting));
+    if (text.ends_with(':')) text.append(" ").append(ValuesHelp(program, setting));
     if (program == Program::Halvo && !entry.variable.empty())
       text.append(" [").append(entry.variable).append(setting == Setting::NoMouse ? "=off]" : "]");
     help += Wrapped(first, text);

@@ -33,6 +33,12 @@ struct Settings {
 // The two programs that read the table.
 enum class Program : uint8_t { Halvo, Capture };
 
+// The pace each program runs at unless told otherwise: halvo shows the period's pace, while
+// halvo-capture's pictures and GIFs show the finished picture and its animation.
+constexpr screen::Pace DefaultPace(Program program) {
+  return program == Program::Halvo ? screen::Pace::Automatic : screen::Pace::Instant;
+}
+
 // One command-line option, as the reader, --help and the shell completion see it.
 struct OptionInfo {
   std::string_view name;      // as typed: "--adapter"
@@ -45,7 +51,7 @@ struct OptionInfo {
 // clang-format off
 enum class Setting : uint8_t {
   Adapter, TextRows, Memory, NoMouse, Trace, Frontend, Fullscreen, Scaling, Help, Version,
-  TerminalGraphics, TerminalCells
+  TerminalGraphics, TerminalCells, Geometry, Root, WindowId, Pace
 };
 // clang-format on
 
@@ -62,7 +68,7 @@ static_assert(screen::kDefaultMemory == 393216,
               "the --memory help text names 393216 as the default");
 
 // clang-format off
-inline constexpr std::array<SettingOption, 12> kSettingOptions{{
+inline constexpr std::array<SettingOption, 16> kSettingOptions{{
     {Setting::Adapter, {"--adapter", "NAME", "an adapter name"}, "HALVO_ADAPTER",
      "the emulated display adapter:", true},
     {Setting::TextRows, {"--text-rows", "N", "a number of rows"}, "HALVO_TEXT_ROWS",
@@ -71,6 +77,13 @@ inline constexpr std::array<SettingOption, 12> kSettingOptions{{
      "bytes of array storage, a positive whole number (default 393216)", true},
     {Setting::NoMouse, {"--no-mouse", "", ""}, "HALVO_MOUSE",
      "no mouse driver answers (default: one does)", true},
+    {Setting::Pace, {"--pace", "NAME", "a pace name"}, "HALVO_PACE",
+     "how long the program's work takes, as on the PC the name stands for (auto: the one each "
+     "adapter came with, xt for mda, hercules and cga, at for ega, ega64 and egamono, 386 for "
+     "mcga and vga; instant: no time at all; xt: an 8088 at 4.77 MHz with an 8087; at: an 80286 "
+     "at 12 MHz with an 80287; 386: a 386DX at 33 MHz with a 387, VGA on the ISA bus; 486: a "
+     "486DX2 at 66 MHz, VGA on a local bus):",
+     true},
     {Setting::Trace, {"--trace", "FILE", "a file name", true}, "HALVO_TRACE",
      "write the run's trace to FILE as JSON Lines, whole after the run (default: none)", true},
     {Setting::Frontend, {"--frontend", "NAME", "a frontend name"}, "HALVO_FRONTEND",
@@ -96,6 +109,18 @@ inline constexpr std::array<SettingOption, 12> kSettingOptions{{
      "other; quadrants: 2x2 and sextants: 2x3, where the terminal's font has those block "
      "characters):",
      false},
+    {Setting::Geometry, {"--geometry", "WxH+X+Y", "a window size and place"}, "HALVO_GEOMETRY",
+     "the window's first size and place, as X11 writes them (640x480, or 640x480+10+10; -X "
+     "and -Y count from the right and bottom; default: a size that suits the screen, centred)",
+     false},
+    {Setting::Root, {"--root", "", ""}, "",
+     "draw on the root window, or in XSCREENSAVER_WINDOW's when that is set, as a screensaver "
+     "does (no input is taken; SIGTERM or the window's end stops it)",
+     false},
+    {Setting::WindowId, {"--window-id", "ID", "an X window ID"}, "XSCREENSAVER_WINDOW",
+     "draw into the existing X window ID (decimal, or hex after 0x) at its size, as a "
+     "screensaver does; default: a window of its own",
+     false},
 }};
 // clang-format on
 
@@ -112,11 +137,14 @@ Result<> ParseTextRows(std::string_view setting, std::string_view value, screen:
                        int16_t& rows);
 Result<> ParseMemory(std::string_view setting, std::string_view value, int32_t& bytes);
 Result<> ParseMouse(std::string_view setting, std::string_view value, bool& mouse);
+Result<> ParsePace(std::string_view setting, std::string_view value, screen::Pace& pace);
 Result<> ParseFrontend(std::string_view setting, std::string_view value, Frontend& frontend);
 Result<> ParseScaling(std::string_view setting, std::string_view value, Scaling& scaling);
 Result<> ParseTerminalGraphics(std::string_view setting, std::string_view value,
                                TerminalGraphics& graphics);
 Result<> ParseTerminalCells(std::string_view setting, std::string_view value, TerminalCells& cells);
+Result<> ParseGeometry(std::string_view setting, std::string_view value, Geometry& geometry);
+Result<> ParseWindowId(std::string_view setting, std::string_view value, uint64_t& window);
 
 // Looks up an environment variable: its value, or nullptr when it is unset.
 using Environment = std::function<const char*(const char*)>;

@@ -7,6 +7,7 @@
 #include "host/kit/files/output_file.hpp"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -22,11 +23,20 @@
 #include <vector>
 
 #include "host/kit/cli/quote.hpp"
+#include "host/kit/files/descriptors.hpp"
+#include "host/kit/input/signals.hpp"
 #include "host/kit/result.hpp"
 
 namespace host {
 
 namespace {
+
+int OpenUnnamedFile(const char* folder) {
+  return open(folder, O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+}
+
+constexpr FileCalls kSystemCalls{OpenUnnamedFile, ::linkat, ::fsync, ::rename, ::unlink};
+const FileCalls* calls = &kSystemCalls;
 
 // The temporaries being written, as plain buffers a signal handler can read. A path too long
 // for a slot, or more files than slots, only loses the clean-up on a signal.
@@ -191,10 +201,10 @@ Result<> InFolder(const std::string& path, const std::string& end, Target& targe
   if (faccessat(AT_FDCWD, target.folder.c_str(), W_OK | X_OK, AT_EACCESS) != 0) {
     const int reason = errno;
     if (reason == EACCES || reason == EPERM)
-      return CannotWrite(path, "its folder " + target.folder +
+      return CannotWrite(path, "its folder " + Shown(target.folder) +
                                    " is not writable by you; write the file elsewhere");
     if (reason == EROFS)
-      return CannotWrite(path, "its folder " + target.folder +
+      return CannotWrite(path, "its folder " + Shown(target.folder) +
                                    " is on a read-only file system; write the file elsewhere");
     return CannotWrite(path, reason);
   }
@@ -295,10 +305,18 @@ std::string FileErrorCause(int error) {
     case ELOOP: return "too many symbolic links";
     case EIO: return "input/output error (the device failed)";
     case EPIPE: return "the program reading from it has stopped";
+    case EAGAIN:
+      return "the program reading from it took nothing more after the run was asked to stop";
     case ENXIO: return "no program is reading from it; start the reader first";
-    default: return std::strerror(error);
+    default: return Shown(std::strerror(error));  // the C library's words, as outside text
   }
 }
+
+const FileCalls& SystemFileCalls() { return kSystemCalls; }
+
+FileCallsInPlace::FileCallsInPlace(const FileCalls& replacement) { calls = &replacement; }
+
+FileCallsInPlace::~FileCallsInPlace() { calls = &kSystemCalls; }
 
 void RemoveUnfinishedFiles() noexcept {
   for (char* slot : unfinished)
@@ -329,17 +347,42 @@ bool SameFile(const FileIdentity& a, const FileIdentity& b) {
   return !a.characterDevice && a.device == b.device && a.inode == b.inode;
 }
 
+// How long, once a stop is requested, an output may take nothing before it is given up: a fifo
+// whose reader holds it open without reading must not keep the run from ending.
+constexpr int kStoppedWriteWaitMs = 250;
+
+// Whether `descriptor` takes more within kStoppedWriteWaitMs (at once for a file).
+bool TakesMore(int descriptor) {
+  pollfd writable{descriptor, POLLOUT, 0};
+  for (;;) {
+    const int ready = poll(&writable, 1, kStoppedWriteWaitMs);
+    if (ready >= 0 || errno != EINTR) return ready > 0;
+  }
+}
+
 // The descriptor under an output's stream, keeping the cause of the first failed write (stdio
-// and the image libraries only see that a write failed).
+// and the image libraries only see that a write failed). After it, the output takes nothing
+// more: a later write would only wait on the same reader or fail on the same disk.
 struct OutputFile::Sink {
   int descriptor = -1;
   int error = 0;
 
   static ssize_t Write(void* cookie, const char* bytes, std::size_t size) {
     auto* sink = static_cast<Sink*>(cookie);
+    if (sink->error != 0) {
+      errno = sink->error;
+      return -1;
+    }
     std::size_t done = 0;
     while (done < size) {
-      const ssize_t written = write(sink->descriptor, bytes + done, size - done);
+      // A write that waits on its reader is interrupted by a stop request; from then on the
+      // reader gets a short while to take each part.
+      if (StopRequest() != 0 && !TakesMore(sink->descriptor)) {
+        sink->error = EAGAIN;
+        return done > 0 ? static_cast<ssize_t>(done) : -1;
+      }
+      const ssize_t written =
+          WriteWithoutBrokenPipeSignal(sink->descriptor, bytes + done, size - done);
       if (written < 0 && errno == EINTR) continue;
       if (written <= 0) {
         if (sink->error == 0) sink->error = written < 0 ? errno : EIO;
@@ -405,9 +448,7 @@ Result<> OutputFile::Check() {
 namespace {
 
 // The unnamed file that becomes the output, in `folder`; -1 where the file system makes none.
-int OpenUnnamed(const std::string& folder) {
-  return open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
-}
+int OpenUnnamed(const std::string& folder) { return calls->openUnnamed(folder.c_str()); }
 
 // `pattern` with its trailing XXXXXX made random (for a name linkat must not find taken).
 std::string RandomName(std::string pattern) {
@@ -429,10 +470,11 @@ std::string RandomName(std::string pattern) {
 // error.
 int LinkUnnamed(int descriptor, const std::string& name) {
   const std::string self = "/proc/self/fd/" + std::to_string(descriptor);
-  if (linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) return 0;
+  if (calls->linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0)
+    return 0;
   const int error = errno;
   if (error != ENOENT) return error;
-  if (linkat(descriptor, "", AT_FDCWD, name.c_str(), AT_EMPTY_PATH) == 0) return 0;
+  if (calls->linkat(descriptor, "", AT_FDCWD, name.c_str(), AT_EMPTY_PATH) == 0) return 0;
   return errno;
 }
 
@@ -527,7 +569,7 @@ Result<> OutputFile::Commit() {
   if (file_ == nullptr) return CannotWrite(path_, "it was never opened");
   if (std::fflush(file_) != 0 && sink_->error == 0) sink_->error = errno != 0 ? errno : EIO;
   const bool toFile = unnamed_ || !temporary_.empty();
-  if (toFile && sink_->error == 0 && fsync(sink_->descriptor) != 0) sink_->error = errno;
+  if (toFile && sink_->error == 0 && calls->fsync(sink_->descriptor) != 0) sink_->error = errno;
   int reason = sink_->error;
   if (reason == 0 && unnamed_) reason = NameUnnamed();
   std::fclose(file_);  // the data is on the disk: a failed close loses nothing now
@@ -535,13 +577,13 @@ Result<> OutputFile::Commit() {
   if (reason == 0 && !toFile) reason = sink_->error;  // a device reports at the close
   if (reason == 0 && !temporary_.empty()) {
     if (!replace_) reason = RenameUnlessTaken(temporary_, final_);
-    else if (std::rename(temporary_.c_str(), final_.c_str()) != 0) reason = errno;
+    else if (calls->rename(temporary_.c_str(), final_.c_str()) != 0) reason = errno;
   }
   if (reason == 0 && toFile) {
     // The new name reaches the disk with the folder.
     const int folder = open(FolderOf(final_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (folder >= 0) {
-      (void)fsync(folder);
+      (void)calls->fsync(folder);
       close(folder);
     }
     if (!temporary_.empty()) NoteFinished(temporary_);
@@ -572,7 +614,7 @@ void OutputFile::Abandon() {
   sink_.reset();
   unnamed_ = false;
   if (!temporary_.empty()) {
-    unlink(temporary_.c_str());
+    calls->unlink(temporary_.c_str());
     NoteFinished(temporary_);
     temporary_.clear();
   }

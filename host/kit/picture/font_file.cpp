@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "host/kit/cli/quote.hpp"
 #include "host/kit/picture/font.hpp"
 
 namespace host {
@@ -20,8 +21,8 @@ Result<PsfFont> ReadPsfFile(const std::string& path) {
   gzFile file = gzopen(path.c_str(), "rb");
   if (file == nullptr) {
     const int cause = errno;
-    return Error{"cannot open the console font " + path + " (" +
-                 (cause != 0 ? std::strerror(cause) : "out of memory") + "). " +
+    return Error{"cannot open the console font " + Shown(path) + " (" +
+                 (cause != 0 ? Shown(std::strerror(cause)) : "out of memory") + "). " +
                  std::string(kMissingFontAdvice)};
   }
   std::vector<uint8_t> bytes;
@@ -34,11 +35,11 @@ Result<PsfFont> ReadPsfFile(const std::string& path) {
   const std::string readError = got < 0 ? gzerror(file, &zlibError) : "";
   gzclose(file);
   if (got < 0)
-    return Error{"cannot read the console font " + path + " (" + readError +
+    return Error{"cannot read the console font " + Shown(path) + " (" + Shown(readError) +
                  "); reinstall it with apt-get install --reinstall console-setup-linux"};
   Result<PsfFont> font = ParsePsf(bytes);
   if (!font)
-    return Error{"cannot use the console font " + path + ": " + font.error() +
+    return Error{"cannot use the console font " + Shown(path) + ": " + font.error() +
                  "; reinstall it with apt-get install --reinstall console-setup-linux"};
   return font;
 }
