@@ -46,7 +46,9 @@ for program in halvo_core_tests halvo_kit_tests halvo_tools_tests; do
   found=$(ldd "$build/$program" | grep -E 'libSDL2|libX11')
   [[ -z $found ]] || fail "$program links a frontend's library: $found"
 done
-ldd "$build/halvo_frontend_tests" | grep -q libSDL2 ||
+# (ldd's output read whole: grep -q would stop reading, and pipefail count the broken pipe)
+frontend=$(ldd "$build/halvo_frontend_tests")
+[[ $frontend == *libSDL2* ]] ||
   fail "ldd finds no SDL2 in halvo_frontend_tests, which needs it: the check cannot see it"
 
 ((failures == 0)) && echo "the core's, the kit's and the tools' tests link no frontend library"
