@@ -65,7 +65,7 @@ fuzz: fuzz-build
 	bash tests/fuzz/run.sh $(FUZZ_BUILD) $(FUZZ_SECONDS) $(JOBS)
 
 # The layout check and clang-tidy over every source file, with the flags of the plain build and
-# of the fuzz build (the only one that compiles the fuzz targets). Not yet part of make test.
+# of the fuzz build (the only one that compiles the fuzz targets); make test runs it too.
 lint: build fuzz-build
 	JOBS=$(JOBS) bash scripts/lint.sh $(BUILD) $(FUZZ_BUILD)
 

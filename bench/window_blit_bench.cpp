@@ -13,7 +13,9 @@
 
 #include "driver/halvo.hpp"
 #include "host/headless/headless.hpp"
+#include "host/kit/picture/colour_keys.hpp"
 #include "host/kit/picture/layout.hpp"
+#include "host/kit/picture/redraws.hpp"
 #include "host/kit/picture/scale.hpp"
 #include "screen/adapters.hpp"
 
@@ -78,6 +80,24 @@ void EvictCaches() {
   benchmark::DoNotOptimize(other.data());
 }
 
+// The counters of the areas a step pushes to a window of `windowPixels`: how many, their share of
+// the window, and what the X server spends copying them, as measured under Xvfb (1 us a request,
+// 0.25 us a row, 0.75 ns a pixel).
+void CountPushed(benchmark::State& state, const std::vector<host::Rect>& areas,
+                 std::size_t windowPixels) {
+  long pushed = 0, rows = 0;
+  for (const host::Rect& area : areas) {
+    pushed += static_cast<long>(area.width) * area.height;
+    rows += area.height;
+  }
+  state.counters["xcopy_us"] = static_cast<double>(areas.size()) +
+                               0.25 * static_cast<double>(rows) +
+                               0.00075 * static_cast<double>(pushed);
+  state.counters["areas"] = static_cast<double>(areas.size());
+  state.counters["pushed%"] =
+      100.0 * static_cast<double>(pushed) / static_cast<double>(windowPixels);
+}
+
 void PaletteSteps(benchmark::State& state, bool cold) {
   const Picture& picture = VgaPicture();
   Window window(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
@@ -99,21 +119,9 @@ void PaletteSteps(benchmark::State& state, bool cold) {
     keys.Recolour(lookup, changed, window.target, areas);
     benchmark::DoNotOptimize(window.pixels.data());
   }
-  long pushed = 0, rows = 0;
-  for (const host::Rect& area : areas) {
-    pushed += static_cast<long>(area.width) * area.height;
-    rows += area.height;
-  }
-  // What the X server spends copying them, as measured under Xvfb (1 us a request, 0.25 us a
-  // row, 0.75 ns a pixel).
-  state.counters["xcopy_us"] = static_cast<double>(areas.size()) +
-                               0.25 * static_cast<double>(rows) +
-                               0.00075 * static_cast<double>(pushed);
+  CountPushed(state, areas, window.pixels.size());
   state.counters["mixes"] = static_cast<double>(keys.mixes());
   state.counters["writes"] = static_cast<double>(keys.plannedWrites());
-  state.counters["areas"] = static_cast<double>(areas.size());
-  state.counters["pushed%"] =
-      100.0 * static_cast<double>(pushed) / static_cast<double>(window.pixels.size());
 }
 void BM_PaletteStepRecolour(benchmark::State& state) { PaletteSteps(state, false); }
 void BM_PaletteStepRecolourCold(benchmark::State& state) { PaletteSteps(state, true); }
@@ -193,24 +201,6 @@ const Redraw& RedrawOf(int64_t adapter) {
   static const Redraw hercules = TwoColourRedraw(screen::Adapter::Hercules);
   static const Redraw egamono = TwoColourRedraw(screen::Adapter::EgaMono);
   return adapter == 0 ? hercules : egamono;
-}
-
-// The counters of the areas a step pushes to a window of `windowPixels`: how many, their share of
-// the window, and what the X server spends copying them, as measured under Xvfb (1 us a request,
-// 0.25 us a row, 0.75 ns a pixel).
-void CountPushed(benchmark::State& state, const std::vector<host::Rect>& areas,
-                 std::size_t windowPixels) {
-  long pushed = 0, rows = 0;
-  for (const host::Rect& area : areas) {
-    pushed += static_cast<long>(area.width) * area.height;
-    rows += area.height;
-  }
-  state.counters["xcopy_us"] = static_cast<double>(areas.size()) +
-                               0.25 * static_cast<double>(rows) +
-                               0.00075 * static_cast<double>(pushed);
-  state.counters["areas"] = static_cast<double>(areas.size());
-  state.counters["pushed%"] =
-      100.0 * static_cast<double>(pushed) / static_cast<double>(windowPixels);
 }
 
 // Args: adapter (0 hercules, 1 egamono), window width, height; steps back and forth between the

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "host/kit/cli/options.hpp"
+#include "host/kit/result.hpp"
 #include "screen/host.hpp"
 #include "screen/machine.hpp"
 
@@ -15,8 +16,8 @@ namespace host {
 
 using TraceFunction = std::function<void(const screen::TraceEvent&)>;
 
-// Whether an X or Wayland display can be reached for a window (empty: yes; else why not).
-std::string WindowUnavailableReason();
+// Whether an X or Wayland display can be reached for a window; if not, why not.
+Result<> WindowAvailable();
 // Runs Halvo in a resizable window titled "Halvo".
 int RunInWindow(const screen::MachineConfig& config, const WindowOptions& options,
                 const TraceFunction& trace);

@@ -62,7 +62,6 @@ std::string Usage() {
 }
 
 int Show(const host::Settings& settings, const host::TraceFunction& trace) {
-  std::string reason;
   host::Frontend frontend = settings.frontend;
   if (settings.window.embed.into != host::Embedding::Into::None) {
     if (frontend == host::Frontend::Terminal) {
@@ -74,20 +73,19 @@ int Show(const host::Settings& settings, const host::TraceFunction& trace) {
     frontend = host::Frontend::Window;
   }
   if (frontend == host::Frontend::Automatic) {
-    reason = host::WindowUnavailableReason();
-    if (reason.empty()) {
+    if (const host::Result<> window = host::WindowAvailable(); window) {
       frontend = host::Frontend::Window;
     } else if (const host::TerminalEnds ends = host::TerminalEndsOf(STDIN_FILENO, STDOUT_FILENO);
                ends.input && ends.output) {
       frontend = host::Frontend::Terminal;
     } else {
-      std::cerr << "halvo: " << host::NowhereToShow(reason, ends) << "\n";
+      std::cerr << "halvo: " << host::NowhereToShow(window.error(), ends) << "\n";
       return 1;
     }
   }
   if (frontend == host::Frontend::Window) {
-    if (reason = host::WindowUnavailableReason(); !reason.empty()) {
-      std::cerr << "halvo: " << host::CannotOpenWindow(reason) << "\n";
+    if (const host::Result<> window = host::WindowAvailable(); !window) {
+      std::cerr << "halvo: " << host::CannotOpenWindow(window.error()) << "\n";
       return 1;
     }
     return host::RunInWindow(settings.machine, settings.window, trace);
@@ -111,25 +109,25 @@ int Show(const host::Settings& settings, const host::TraceFunction& trace) {
 int Run(const host::Settings& settings) {
   if (settings.tracePath.empty()) return Show(settings, {});
   host::TraceWriter writer(settings.tracePath);
-  std::string error;
-  if (!writer.Check(error)) {
-    std::cerr << "halvo: " << error << "\n";
+  if (const host::Result<> checked = writer.Check(); !checked) {
+    std::cerr << "halvo: " << checked.error() << "\n";
     return 2;
   }
   const bool oneRun = settings.window.embed.into == host::Embedding::Into::None;
-  bool ended = false, written = true;
+  bool ended = false;
+  host::Result<> written;
   const int status = Show(settings, [&](const screen::TraceEvent& event) {
     if (ended) return;
     writer.Write(event);
     if (!oneRun || event.kind != screen::TraceEvent::Kind::Exit) return;
     ended = true;
-    written = writer.Close(error);
+    written = writer.Close();
   });
   // A trace that could not be written is a failed run whatever the program did (the old file
   // is kept): the status says so as halvo-capture's does.
-  if (!ended) written = writer.Close(error);
+  if (!ended) written = writer.Close();
   if (!written) {
-    std::cerr << "halvo: " << error << "\n";
+    std::cerr << "halvo: " << written.error() << "\n";
     return 2;
   }
   return status;
@@ -157,10 +155,11 @@ int main(int argc, char** argv) {
   host::RemoveUnfinishedFilesOnSignals();
   host::Settings settings;
   const std::vector<std::string> args(argv + 1, argv + argc);
-  if (auto error = host::ReadCommandLine(
+  if (const host::Result<> read = host::ReadCommandLine(
           host::Program::Halvo, args, [](const char* name) { return std::getenv(name); }, {},
-          settings)) {
-    std::cerr << "halvo: " << *error << "\n";
+          settings);
+      !read) {
+    std::cerr << "halvo: " << read.error() << "\n";
     return 2;
   }
   if (settings.help) return WriteText(Usage());

@@ -27,7 +27,5 @@ void WaitDelay(float seconds);
 void ResetRotation();
 // The list index the highest rotated attribute took at the latest step.
 int16_t RotationOffset();
-// The colour the next two-colour step gives every tile (and mode 1's next colour set).
-int16_t BlinkPhase();
 
 }  // namespace render

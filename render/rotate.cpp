@@ -77,7 +77,6 @@ void ResetRotation() {
 }
 
 int16_t RotationOffset() { return rotationOffset; }
-int16_t BlinkPhase() { return blinkPhase; }
 
 void WaitDelay(float seconds) {
   const double start = screen::ClockSeconds();

@@ -38,8 +38,7 @@ std::string IndexedPng(std::span<const uint8_t> pixels, int width, int height,
   std::size_t size = 0;
   std::FILE* memory = open_memstream(&buffer, &size);
   if (memory == nullptr) return {};
-  std::string error;
-  const bool written = WritePng(picture, memory, error);
+  const bool written = WritePng(picture, memory).ok();
   std::fclose(memory);
   std::string png = written ? std::string(buffer, size) : std::string();
   std::free(buffer);

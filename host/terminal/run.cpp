@@ -43,9 +43,7 @@ class TerminalHost : public screen::Host {
       : trace_(trace),
         setup_(std::move(setup)),
         cellOutput_(depth, setup_.cells),
-        input_(setup_.typed),
-        startOfDay_(LocalTimeOfDay()),
-        start_(std::chrono::steady_clock::now()) {
+        input_(setup_.typed) {
     if (setup_.fonts != nullptr && setup_.requested != TerminalGraphics::Cells) {
       const int registers = setup_.answers.registers;
       pixelOutput_.emplace(*setup_.fonts, setup_.drawing, setup_.scaling,
@@ -62,10 +60,10 @@ class TerminalHost : public screen::Host {
   TerminalHost(const TerminalHost&) = delete;
   TerminalHost& operator=(const TerminalHost&) = delete;
 
-  double Now() override { return startOfDay_ + Elapsed(); }
+  double Now() override { return clock_.Now(); }
 
   void PollInput(std::vector<screen::InputEvent>& events) override {
-    input_.Poll(Elapsed(), pointerScale_, events);
+    input_.Poll(clock_.Elapsed(), pointerScale_, events);
     if (input_.TakeAnswered()) Answered();
     Refresh();
   }
@@ -76,7 +74,7 @@ class TerminalHost : public screen::Host {
     const bool newText = display.modeChanged || display.textChanged || !presented_ ||
                          display.cursorRow != picture_.cursorRow ||
                          display.cursorColumn != picture_.cursorColumn;
-    host::UpdateCopy(picture_, display, Elapsed());
+    host::UpdateCopy(picture_, display, clock_.Elapsed());
     presented_ = true;
     Draw(newPixels || newText);
   }
@@ -86,10 +84,8 @@ class TerminalHost : public screen::Host {
       if (input_.StopPending() || terminal::RedrawRequested()) return;
       const double now = Now();
       double until = deadline;
-      if (const auto escape = input_.EscapeDeadline())
-        until = std::min(until, startOfDay_ + *escape);
-      if (presented_ && Blinking())
-        until = std::min(until, startOfDay_ + NextBlinkChange(Elapsed()));
+      if (const auto escape = input_.EscapeDeadline()) until = std::min(until, clock_.At(*escape));
+      if (presented_ && Blinking()) until = std::min(until, clock_.NextBlinkAfter(clock_.Now()));
       if (now >= until) return;
       const int milliseconds = static_cast<int>(std::ceil((until - now) * 1000.0));
       input_.Wait(milliseconds, output_.pending() ? terminal::OutputDescriptor() : -1);
@@ -111,11 +107,7 @@ class TerminalHost : public screen::Host {
   std::string FinalText() const { return presented_ ? TextScreenLines(picture_) : std::string(); }
 
  private:
-  double Elapsed() const {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
-  }
-
-  bool BlinkOff() const { return !BlinkVisible(Elapsed()); }
+  bool BlinkOff() const { return !clock_.BlinkShows(); }
 
   bool Blinking() const { return Pixels() ? pixelOutput_->Blinks() : terminal::Blinks(picture_); }
 
@@ -126,7 +118,7 @@ class TerminalHost : public screen::Host {
     if (reader.answers().sixel && reader.attributeAnswers() == 1 &&
         !setup_.surroundings.multiplexer) {
       output_.Send(terminal::SixelQueries());
-      input_.AwaitAnswers(reader, 2, Elapsed() + 1);
+      input_.AwaitAnswers(reader, 2, clock_.Elapsed() + 1);
       return;
     }
     setup_.answers = terminal::SaneAnswers(reader.answers());
@@ -197,8 +189,7 @@ class TerminalHost : public screen::Host {
   bool waiting_ = false, waitingLayOut_ = false;  // a step held back for a busy terminal
   bool presented_ = false;
   bool blinkOff_ = false;
-  double startOfDay_;
-  std::chrono::steady_clock::time_point start_;
+  RunClock clock_;
 };
 
 }  // namespace
@@ -207,13 +198,13 @@ int RunInTerminal(const screen::MachineConfig& config, const TerminalOptions& op
                   const TraceFunction& trace) {
   termios original{};
   if (const int refused = terminal::Refusal(options, original); refused != 0) return refused;
-  // The console fonts draw text screens in pixels; without them the terminal draws in cells.
-  std::string fontError;
+  // The console fonts draw text screens in pixels; without them the terminal draws in cells
+  // (and where cells are asked for, they are not loaded at all).
   const bool mayDrawPixels = options.graphics == TerminalGraphics::Automatic ||
                              options.graphics == TerminalGraphics::Sixel ||
                              options.graphics == TerminalGraphics::Kitty;
-  const std::optional<ConsoleFonts> fonts =
-      mayDrawPixels ? LoadConsoleFonts(fontError) : std::nullopt;
+  const Result<ConsoleFonts> fonts =
+      mayDrawPixels ? LoadConsoleFonts() : Result<ConsoleFonts>(Error{"cells were asked for"});
   screen::RunResult result;
   int stopStatus = 0;
   std::string finalText;
@@ -242,7 +233,7 @@ int RunInTerminal(const screen::MachineConfig& config, const TerminalOptions& op
   if (!result.report.empty()) std::fprintf(stderr, "%s\n", result.report.c_str());
   if (mayDrawPixels && !fonts && options.graphics != TerminalGraphics::Automatic)
     std::fprintf(stderr, "halvo: the picture was drawn in cells, not pixels: %s\n",
-                 fontError.c_str());
+                 fonts.error().c_str());
   return stopStatus != 0 ? stopStatus : result.status;
 }
 

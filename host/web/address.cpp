@@ -44,12 +44,11 @@ std::string AddressSettingNames() {
   return Joined(std::vector<std::string>(kAddressSettings.begin(), kAddressSettings.end()), ", ");
 }
 
-std::optional<std::string> ReadAddressSettings(std::string_view query,
-                                               screen::MachineConfig& machine,
-                                               std::string* refused) {
-  const auto refuse = [&](std::string_view name, std::string message) {
+Result<> ReadAddressSettings(std::string_view query, screen::MachineConfig& machine,
+                             std::string* refused) {
+  const auto refuse = [&](std::string_view name, std::string message) -> Result<> {
     if (refused != nullptr) *refused = name;
-    return std::optional<std::string>(std::move(message));
+    return Error{std::move(message)};
   };
   if (!query.empty() && query.front() == '?') query.remove_prefix(1);
   std::map<std::string, std::string, std::less<>> values;
@@ -77,20 +76,22 @@ std::optional<std::string> ReadAddressSettings(std::string_view query,
     return found == values.end() ? nullptr : &found->second;
   };
   if (const std::string* adapter = value("adapter"))
-    if (auto error = ParseAdapter("adapter", *adapter, read.adapter))
-      return refuse("adapter", *error);
+    if (Result<> parsed = ParseAdapter("adapter", *adapter, read.adapter); !parsed)
+      return refuse("adapter", parsed.error());
   if (const std::string* rows = value("rows"))
-    if (auto error = ParseTextRows("rows", *rows, read.adapter, read.textRows))
-      return refuse("rows", *error);
+    if (Result<> parsed = ParseTextRows("rows", *rows, read.adapter, read.textRows); !parsed)
+      return refuse("rows", parsed.error());
   if (const std::string* memory = value("memory"))
-    if (auto error = ParseMemory("memory", *memory, read.memoryBytes))
-      return refuse("memory", *error);
+    if (Result<> parsed = ParseMemory("memory", *memory, read.memoryBytes); !parsed)
+      return refuse("memory", parsed.error());
   if (const std::string* mouse = value("mouse"))
-    if (auto error = ParseMouse("mouse", *mouse, read.mouse)) return refuse("mouse", *error);
+    if (Result<> parsed = ParseMouse("mouse", *mouse, read.mouse); !parsed)
+      return refuse("mouse", parsed.error());
   if (const std::string* pace = value("pace"))
-    if (auto error = ParsePace("pace", *pace, read.pace)) return refuse("pace", *error);
+    if (Result<> parsed = ParsePace("pace", *pace, read.pace); !parsed)
+      return refuse("pace", parsed.error());
   machine = read;
-  return std::nullopt;
+  return {};
 }
 
 }  // namespace host::web

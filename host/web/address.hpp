@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "host/kit/result.hpp"
 #include "screen/machine.hpp"
 
 namespace host::web {
@@ -17,12 +18,11 @@ inline constexpr std::array<std::string_view, 5> kAddressSettings{"adapter", "ro
 // The same as a message lists them: "adapter, rows, memory, mouse".
 std::string AddressSettingNames();
 
-// Reads the query part of an address (with or without its leading '?') into `machine`; returns
-// the first error line, naming the setting and its valid values, and puts the name of the
+// Reads the query part of an address (with or without its leading '?') into `machine`; fails
+// with the first error line, naming the setting and its valid values, and puts the name of the
 // setting refused in `refused` (so that the page can leave it out of the next address). Values
 // may be percent-encoded; a setting may be given once.
-std::optional<std::string> ReadAddressSettings(std::string_view query,
-                                               screen::MachineConfig& machine,
-                                               std::string* refused = nullptr);
+Result<> ReadAddressSettings(std::string_view query, screen::MachineConfig& machine,
+                             std::string* refused = nullptr);
 
 }  // namespace host::web

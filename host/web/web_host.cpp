@@ -69,14 +69,12 @@ void ShowCanvas(const Rect& box) {
               canvas.height(), box.x, box.y, box.width, box.height);
 }
 
-double NowSeconds() { return emscripten_get_now() / 1000.0; }
-
-std::optional<ConsoleFonts> EmbeddedConsoleFonts(std::string& error) {
+Result<ConsoleFonts> EmbeddedConsoleFonts() {
   ConsoleFonts fonts;
   for (auto [height, font] :
        {std::pair{8, &fonts.rows8}, {14, &fonts.rows14}, {16, &fonts.rows16}}) {
-    std::optional<PsfFont> psf = ParsePsf(EmbeddedFont(height), error);
-    if (!psf) return std::nullopt;
+    Result<PsfFont> psf = ParsePsf(EmbeddedFont(height));
+    if (!psf) return Error{psf.error()};
     *font = MapCp437(*psf);
   }
   return fonts;
@@ -84,10 +82,9 @@ std::optional<ConsoleFonts> EmbeddedConsoleFonts(std::string& error) {
 
 class WebHost final : public screen::Host {
  public:
-  explicit WebHost(const ConsoleFonts& fonts)
-      : frame_(fonts), startOfDay_(LocalTimeOfDay()), start_(NowSeconds()) {}
+  explicit WebHost(const ConsoleFonts& fonts) : composer_(fonts) {}
 
-  double Now() override { return startOfDay_ + Elapsed(); }
+  double Now() override { return clock_.Now(); }
 
   void PollInput(std::vector<screen::InputEvent>& events) override {
     TakePageEvents(events);
@@ -95,7 +92,7 @@ class WebHost final : public screen::Host {
   }
 
   void Present(const screen::Display& display) override {
-    frame_.Take(display);
+    composer_.Take(display);
     presented_ = dirty_ = true;
     PagePresented(display.mode, static_cast<double>(display.frame + 1));
     Refresh();
@@ -106,8 +103,8 @@ class WebHost final : public screen::Host {
   // is taken at the next polling point, within the tick.
   void WaitUntil(double deadline) override {
     for (double now = Now(); now < deadline && PageEventsWaiting() == 0; now = Now()) {
-      const double blinkChange = startOfDay_ + NextBlinkChange(now - startOfDay_);
-      const double wake = frame_.Blinks() ? std::min(deadline, blinkChange) : deadline;
+      const double blinkChange = clock_.NextBlinkAfter(now);
+      const double wake = composer_.Blinks() ? std::min(deadline, blinkChange) : deadline;
       emscripten_sleep(
           static_cast<unsigned>(std::clamp(std::ceil((wake - now) * 1000.0), 1.0, 250.0)));
       Refresh();
@@ -119,8 +116,6 @@ class WebHost final : public screen::Host {
   void WaitingForKey(bool waiting) override { PageWaitingForKey(waiting ? 1 : 0); }
 
  private:
-  double Elapsed() const { return NowSeconds() - start_; }
-
   void TakePageEvents(std::vector<screen::InputEvent>& events) {
     std::array<double, 4> numbers{};
     for (;;) {
@@ -137,7 +132,7 @@ class WebHost final : public screen::Host {
           const Rect shown{0, 0, static_cast<int>(numbers[2]), static_cast<int>(numbers[3])};
           const Motion motion =
               VirtualMotion(static_cast<int>(numbers[0]), static_cast<int>(numbers[1]), shown,
-                            frame_.virtualWidth(), frame_.virtualHeight());
+                            composer_.virtualWidth(), composer_.virtualHeight());
           if (motion.dx != 0 || motion.dy != 0)
             events.push_back(screen::InputEvent::Move(motion.dx, motion.dy));
           break;
@@ -155,26 +150,25 @@ class WebHost final : public screen::Host {
   // indices, or those whose colours moved; the page puts the box written. The first picture
   // lays the page out, which gives the canvas its size.
   void Refresh() {
-    if (frame_.SetBlinkVisible(BlinkVisible(Elapsed()))) dirty_ = true;
+    if (composer_.SetBlinkVisible(clock_.BlinkShows())) dirty_ = true;
     if (!dirty_ || !presented_) return;
     dirty_ = false;
-    frame_.Refresh();
-    const bool sameIndices = frame_.indicesVersion() == indicesShown_;
-    if (frame_.coloursVersion() == coloursShown_ && sameIndices) return;
-    coloursShown_ = frame_.coloursVersion();
-    indicesShown_ = frame_.indicesVersion();
+    composer_.Refresh();
+    const bool sameIndices = composer_.indicesVersion() == indicesShown_;
+    if (composer_.coloursVersion() == coloursShown_ && sameIndices) return;
+    coloursShown_ = composer_.coloursVersion();
+    indicesShown_ = composer_.indicesVersion();
     if (canvas.width() == 0) {
       const int size = PageLayout();
       canvas.Resize(size / 65536, size % 65536);
     }
-    shownMode = frame_.mode();
-    ShowCanvas(canvas.Draw(frame_.indices(), frame_.width(), frame_.height(), frame_.colours(),
-                           sameIndices));
+    shownMode = composer_.mode();
+    ShowCanvas(canvas.Draw(composer_.indices(), composer_.width(), composer_.height(),
+                           composer_.colours(), sameIndices));
   }
 
-  Composer frame_;
-  double startOfDay_;
-  double start_;
+  Composer composer_;
+  RunClock clock_;
   bool presented_ = false;  // nothing to show before the machine's first presentation
   bool dirty_ = false;
   uint64_t indicesShown_ = ~uint64_t{0}, coloursShown_ = ~uint64_t{0};
@@ -225,16 +219,16 @@ int main() {
     return 2;
   }
   std::string refused;
-  if (std::optional<std::string> error =
-          host::web::ReadAddressSettings(query.data(), config, &refused)) {
-    PageRefused(error->c_str(), refused.c_str());
+  if (const host::Result<> read = host::web::ReadAddressSettings(query.data(), config, &refused);
+      !read) {
+    PageRefused(read.error().c_str(), refused.c_str());
     return 2;
   }
-  std::string error;
-  const std::optional<host::ConsoleFonts> fonts = host::web::EmbeddedConsoleFonts(error);
+  const host::Result<host::ConsoleFonts> fonts = host::web::EmbeddedConsoleFonts();
   if (!fonts) {
     PageRefused(
-        ("The page's console fonts are damaged (" + error + "): rebuild it with make web.").c_str(),
+        ("The page's console fonts are damaged (" + fonts.error() + "): rebuild it with make web.")
+            .c_str(),
         "");
     return 1;
   }

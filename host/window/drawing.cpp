@@ -20,12 +20,12 @@ double MicrosecondsSince(Clock::time_point began) {
 
 }  // namespace
 
-std::optional<DrawReport> Drawing::Draw(Composer& picture) {
+std::optional<DrawReport> Drawing::Draw(Composer& composer) {
   const Clock::time_point began = Clock::now();
   due_ = false;
   SDL_Surface* surface = SDL_GetWindowSurface(window_);
   if (surface == nullptr) return std::nullopt;
-  picture.Refresh();
+  composer.Refresh();
   if (surface != surface_ || surface->format->format != format_) {
     surface_ = surface;
     format_ = surface->format->format;
@@ -33,29 +33,29 @@ std::optional<DrawReport> Drawing::Draw(Composer& picture) {
   }
   if (redrawAll_) MeasureWindow(surface);
   const Rect place =
-      PictureRect(picture.width(), picture.height(), windowWidth_, windowHeight_, scaling_);
-  if (painter_.Fit(picture.width(), picture.height(), place)) redrawAll_ = true;
-  const bool pixelsChanged = picture.indicesVersion() != indicesDrawn_;
-  const bool coloursChanged = picture.coloursVersion() != coloursDrawn_;
+      PictureRect(composer.width(), composer.height(), windowWidth_, windowHeight_, scaling_);
+  if (painter_.Fit(composer.width(), composer.height(), place)) redrawAll_ = true;
+  const bool pixelsChanged = composer.indicesVersion() != indicesDrawn_;
+  const bool coloursChanged = composer.coloursVersion() != coloursDrawn_;
   if (!redrawAll_ && !pixelsChanged && !coloursChanged) return std::nullopt;
   shown_ = place;
 
   SDL_Surface* target = TargetFor(surface);
   if (target == nullptr) return std::nullopt;
   if (redrawAll_ || coloursChanged || target->format->format != lookupFormat_)
-    BuildLookup(picture.colours(), target->format);
-  if (ShownByServer(picture, target, surface)) {
+    BuildLookup(composer.colours(), target->format);
+  if (ShownByServer(composer, target, surface)) {
     painter_.Took(lookup_, !pixelsChanged);
-    indicesDrawn_ = picture.indicesVersion();
-    coloursDrawn_ = picture.coloursVersion();
+    indicesDrawn_ = composer.indicesVersion();
+    coloursDrawn_ = composer.coloursVersion();
     return DrawReport{.began = began,
                       .place = place,
                       .written = Bounds(server_.differ()),
                       .areas = server_.differ().size(),
                       .convertedMicros = MicrosecondsSince(began),
-                      .mode = picture.mode(),
-                      .sourceWidth = picture.width(),
-                      .sourceHeight = picture.height(),
+                      .mode = composer.mode(),
+                      .sourceWidth = composer.width(),
+                      .sourceHeight = composer.height(),
                       .coloursVersion = coloursDrawn_,
                       .indicesVersion = indicesDrawn_};
   }
@@ -68,9 +68,9 @@ std::optional<DrawReport> Drawing::Draw(Composer& picture) {
   else LeaveServer(pixels);
   // Bars around the picture are black; the painter writes the picture's own place.
   if (redrawAll_) SDL_FillRect(target, nullptr, SDL_MapRGB(target->format, 0, 0, 0));
-  const std::span<const uint8_t> indices = picture.indices();
+  const std::span<const uint8_t> indices = composer.indices();
   const Painter::Painted painted =
-      painter_.Paint(indices, picture.width(), picture.height(), !pixelsChanged, lookup_, place,
+      painter_.Paint(indices, composer.width(), composer.height(), !pixelsChanged, lookup_, place,
                      pixels, redrawAll_);
   if (painted == Painter::Painted::Redrawn && onX_ && target == surface)
     server_.Drawn(painter_.redraws().copied(), indices, painter_.lookup(), painter_.map());
@@ -79,25 +79,25 @@ std::optional<DrawReport> Drawing::Draw(Composer& picture) {
   const double converted = MicrosecondsSince(began);
   Push(target, surface);
   redrawAll_ = false;
-  indicesDrawn_ = picture.indicesVersion();
-  coloursDrawn_ = picture.coloursVersion();
+  indicesDrawn_ = composer.indicesVersion();
+  coloursDrawn_ = composer.coloursVersion();
   return DrawReport{.began = began,
                     .place = place,
                     .written = Bounds(areas_),
                     .areas = rects_.size(),
                     .convertedMicros = converted,
-                    .mode = picture.mode(),
-                    .sourceWidth = picture.width(),
-                    .sourceHeight = picture.height(),
+                    .mode = composer.mode(),
+                    .sourceWidth = composer.width(),
+                    .sourceHeight = composer.height(),
                     .coloursVersion = coloursDrawn_,
                     .indicesVersion = indicesDrawn_};
 }
 
 // A redraw between the pair kept on the server, shown by it, or a step of colours no pixel of the
 // pair shows: true when done. Should the server fail, the window is drawn whole.
-bool Drawing::ShownByServer(Composer& picture, SDL_Surface* target, SDL_Surface* surface) {
+bool Drawing::ShownByServer(Composer& composer, SDL_Surface* target, SDL_Surface* surface) {
   if (!server_.active() || redrawAll_ || target != surface) return false;
-  const ServerPair::Shown shown = server_.Show(picture.indices(), lookup_);
+  const ServerPair::Shown shown = server_.Show(composer.indices(), lookup_);
   if (shown == ServerPair::Shown::Failed) redrawAll_ = true;
   return shown == ServerPair::Shown::Yes;
 }

@@ -53,7 +53,7 @@ class Drawing {
 
   // Draws what changed in `picture` (brought up to date first) since the last draw; what it
   // did, or nothing when it drew nothing.
-  std::optional<DrawReport> Draw(Composer& picture);
+  std::optional<DrawReport> Draw(Composer& composer);
 
   // Where the picture was last drawn in the window.
   const Rect& shown() const { return shown_; }
@@ -63,7 +63,7 @@ class Drawing {
   SDL_Surface* TargetFor(SDL_Surface* surface);
   void BuildLookup(const std::array<Colour8, 256>& colours, const SDL_PixelFormat* format);
   void Push(SDL_Surface* target, SDL_Surface* surface);
-  bool ShownByServer(Composer& picture, SDL_Surface* target, SDL_Surface* surface);
+  bool ShownByServer(Composer& composer, SDL_Surface* target, SDL_Surface* surface);
   void LeaveServer(const Target& pixels);
 
   SDL_Window* window_;

@@ -14,12 +14,15 @@
 #include <vector>
 
 #include "host/kit/cli/quote.hpp"
+#include "host/kit/files/output_file.hpp"
 #include "host/kit/files/png.hpp"
 #include "host/kit/picture/scale.hpp"
 
 namespace host::window {
 
 namespace {
+
+constexpr int kNameAttempts = 100;  // the names one second may give: halvo-TIME.png, -2 ... -100
 
 // The C library's words for a failure, as a message shows outside text.
 std::string ErrorText(int error) { return Shown(std::strerror(error)); }
@@ -81,8 +84,8 @@ bool Indexed(const std::vector<uint32_t>& pixels, std::vector<uint32_t>& palette
 }
 
 // Writes the scaled picture to `file`: indexed where at most 256 colours show, else RGB.
-bool WriteScaledPng(const std::vector<uint32_t>& pixels, const FrameSize& size, std::FILE* file,
-                    std::string& error) {
+Result<> WriteScaledPng(const std::vector<uint32_t>& pixels, const FrameSize& size,
+                        std::FILE* file) {
   std::vector<uint32_t> colours;
   std::vector<uint8_t> bytes;
   std::vector<Colour8> palette;
@@ -103,76 +106,38 @@ bool WriteScaledPng(const std::vector<uint32_t>& pixels, const FrameSize& size, 
     }
   }
   // Square pixels: the picture is already at 4:3.
-  return WritePngImage({size.width, size.height, bytes, palette, 1, 1}, file, error);
+  return WritePngImage({size.width, size.height, bytes, palette, 1, 1}, file);
 }
 
-// Renames `from` to `to` unless `to` exists (errno EEXIST then); by a hard link where the file
-// system cannot rename so.
-bool PutInPlace(const std::string& from, const std::string& to) {
-  if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
-  if (errno != EINVAL && errno != ENOSYS) return false;
-  if (link(from.c_str(), to.c_str()) != 0) return false;
-  unlink(from.c_str());
-  return true;
+// Writes the PNG into `folder` under the first free name, and returns its path. It is written
+// as an output file that takes only a name nothing has: whole, so that a viewer watching the
+// folder never sees it half written, and never over an existing file or one that appears
+// meanwhile.
+Result<std::string> WriteInto(const std::string& folder, const std::vector<uint32_t>& pixels,
+                              const FrameSize& size, const std::tm& localTime) {
+  for (int attempt = 1; attempt <= kNameAttempts; ++attempt) {
+    OutputFile file(folder + "/" + ScreenshotName(localTime, attempt), OutputFile::Existing::Keep);
+    Result<> written = file.Open();
+    if (written) written = file.Complete(WriteScaledPng(pixels, size, file.stream()));
+    if (written) return file.path();
+    if (!file.taken()) return Error{written.error()};
+  }
+  return Error{"every screenshot name for this second is taken in " + Shown(folder)};
 }
 
-// Writes the PNG into `folder` under the first free name: its path, or nothing with `error`
-// and `failure` (the errno of a file that could not be made) set. It is written beside under a
-// hidden name and linked into place whole: a viewer watching the folder never sees it half
-// written, and an existing file, or one that appears meanwhile, is never written over.
-std::optional<std::string> WriteInto(const std::string& folder, const std::vector<uint32_t>& pixels,
-                                     const FrameSize& size, const std::tm& localTime,
-                                     std::string& error, int& failure) {
-  failure = 0;
-  std::string temporary = folder + "/.halvo-screenshot-XXXXXX";
-  const int descriptor = mkostemp(temporary.data(), O_CLOEXEC);
-  if (descriptor < 0) {
-    failure = errno;
-    error = "cannot create a file in " + Shown(folder) + ": " + ErrorText(failure);
-    return std::nullopt;
-  }
-  // mkostemp makes the file private; a picture is for sharing, as the umask allows.
-  const mode_t mask = umask(0);
-  umask(mask);
-  fchmod(descriptor, 0644 & ~mask);
-  std::FILE* file = fdopen(descriptor, "wb");
-  if (file == nullptr) {
-    error = "cannot write in " + Shown(folder) + ": " + ErrorText(errno);
-    close(descriptor);
-    unlink(temporary.c_str());
-    return std::nullopt;
-  }
-  std::string writeError;
-  const bool written = WriteScaledPng(pixels, size, file, writeError);
-  const bool flushed = std::fflush(file) == 0 && fsync(descriptor) == 0;
-  const int flushErrno = errno;
-  const bool closed = std::fclose(file) == 0;
-  if (!written || !flushed || !closed) {
-    unlink(temporary.c_str());  // nothing half-written is left
-    error =
-        "cannot write in " + Shown(folder) + ": " + (!written ? writeError : ErrorText(flushErrno));
-    return std::nullopt;
-  }
-  for (int attempt = 1; attempt <= 100; ++attempt) {
-    const std::string path = folder + "/" + ScreenshotName(localTime, attempt);
-    if (PutInPlace(temporary, path)) return path;
-    if (errno == EEXIST) continue;
-    error = "cannot create " + Shown(path) + ": " + ErrorText(errno);
-    unlink(temporary.c_str());
-    return std::nullopt;
-  }
-  unlink(temporary.c_str());
-  error = "every screenshot name for this second is taken in " + Shown(folder);
-  return std::nullopt;
-}
-
-// Why `folder` cannot take screenshots, after making it if it is missing; empty when it can.
+// Why `folder` cannot take screenshots, after making it if it is missing; empty when it can. A
+// folder that cannot be written to is no pictures folder either; any other fault is told.
 std::string Unusable(const std::string& folder) {
   struct stat info {};
-  if (stat(folder.c_str(), &info) == 0)
-    return S_ISDIR(info.st_mode) ? "" : "the pictures folder " + Shown(folder) + " is not a folder";
-  if (mkdir(folder.c_str(), 0755) == 0) return "";
-  return "the pictures folder " + Shown(folder) + " cannot be made: " + ErrorText(errno);
+  if (stat(folder.c_str(), &info) != 0) {
+    if (mkdir(folder.c_str(), 0755) == 0) return "";
+    return "the pictures folder " + Shown(folder) + " cannot be made: " + ErrorText(errno);
+  }
+  if (!S_ISDIR(info.st_mode)) return "the pictures folder " + Shown(folder) + " is not a folder";
+  const int denied = faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) != 0 ? errno : 0;
+  if (denied == EACCES || denied == EROFS || denied == EPERM)
+    return "the pictures folder " + Shown(folder) + " cannot be written: " + ErrorText(denied);
+  return "";
 }
 
 }  // namespace
@@ -215,32 +180,23 @@ FrameSize ScreenshotSize(int width, int height) {
   return {640 * multiple, 480 * multiple};
 }
 
-std::optional<SavedScreenshot> SaveScreenshot(const ScreenshotPicture& picture,
-                                              const std::optional<std::string>& folder,
-                                              const std::string& workingFolder,
-                                              const std::tm& localTime, std::string& error) {
+Result<SavedScreenshot> SaveScreenshot(const ScreenshotPicture& picture,
+                                       const std::optional<std::string>& folder,
+                                       const std::string& workingFolder, const std::tm& localTime) {
   if (picture.width <= 0 || picture.height <= 0 || picture.colours == nullptr ||
-      picture.indices.size() < static_cast<std::size_t>(picture.width) * picture.height) {
-    error = "there is no picture to save yet";
-    return std::nullopt;
-  }
+      picture.indices.size() < static_cast<std::size_t>(picture.width) * picture.height)
+    return Error{"there is no picture to save yet"};
   const FrameSize size = ScreenshotSize(picture.width, picture.height);
   const std::vector<uint32_t> pixels = ScaledPixels(picture, size);
   std::string why = folder ? Unusable(*folder) : "HOME is not set";
-  int failure = 0;
   if (why.empty()) {
-    if (std::optional<std::string> path =
-            WriteInto(*folder, pixels, size, localTime, error, failure))
-      return SavedScreenshot{*path, ""};
-    // A folder that cannot be written to is no pictures folder either; any other fault is.
-    if (failure != EACCES && failure != EROFS && failure != EPERM) return std::nullopt;
-    why = "the pictures folder " + Shown(*folder) + " cannot be written: " + ErrorText(failure);
+    Result<std::string> path = WriteInto(*folder, pixels, size, localTime);
+    if (!path) return Error{path.error()};
+    return SavedScreenshot{*path, ""};
   }
-  if (std::optional<std::string> path =
-          WriteInto(workingFolder, pixels, size, localTime, error, failure))
-    return SavedScreenshot{*path, "in the working folder: " + why};
-  error += " (" + why + "; set XDG_PICTURES_DIR to a folder you can write to)";
-  return std::nullopt;
+  Result<std::string> path = WriteInto(workingFolder, pixels, size, localTime);
+  if (path) return SavedScreenshot{*path, "in the working folder: " + why};
+  return Error{path.error() + " (" + why + "; set XDG_PICTURES_DIR to a folder you can write to)"};
 }
 
 }  // namespace host::window

@@ -15,6 +15,7 @@
 
 #include "host/kit/picture/colour.hpp"
 #include "host/kit/picture/layout.hpp"
+#include "host/kit/result.hpp"
 
 namespace host::window {
 
@@ -48,10 +49,9 @@ struct SavedScreenshot {
 
 // Writes `picture`, scaled to its ScreenshotSize, into `folder` under a new name; when there is
 // no folder, or it is not one and cannot be made, into `workingFolder` with a note saying why.
-// Returns what was written, or nothing with `error` saying why and what to do.
-std::optional<SavedScreenshot> SaveScreenshot(const ScreenshotPicture& picture,
-                                              const std::optional<std::string>& folder,
-                                              const std::string& workingFolder,
-                                              const std::tm& localTime, std::string& error);
+// Returns what was written, or an error saying why and what to do.
+Result<SavedScreenshot> SaveScreenshot(const ScreenshotPicture& picture,
+                                       const std::optional<std::string>& folder,
+                                       const std::string& workingFolder, const std::tm& localTime);
 
 }  // namespace host::window

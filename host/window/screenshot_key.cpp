@@ -24,23 +24,21 @@ std::string WorkingFolder() {
 
 }  // namespace
 
-ScreenshotTaken TakeScreenshot(Composer& picture) {
-  picture.Refresh();
+ScreenshotTaken TakeScreenshot(Composer& composer) {
+  composer.Refresh();
   const std::time_t now = std::time(nullptr);
   std::tm local{};
   localtime_r(&now, &local);
-  std::string error;
-  const std::optional<SavedScreenshot> saved =
-      SaveScreenshot({picture.width(), picture.height(), picture.indices(), &picture.colours()},
-                     PicturesFolder([](const char* name) { return std::getenv(name); }),
-                     WorkingFolder(), local, error);
+  const Result<SavedScreenshot> saved = SaveScreenshot(
+      {composer.width(), composer.height(), composer.indices(), &composer.colours()},
+      PicturesFolder([](const char* name) { return std::getenv(name); }), WorkingFolder(), local);
   if (saved) {
     std::string notice = "Halvo \u2014 screenshot saved to " + Shown(saved->path);
     if (!saved->note.empty()) notice += " (" + saved->note + ")";
     return {saved->path, notice};
   }
-  std::cerr << "halvo: no screenshot: " << error << "\n";
-  return {std::nullopt, "Halvo \u2014 no screenshot: " + error};
+  std::cerr << "halvo: no screenshot: " << saved.error() << "\n";
+  return {std::nullopt, "Halvo \u2014 no screenshot: " + saved.error()};
 }
 
 }  // namespace host::window

@@ -16,6 +16,6 @@ struct ScreenshotTaken {
 
 // Takes a screenshot of `picture` (brought up to date first), named by the local time; a
 // failure is also reported on standard error.
-ScreenshotTaken TakeScreenshot(Composer& picture);
+ScreenshotTaken TakeScreenshot(Composer& composer);
 
 }  // namespace host::window

@@ -91,10 +91,10 @@ std::string DisplayDrivers() {
 }
 
 // The signals that end a run do here what they do in the terminal (host/kit/input/signals.hpp): a
-// stop request (SIGINT, SIGTERM, SIGHUP) ends the run at the next polling point with 128 + its
-// number and the trace kept whole; every other one removes the trace's temporary and ends the
-// process as the signal would. A stop request also writes a byte to a pipe that the waits poll,
-// so that one arriving just before a wait still ends it at once.
+// stop request (SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2) ends the run at the next
+// polling point with 128 + its number and the trace kept whole; every other one removes the trace's
+// temporary and ends the process as the signal would. A stop request also writes a byte to a pipe
+// that the waits poll, so that one arriving just before a wait still ends it at once.
 int wakeRead = -1, wakeWrite = -1;
 
 void WakeTheWait() {
@@ -158,19 +158,19 @@ std::string NamedDisplays() {
   return named;
 }
 
-// Why no window can open on the X display DISPLAY names when it does not answer a request for a
-// connection in time (SDL would wait for it forever); nothing when it answers, or when SDL is
-// not to use it. With a Wayland display named too, SDL goes there instead.
-std::optional<std::string> SilentDisplay() {
+// Whether the X display DISPLAY names answers a request for a connection in time (SDL would
+// wait for it forever), and if not, why no window can open; fine when SDL is not to use it.
+// With a Wayland display named too, SDL goes there instead.
+Result<> DisplayAnswers() {
   const char* chosen = std::getenv("SDL_VIDEODRIVER");
   if (!Set("DISPLAY") || (chosen != nullptr && std::string_view(chosen) != "x11")) return {};
   if (x11::AskDisplay(std::getenv("DISPLAY")) != x11::DisplayAnswer::Silent) return {};
   x11Silent = true;
   if (Set("WAYLAND_DISPLAY") && chosen == nullptr) return {};
   const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(x11::kDisplayAnswerTime);
-  return "the display DISPLAY=" + Shown(std::getenv("DISPLAY")) + " did not answer within " +
-         std::to_string(seconds.count()) +
-         " seconds: its X server hangs, or what listens there is no X server";
+  return Error{"the display DISPLAY=" + Shown(std::getenv("DISPLAY")) + " did not answer within " +
+               std::to_string(seconds.count()) +
+               " seconds: its X server hangs, or what listens there is no X server"};
 }
 
 // The loop the machine runs on: its clock, its waits, its input and its presentations, with
@@ -185,18 +185,16 @@ class WindowHost final : public screen::Host {
         embedded_(options.embed.into != Embedding::Into::None),
         connection_(connection),
         deadline_(deadline),
-        picture_(fonts),
+        composer_(fonts),
         pointer_(connection_ >= 0),
         drawing_(window, connection_ >= 0, options.scaling),
         timing_(perf, WallSeconds),
-        trace_(trace),
-        startOfDay_(LocalTimeOfDay()),
-        start_(Clock::now()) {}
+        trace_(trace) {}
   ~WindowHost() override { x11::Unwatch(); }
   WindowHost(const WindowHost&) = delete;
   WindowHost& operator=(const WindowHost&) = delete;
 
-  double Now() override { return startOfDay_ + Elapsed(); }
+  double Now() override { return clock_.Now(); }
 
   void PollInput(std::vector<screen::InputEvent>& events) override {
     const ServerCall call(deadline_);
@@ -208,7 +206,7 @@ class WindowHost final : public screen::Host {
 
   void Present(const screen::Display& display) override {
     const ServerCall call(deadline_);
-    picture_.Take(display);
+    composer_.Take(display);
     presented_ = true;
     drawing_.Changed();
     Refresh();
@@ -225,11 +223,10 @@ class WindowHost final : public screen::Host {
       const double now = Now();
       if (now >= deadline) return;
       double wake = deadline;
-      if (picture_.Blinks())
-        wake = std::min(wake, startOfDay_ + NextBlinkChange(now - startOfDay_));
-      if (keyWaitEnds_) wake = std::min(wake, startOfDay_ + *keyWaitEnds_);
+      if (composer_.Blinks()) wake = std::min(wake, clock_.NextBlinkAfter(now));
+      if (keyWaitEnds_) wake = std::min(wake, clock_.At(*keyWaitEnds_));
       if (const std::optional<double> ends = title_.noticeEnds())
-        wake = std::min(wake, startOfDay_ + *ends);
+        wake = std::min(wake, clock_.At(*ends));
       const double remaining = std::min(wake - now, kLongestWait);
       if (connection_ >= 0) {
         Sleep(remaining);
@@ -255,7 +252,7 @@ class WindowHost final : public screen::Host {
     const ServerCall call(deadline_);
     if (embedded_) {
       keyWaitEnds_ =
-          waiting ? std::optional<double>(Elapsed() + kEmbeddedPauseSeconds) : std::nullopt;
+          waiting ? std::optional<double>(clock_.Elapsed() + kEmbeddedPauseSeconds) : std::nullopt;
       return;
     }
     title_.SetWaitingForKey(waiting);
@@ -276,8 +273,6 @@ class WindowHost final : public screen::Host {
   }
 
  private:
-  double Elapsed() const { return std::chrono::duration<double>(Clock::now() - start_).count(); }
-
   void HandleQueuedEvents() {
     if (PumpDue()) {
       SDL_Event event;
@@ -286,7 +281,7 @@ class WindowHost final : public screen::Host {
       connectionReadable_ = false;
     }
     FollowPointer();
-    if (keyWaitEnds_ && Elapsed() >= *keyWaitEnds_) {
+    if (keyWaitEnds_ && clock_.Elapsed() >= *keyWaitEnds_) {
       keyWaitEnds_.reset();
       pending_.push_back(screen::InputEvent::Keystroke("\r"));
     }
@@ -401,8 +396,8 @@ class WindowHost final : public screen::Host {
 
   // Gives the machine a move of the pointer over the picture shown, in its driver's units.
   void Give(const PointerMove& move) {
-    const Motion motion = VirtualMotion(move.dx, move.dy, drawing_.shown(), picture_.virtualWidth(),
-                                        picture_.virtualHeight());
+    const Motion motion = VirtualMotion(move.dx, move.dy, drawing_.shown(),
+                                        composer_.virtualWidth(), composer_.virtualHeight());
     timing_.PointerMoved(move, motion);
     pending_.push_back(screen::InputEvent::Move(motion.dx, motion.dy));
   }
@@ -419,13 +414,13 @@ class WindowHost final : public screen::Host {
 
   // Follows the blink clock and draws whatever changed.
   void Refresh() {
-    if (picture_.SetBlinkVisible(BlinkVisible(Elapsed()))) drawing_.Changed();
-    if (title_.NoticeOver(Elapsed())) UpdateTitle();
+    if (composer_.SetBlinkVisible(clock_.BlinkShows())) drawing_.Changed();
+    if (title_.NoticeOver(clock_.Elapsed())) UpdateTitle();
     if (drawing_.due() && presented_ && !stopping_ && !x11::WindowGone()) Draw();
   }
 
   void Draw() {
-    const std::optional<DrawReport> drawn = drawing_.Draw(picture_);
+    const std::optional<DrawReport> drawn = drawing_.Draw(composer_);
     if (!drawn) return;
     UpdateTitle();
     timing_.Drawn(*drawn);
@@ -434,14 +429,14 @@ class WindowHost final : public screen::Host {
   void UpdateTitle() {
     if (embedded_) return;
     if (const std::optional<std::string> title =
-            title_.Update(Elapsed(), picture_.adapter(), picture_.mode()))
+            title_.Update(clock_.Elapsed(), composer_.adapter(), composer_.mode()))
       SetWindowTitle(window_, *title);
   }
 
   void SaveScreenshot() {
-    const ScreenshotTaken taken = TakeScreenshot(picture_);
+    const ScreenshotTaken taken = TakeScreenshot(composer_);
     if (taken.path) timing_.ScreenshotSaved(*taken.path);
-    title_.Notice(taken.notice, Elapsed() + kNoticeSeconds);
+    title_.Notice(taken.notice, clock_.Elapsed() + kNoticeSeconds);
     UpdateTitle();
   }
 
@@ -449,15 +444,14 @@ class WindowHost final : public screen::Host {
   bool embedded_;   // drawing into a window Halvo was given
   int connection_;  // the X connection's descriptor, -1 off X
   AnswerDeadline& deadline_;
-  Composer picture_;
+  Composer composer_;
   EventState events_;
   Pointer pointer_;
   Drawing drawing_;
   Title title_;
   TimingLines timing_;
   const TraceFunction& trace_;
-  double startOfDay_;
-  Clock::time_point start_;
+  RunClock clock_;
   std::vector<screen::InputEvent> pending_;
   bool stopping_ = false;
   bool connectionReadable_ = true;  // the last wait saw the X connection readable
@@ -550,41 +544,34 @@ SDL_Window* OpenGivenWindow(const Embedding& embed, int& status) {
 
 }  // namespace window
 
-std::string WindowUnavailableReason() {
-  static std::optional<std::string> reason;
-  if (reason) return *reason;
-  if (!window::Set("DISPLAY") && !window::Set("WAYLAND_DISPLAY")) {
-    reason = "neither DISPLAY nor WAYLAND_DISPLAY is set";
-    return *reason;
-  }
-  if (const std::optional<std::string> silent = window::SilentDisplay()) {
-    reason = *silent;
-    return *reason;
-  }
-  window::SetHints();
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-    reason =
-        "the display " + window::NamedDisplays() + " cannot be reached: " + Shown(SDL_GetError());
-    return *reason;
-  }
-  const char* driver = SDL_GetCurrentVideoDriver();
-  if (driver == nullptr || window::ShowsNothing(driver)) {
-    reason = std::string("SDL's video driver '") + Shown(driver != nullptr ? driver : "none") +
-             "' shows nothing: unset SDL_VIDEODRIVER";
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    return *reason;
-  }
-  if (SDL_DisplayMode mode{};
-      SDL_GetDesktopDisplayMode(0, &mode) == 0 && mode.format == SDL_PIXELFORMAT_UNKNOWN) {
-    reason = "the display " + window::NamedDisplays() +
-             " has a screen whose colours SDL cannot draw in (fewer than 15 bits a pixel); give "
-             "it a screen of 24-bit colour (e.g. Xvfb -screen 0 1280x1024x24)";
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    return *reason;
-  }
-  // Video stays initialised for the window that follows.
-  reason = "";
-  return *reason;
+Result<> WindowAvailable() {
+  // Asked once: the frontend's choice and the window's check ask the same.
+  static const Result<> available = []() -> Result<> {
+    if (!window::Set("DISPLAY") && !window::Set("WAYLAND_DISPLAY"))
+      return Error{"neither DISPLAY nor WAYLAND_DISPLAY is set"};
+    if (Result<> answers = window::DisplayAnswers(); !answers) return answers;
+    window::SetHints();
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+      return Error{"the display " + window::NamedDisplays() +
+                   " cannot be reached: " + Shown(SDL_GetError())};
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (driver == nullptr || window::ShowsNothing(driver)) {
+      SDL_QuitSubSystem(SDL_INIT_VIDEO);
+      return Error{std::string("SDL's video driver '") +
+                   Shown(driver != nullptr ? driver : "none") +
+                   "' shows nothing: unset SDL_VIDEODRIVER"};
+    }
+    if (SDL_DisplayMode mode{};
+        SDL_GetDesktopDisplayMode(0, &mode) == 0 && mode.format == SDL_PIXELFORMAT_UNKNOWN) {
+      SDL_QuitSubSystem(SDL_INIT_VIDEO);
+      return Error{"the display " + window::NamedDisplays() +
+                   " has a screen whose colours SDL cannot draw in (fewer than 15 bits a pixel); "
+                   "give it a screen of 24-bit colour (e.g. Xvfb -screen 0 1280x1024x24)"};
+    }
+    // Video stays initialised for the window that follows.
+    return {};
+  }();
+  return available;
 }
 
 namespace {
@@ -595,10 +582,9 @@ void ReportNoWindow() { std::cerr << "halvo: " << CannotOpenWindow(Shown(SDL_Get
 
 int RunInWindow(const screen::MachineConfig& config, const WindowOptions& options,
                 const TraceFunction& trace) {
-  std::string error;
-  const std::optional<ConsoleFonts> fonts = LoadConsoleFonts(error);
+  const Result<ConsoleFonts> fonts = LoadConsoleFonts();
   if (!fonts) {
-    std::cerr << "halvo: " << error << ".\n";
+    std::cerr << "halvo: " << fonts.error() << ".\n";
     return 1;
   }
   window::SetHints();

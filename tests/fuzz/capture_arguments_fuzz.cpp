@@ -34,9 +34,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     else args.push_back(in.ConsumeRandomLengthString(24));
   }
   tools::CaptureOptions options;
-  const std::optional<std::string> error = tools::ParseCaptureArguments(args, options);
-  if (error) {
-    Require(!error->empty(), "a refusal says why");
+  const host::Result<> read = tools::ParseCaptureArguments(args, options);
+  if (!read) {
+    const std::string& error = read.error();
+    Require(!error.empty(), "a refusal says why");
     return 0;
   }
   if (options.help || options.version) return 0;

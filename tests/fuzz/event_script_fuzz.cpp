@@ -22,11 +22,12 @@ constexpr std::string_view kName = "fuzzed.txt";
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   std::vector<host::ScriptedEvent> events;
-  const std::optional<std::string> error = tools::ParseEventScript(text, kName, events);
-  if (error) {
-    Require(!error->empty(), "a refusal says why");
-    Require(error->find(kName) != std::string::npos, "a refusal names the script");
-    Require(error->find('\n') == std::string::npos, "a refusal is one line");
+  const host::Result<> read = tools::ParseEventScript(text, kName, events);
+  if (!read) {
+    const std::string& error = read.error();
+    Require(!error.empty(), "a refusal says why");
+    Require(error.find(kName) != std::string::npos, "a refusal names the script");
+    Require(error.find('\n') == std::string::npos, "a refusal is one line");
     return 0;
   }
   for (const host::ScriptedEvent& event : events)

@@ -40,10 +40,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     return found == environment.end() ? nullptr : found->second.c_str();
   };
   host::Settings settings;
-  const std::optional<std::string> error = host::ReadSettings(lookup, settings);
-  if (error) {
+  const host::Result<> read = host::ReadSettings(lookup, settings);
+  if (!read) {
+    const std::string& error = read.error();
     bool named = false;
-    for (const char* name : kVariables) named |= error->starts_with(std::string(name) + ":");
+    for (const char* name : kVariables) named |= error.starts_with(std::string(name) + ":");
     Require(named, "a refusal starts with the variable's name");
     return 0;
   }

@@ -13,10 +13,12 @@ namespace testing_support {
 
 inline const host::ConsoleFonts& TheConsoleFonts() {
   static const host::ConsoleFonts fonts = [] {
-    std::string error;
-    std::optional<host::ConsoleFonts> loaded = host::LoadConsoleFonts(error);
-    if (!loaded) ADD_FAILURE() << error;
-    return loaded.value_or(host::ConsoleFonts{});
+    host::Result<host::ConsoleFonts> loaded = host::LoadConsoleFonts();
+    if (!loaded) {
+      ADD_FAILURE() << loaded.error();
+      return host::ConsoleFonts{};
+    }
+    return std::move(*loaded);
   }();
   return fonts;
 }

@@ -26,7 +26,7 @@ TEST(CaptureOptions, EveryOptionIsTaken) {
       "--adapter",    "ega",      "--text-rows", "43",        "--memory", "5000",    "--no-mouse",
       "--start-time", "43200.25", "--limit=9",   "--png",     "a.png",    "--scale", "3",
       "--gif=b.gif",  "--trace",  "c.jsonl",     "--seconds", "1.5"};
-  ASSERT_FALSE(tools::ParseCaptureArguments(args, options));
+  ASSERT_TRUE(tools::ParseCaptureArguments(args, options));
   EXPECT_EQ(options.machine.adapter, screen::Adapter::Ega);
   EXPECT_EQ(options.machine.textRows, 43);
   EXPECT_EQ(options.machine.memoryBytes, 5000);
@@ -53,14 +53,14 @@ TEST(CaptureOptions, AValueWrittenAsOneIsTakenHoweverItLooks) {
   };
   for (const auto& [args, png] : cases) {
     tools::CaptureOptions options;
-    EXPECT_FALSE(tools::ParseCaptureArguments(args, options)) << args.front();
+    EXPECT_TRUE(tools::ParseCaptureArguments(args, options)) << args.front();
     EXPECT_EQ(options.pngPath, png);
   }
 }
 
 TEST(CaptureOptions, DefaultsAreTheDefaultMachineAndAKeyAtTwoSeconds) {
   tools::CaptureOptions options;
-  ASSERT_FALSE(tools::ParseCaptureArguments({}, options));
+  ASSERT_TRUE(tools::ParseCaptureArguments({}, options));
   EXPECT_EQ(options.machine.adapter, screen::Adapter::Vga);
   EXPECT_EQ(options.machine.textRows, 25);
   EXPECT_TRUE(options.machine.mouse);
@@ -185,7 +185,7 @@ TEST(EventScript, EveryFormIsRead) {
       "4 key ESC\n"
       "4.5 key SPACE\n"
       "5 key #";  // no line end at the end
-  ASSERT_FALSE(tools::ParseEventScript(script, "events.txt", events));
+  ASSERT_TRUE(tools::ParseEventScript(script, "events.txt", events));
   ASSERT_EQ(events.size(), 9U);
   using Kind = screen::InputEvent::Kind;
   EXPECT_EQ(events[0].at, 0.5);
@@ -219,22 +219,22 @@ TEST(EventScript, AMalformedLineIsRefusedWithItsNumber) {
     std::vector<host::ScriptedEvent> events;
     const auto error =
         tools::ParseEventScript("# header\n0 key a\n" + bad + "\n", "events.txt", events);
-    ASSERT_TRUE(error) << bad;
-    EXPECT_EQ(*error, "events.txt:3" + expected) << bad;
+    ASSERT_FALSE(error) << bad;
+    EXPECT_EQ(error.error(), "events.txt:3" + expected) << bad;
   }
 }
 
 TEST(EventScript, ATimePastTheLongestRunIsRefusedWithTheLimit) {
   std::vector<host::ScriptedEvent> events;
-  ASSERT_FALSE(tools::ParseEventScript("604800 key a\n", "events.txt", events));
+  ASSERT_TRUE(tools::ParseEventScript("604800 key a\n", "events.txt", events));
   EXPECT_EQ(events.front().at, 604800);
   for (const std::string time : {"1e300", "604800.01", "9999999"}) {
     const auto error =
         tools::ParseEventScript("0 key a\n" + time + " key a\n", "events.txt", events);
-    ASSERT_TRUE(error) << time;
-    EXPECT_EQ(*error, "events.txt:2: the time " + time +
-                          " is later than the longest run, 604800 emulated seconds (one week); "
-                          "give an earlier time");
+    ASSERT_FALSE(error) << time;
+    EXPECT_EQ(error.error(), "events.txt:2: the time " + time +
+                                 " is later than the longest run, 604800 emulated seconds (one "
+                                 "week); give an earlier time");
   }
 }
 
@@ -246,7 +246,7 @@ TEST(EventScript, AScriptFileIsReadUpToItsLimit) {
   std::ofstream(folder.Path("full.txt")) << full;
   std::ofstream(folder.Path("over.txt")) << full << "\n";
   std::vector<host::ScriptedEvent> events;
-  EXPECT_FALSE(tools::ReadEventScript(folder.Path("full.txt"), events));
+  EXPECT_TRUE(tools::ReadEventScript(folder.Path("full.txt"), events));
   EXPECT_EQ(events.size(), 1U);
   const std::string tooLong =
       " is longer than a script may be, 1 MiB (1048576 bytes); give a shorter script";
@@ -257,8 +257,8 @@ TEST(EventScript, AScriptFileIsReadUpToItsLimit) {
   };
   for (const auto& [path, message] : refused) {
     const auto error = tools::ReadEventScript(path, events);
-    ASSERT_TRUE(error) << path;
-    EXPECT_EQ(*error, message);
+    ASSERT_FALSE(error) << path;
+    EXPECT_EQ(error.error(), message);
   }
 }
 
@@ -307,12 +307,12 @@ TEST(EventScript, AFifoIsReadAsWrittenAndNeverWaitedForForever) {
     if (writer.joinable()) writer.join();
     EXPECT_EQ(told, c.toldWaiting ? 1 : 0) << c.name;
     if (c.timesOut) {
-      ASSERT_TRUE(error) << c.name;
-      EXPECT_EQ(*error, "--input: nothing was written to " + fifo +
-                            " for 0.6 seconds; start the program that writes the script, or give "
-                            "a script file");
+      ASSERT_FALSE(error) << c.name;
+      EXPECT_EQ(error.error(), "--input: nothing was written to " + fifo +
+                                   " for 0.6 seconds; start the program that writes the script, "
+                                   "or give a script file");
     } else {
-      EXPECT_FALSE(error) << c.name << ": " << error.value_or("");
+      EXPECT_TRUE(error) << c.name << ": " << error.error();
       EXPECT_EQ(events.size(), c.events) << c.name;
     }
   }

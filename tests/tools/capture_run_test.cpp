@@ -185,9 +185,8 @@ TEST(CaptureRun, ATextScreenIsDrawnWithTheConsoleFont) {
   ASSERT_EQ(image->height, 350);
   EXPECT_EQ(image->palette.size(), 16U);
   EXPECT_EQ(image->palette[7], (Rgb8{170, 170, 170}));
-  std::string error;
-  const auto font = host::LoadTextFont(14, error);
-  ASSERT_TRUE(font) << error;
+  const auto font = host::LoadTextFont(14);
+  ASSERT_TRUE(font) << font.error();
   const std::string message = "Sorry. Graphics not available. Can't run Halvo.";
   for (std::size_t column = 0; column < message.size() + 2; ++column) {
     const auto character = static_cast<uint8_t>(column < message.size() ? message[column] : ' ');
@@ -238,9 +237,8 @@ TEST_P(GifLoop, HoldsWholeCyclesSoThatItsLastFrameLeadsIntoItsFirst) {
   ASSERT_GE(gif->frames.size(), 2U);
 
   // The same run, long enough to go round more than once: its graphics pictures in order.
-  std::string error;
-  const auto fonts = host::LoadConsoleFonts(error);
-  ASSERT_TRUE(fonts) << error;
+  const auto fonts = host::LoadConsoleFonts();
+  ASSERT_TRUE(fonts) << fonts.error();
   const Reference reference = RunReference(loop.adapter, loop.least + 30);
   std::vector<host::Picture> pictures;
   std::vector<double> times;
@@ -318,8 +316,8 @@ TEST(GifRecorder, APictureShownUnderTwoHundredthsGivesItsTimeToTheNext) {
     {
       host::GifRecorder gif(file);
       for (std::size_t i = 0; i < row.shownAt.size(); ++i) gif.Show(steps[i], row.shownAt[i]);
-      std::string error;
-      ASSERT_TRUE(gif.Finish(row.end, error)) << error;
+      const host::Result<> finished = gif.Finish(row.end);
+      ASSERT_TRUE(finished) << finished.error();
     }
     std::fclose(file);
     const auto read = ReadGif(path);
@@ -398,8 +396,8 @@ TEST(GifRecorder, APaletteThatComesBackUsesTheGlobalTable) {
     gif.Show(first, 0.2);
     gif.Show(other, 0.3);
     gif.Show(first, 0.4);
-    std::string error;
-    ASSERT_TRUE(gif.Finish(0.5, error)) << error;
+    const host::Result<> finished = gif.Finish(0.5);
+    ASSERT_TRUE(finished) << finished.error();
     EXPECT_EQ(gif.framesWritten(), 5);
   }
   std::fclose(file);

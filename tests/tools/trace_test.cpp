@@ -76,14 +76,15 @@ TEST(TraceWriter, TheFileAppearsOnlyWhenClosed) {
   const testing_support::ScratchFolder folder;
   const std::string path = folder.Path("run.jsonl");
   host::TraceWriter writer(path);
-  std::string error;
-  ASSERT_TRUE(writer.Check(error)) << error;
+  const host::Result<> checked = writer.Check();
+  ASSERT_TRUE(checked) << checked.error();
   EXPECT_TRUE(folder.Entries().empty()) << "a check creates nothing";
   screen::TraceEvent exit = Event(Kind::Exit, 2);
   writer.Write(Event(Kind::ColourSet, 1));
   writer.Write(exit);
   EXPECT_FALSE(std::filesystem::exists(path));
-  ASSERT_TRUE(writer.Close(error)) << error;
+  const host::Result<> closed = writer.Close();
+  ASSERT_TRUE(closed) << closed.error();
   EXPECT_EQ(
       testing_support::ReadFile(path),
       "{\"event\":\"colourset\",\"set\":0,\"t\":1}\n{\"event\":\"exit\",\"status\":0,\"t\":2}\n");
@@ -98,9 +99,9 @@ TEST(TraceWriter, ARunThatNeverStartedLeavesTheOldFileAsItWas) {
   const std::string path = folder.Path("keep.txt");
   std::ofstream(path) << "keep me\n";
   host::TraceWriter writer(path);
-  std::string error;
-  ASSERT_TRUE(writer.Check(error)) << error;
-  EXPECT_TRUE(writer.Close(error)) << "no event came: there is nothing to write";
+  const host::Result<> checked = writer.Check();
+  ASSERT_TRUE(checked) << checked.error();
+  EXPECT_TRUE(writer.Close()) << "no event came: there is nothing to write";
   EXPECT_EQ(testing_support::ReadFile(path), "keep me\n");
   EXPECT_EQ(folder.Entries(), std::vector<std::string>{"keep.txt"});
 }
@@ -122,13 +123,14 @@ TEST(TraceWriter, AnUnwritablePlaceIsRefusedWithItsName) {
   const testing_support::ScratchFolder folder;
   const std::string path = folder.Path("missing/run.jsonl");
   host::TraceWriter writer(path);
-  std::string error;
-  EXPECT_FALSE(writer.Check(error));
-  EXPECT_EQ(error, "cannot write " + path + ": its folder " + folder.Path("missing") +
-                       " does not exist; create it first or give another path");
+  const host::Result<> checked = writer.Check();
+  ASSERT_FALSE(checked);
+  EXPECT_EQ(checked.error(), "cannot write " + path + ": its folder " + folder.Path("missing") +
+                                 " does not exist; create it first or give another path");
   writer.Write(Event(Kind::Exit, 0));
-  EXPECT_FALSE(writer.Close(error)) << "events that could not be written are not a trace";
-  EXPECT_NE(error.find("cannot write " + path), std::string::npos) << error;
+  const host::Result<> closed = writer.Close();
+  ASSERT_FALSE(closed) << "events that could not be written are not a trace";
+  EXPECT_NE(closed.error().find("cannot write " + path), std::string::npos) << closed.error();
   EXPECT_TRUE(folder.Entries().empty());
 }
 

@@ -39,12 +39,11 @@ constexpr int kUsageStatus = 2;
 constexpr int kLimitStatus = 124;
 
 // The input the run gets: the script, or the one key at --seconds.
-std::optional<std::string> InputEvents(const CaptureOptions& options,
-                                       std::vector<host::ScriptedEvent>& events,
-                                       std::ostream& err) {
+host::Result<> InputEvents(const CaptureOptions& options, std::vector<host::ScriptedEvent>& events,
+                           std::ostream& err) {
   if (options.inputPath.empty()) {
     events.push_back({options.keySeconds, screen::InputEvent::Keystroke(" ")});
-    return std::nullopt;
+    return {};
   }
   return ReadEventScript(options.inputPath, events, kScriptSilence,
                          [&err](const std::string& line) { err << kPrefix << line << std::endl; });
@@ -98,12 +97,11 @@ struct Outputs {
   std::optional<host::TraceWriter> trace;
 
   template <typename Step>
-  std::optional<std::string> Each(const Step& step) {
-    std::string error;
+  host::Result<> Each(const Step& step) {
     for (PictureOutput& picture : pictures)
-      if (!step(picture.file, error)) return error;
-    if (trace && !step(*trace, error)) return error;
-    return std::nullopt;
+      if (host::Result<> done = step(picture.file); !done) return done;
+    if (trace) return step(*trace);
+    return {};
   }
   bool Animated() const {
     return std::ranges::any_of(pictures,
@@ -196,34 +194,21 @@ class WholeRunPictures {
   std::vector<std::pair<host::Picture, double>> waiting_;
 };
 
-// Commits `file` when its encoder succeeded, else abandons it (`error` is the encoder's reason,
-// unless a failed write says more); false after a line on `err`.
-bool Complete(host::OutputFile& file, bool encoded, std::string error, std::ostream& err) {
-  if (!encoded) {
-    const std::string cause = file.WriteError();
-    file.Abandon();
-    err << kPrefix
-        << (cause.empty() ? "cannot write " + host::Shown(file.path()) + ": " + error : cause)
-        << "\n";
-    return false;
-  }
-  if (!file.Commit(error)) {
-    err << kPrefix << error << "\n";
+// Completes `file` with what its encoder said; false after a line on `err`.
+bool Complete(host::OutputFile& file, const host::Result<>& encoded, std::ostream& err) {
+  if (const host::Result<> completed = file.Complete(encoded); !completed) {
+    err << kPrefix << completed.error() << "\n";
     return false;
   }
   return true;
 }
 
 bool WritePicture(host::OutputFile& file, const host::Picture& picture, std::ostream& err) {
-  std::string error;
-  const bool encoded = host::WritePng(picture, file.stream(), error);
-  return Complete(file, encoded, error, err);
+  return Complete(file, host::WritePng(picture, file.stream()), err);
 }
 
 bool FinishGif(host::GifRecorder& gif, host::OutputFile& file, double end, std::ostream& err) {
-  std::string error;
-  const bool encoded = gif.Finish(end, error);
-  return Complete(file, encoded, error, err);
+  return Complete(file, gif.Finish(end), err);
 }
 
 // Writes --help's or --version's text; when `out` cannot take it (a full disk, /dev/full), says
@@ -331,76 +316,70 @@ class Progress {
   std::size_t width_ = 0;
 };
 
-}  // namespace
+// One run from its check to its end: what it was asked for, and what it keeps meanwhile.
+struct Capture {
+  CaptureOptions options;
+  std::vector<host::ScriptedEvent> events;
+  bool wantPictures = false;
+  host::ConsoleFonts fonts;
+  Outputs outputs;
+  Shown shown;
+  std::optional<WholeRunPictures> wholeRun;  // a paced run's: its GIF holds the whole run
+  double limit = 0;                          // emulated seconds the run may last
+  double expectedEnd = 0;                    // when its input ends it, as a rule
+};
 
-int RunCapture(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-  return RunCapture(args, out, err, false);
+// Before anything is touched: the input, the fonts the pictures need and every output.
+host::Result<> Check(Capture& capture, std::ostream& err) {
+  if (host::Result<> read = InputEvents(capture.options, capture.events, err); !read) return read;
+  const CaptureOptions& options = capture.options;
+  capture.wantPictures = !options.pngPath.empty() || !options.gifPath.empty();
+  if (capture.wantPictures) {
+    host::Result<host::ConsoleFonts> loaded = host::LoadConsoleFonts();
+    if (!loaded) return host::Error{loaded.error()};
+    capture.fonts = std::move(*loaded);
+  }
+  NameOutputs(options, capture.outputs);
+  return capture.outputs.Each([](auto& file) { return file.Check(); });
 }
 
-int RunCapture(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
-               bool progressOnTerminal, const RealClock& clock) {
-  CaptureOptions options;
-  if (auto error = ParseCaptureArguments(args, options)) {
-    err << kPrefix << *error << "\n";
-    return kUsageStatus;
-  }
-  if (options.help) return WriteText(CaptureUsage(), out, err);
-  if (options.version)
-    return WriteText(std::string("halvo-capture ") + HALVO_VERSION + "\n", out, err);
-  std::vector<host::ScriptedEvent> events;
-  if (auto error = InputEvents(options, events, err)) {
-    err << kPrefix << *error << "\n";
-    return kUsageStatus;
-  }
-  const bool wantPictures = !options.pngPath.empty() || !options.gifPath.empty();
-  host::ConsoleFonts fonts;
-  if (wantPictures) {
-    std::string error;
-    auto loaded = host::LoadConsoleFonts(error);
-    if (!loaded) {
-      err << kPrefix << error << "\n";
-      return kUsageStatus;
-    }
-    fonts = std::move(*loaded);
-  }
-  Outputs outputs;
-  NameOutputs(options, outputs);
-  if (auto error =
-          outputs.Each([](auto& file, std::string& message) { return file.Check(message); })) {
-    err << kPrefix << *error << "\n";
-    return kUsageStatus;
-  }
-
+// The input at its times and the limit, on the host; a run that would write much says so.
+void Schedule(Capture& capture, KeyHoldingHost& machineHost, std::ostream& err) {
   double lastEvent = 0;
-  for (const host::ScriptedEvent& event : events) lastEvent = std::max(lastEvent, event.at);
-  KeyHoldingHost machineHost(options.startTime ? *options.startTime : host::LocalTimeOfDay());
-  for (host::ScriptedEvent& event : events) machineHost.At(event.at, std::move(event.event));
-  const double limit = options.limit ? *options.limit : lastEvent + kLimitAfterLastEvent;
-  machineHost.StopAfter(limit, kLimitStatus);
+  for (const host::ScriptedEvent& event : capture.events) lastEvent = std::max(lastEvent, event.at);
+  for (host::ScriptedEvent& event : capture.events)
+    machineHost.At(event.at, std::move(event.event));
+  const CaptureOptions& options = capture.options;
+  capture.limit = options.limit ? *options.limit : lastEvent + kLimitAfterLastEvent;
+  machineHost.StopAfter(capture.limit, kLimitStatus);
   // The run ends on its input as a rule (the key, the script's last event), at the limit else.
-  const double expectedEnd = std::min(limit, lastEvent > 0 ? lastEvent : limit);
-  AnnounceSize(options, expectedEnd, err);
+  capture.expectedEnd = std::min(capture.limit, lastEvent > 0 ? lastEvent : capture.limit);
+  AnnounceSize(options, capture.expectedEnd, err);
   machineHost.KeepFrames(false);
   machineHost.KeepTraces(false);
+}
 
-  // The run starts here: the outputs are opened.
-  if (auto error =
-          outputs.Each([](auto& file, std::string& message) { return file.Open(message); })) {
-    err << kPrefix << *error << "\n";
-    return kUsageStatus;
-  }
+// As the run starts: the outputs opened, and what the host presents and traces led to them.
+host::Result<> Open(Capture& capture, KeyHoldingHost& machineHost, Progress& progress) {
+  Outputs& outputs = capture.outputs;
+  if (host::Result<> opened = outputs.Each([](auto& file) { return file.Open(); }); !opened)
+    return opened;
   for (PictureOutput& output : outputs.pictures)
     if (output.kind == PictureOutput::Kind::Gif)
       output.gif.emplace(output.file.stream(), output.scale);
   const bool animated = outputs.Animated();
   // A paced run's GIF is the whole run from its first picture, the text screen and the painting
   // included, and so cannot loop seamlessly: its key comes when it was asked for.
-  const bool wholeRun = options.machine.pace != screen::Pace::Instant;
+  if (capture.options.machine.pace != screen::Pace::Instant)
+    capture.wholeRun.emplace([&outputs](const host::Picture& picture, double at) {
+      for (PictureOutput& output : outputs.pictures)
+        if (output.gif) output.gif->Show(picture, at);
+    });
   // The one key of a GIF's run comes when the palette has come round (whole cycles, so that the
   // GIF loops seamlessly); a script's own times stand.
-  if (animated && options.inputPath.empty() && !wholeRun) {
+  if (animated && capture.options.inputPath.empty() && !capture.wholeRun) {
     for (PictureOutput& output : outputs.pictures)
-      if (output.gif) output.gif->LoopFrom(options.keySeconds);
+      if (output.gif) output.gif->LoopFrom(capture.options.keySeconds);
     // Before the picture the key is held too, so that a key due at once still waits for it.
     machineHost.holdKeys = [&outputs] {
       return std::ranges::any_of(outputs.pictures, [](const PictureOutput& output) {
@@ -408,56 +387,59 @@ int RunCapture(const std::vector<std::string>& args, std::ostream& out, std::ost
       });
     };
   }
-  Shown shown;
-  Progress progress(progressOnTerminal, expectedEnd, err, clock);
-  WholeRunPictures wholeRunPictures([&outputs](const host::Picture& picture, double at) {
-    for (PictureOutput& output : outputs.pictures)
-      if (output.gif) output.gif->Show(picture, at);
-  });
-  machineHost.onPresent = [&](const screen::Display& display, double at) {
+  machineHost.onPresent = [&capture, &progress, animated](const screen::Display& display,
+                                                          double at) {
     progress.At(at);
-    if (!wantPictures) return;
-    shown.Note(display, at);
+    if (!capture.wantPictures) return;
+    capture.shown.Note(display, at);
     if (!animated) return;
-    if (wholeRun) {
-      wholeRunPictures.Note(host::PictureOfDisplay(display, fonts), display.mode != 0, at);
+    if (capture.wholeRun) {
+      capture.wholeRun->Note(host::PictureOfDisplay(display, capture.fonts), display.mode != 0, at);
     } else if (display.mode != 0) {
-      const host::Picture picture = host::PictureOfDisplay(display, fonts);
-      for (PictureOutput& output : outputs.pictures)
+      const host::Picture picture = host::PictureOfDisplay(display, capture.fonts);
+      for (PictureOutput& output : capture.outputs.pictures)
         if (output.gif) output.gif->Show(picture, at);
     } else {
-      for (PictureOutput& output : outputs.pictures)
+      for (PictureOutput& output : capture.outputs.pictures)
         if (output.gif) output.gif->Hide(at);
     }
   };
   if (outputs.trace)
-    machineHost.onTrace = [&](const screen::TraceEvent& event) {
+    machineHost.onTrace = [&outputs, &progress](const screen::TraceEvent& event) {
       progress.At(event.seconds);
       outputs.trace->Write(event);
     };
+  return {};
+}
 
-  screen::RunResult result;
+// The program on the host, to its end or to the failure it broke off with.
+host::Result<screen::RunResult> Run(const Capture& capture, KeyHoldingHost& machineHost) {
   try {
-    result = driver::RunHalvo(options.machine, machineHost);
+    return driver::RunHalvo(capture.options.machine, machineHost);
   } catch (const std::exception& failure) {
-    progress.Done();
-    err << kPrefix << "the run broke off: " << failure.what() << "\n";
-    return 1;
+    return host::Error{std::string("the run broke off: ") + failure.what()};
   }
-  progress.Done();
-  const double end = machineHost.elapsed();
-  wholeRunPictures.Finish();
+}
 
+// After the run: the last picture, the GIFs and the trace completed whole, and what stopped the
+// program told. The status: the program's, or 2 when an output could not be written.
+int Finish(Capture& capture, const KeyHoldingHost& machineHost, const screen::RunResult& result,
+           std::ostream& err) {
+  const double end = machineHost.elapsed();
+  if (capture.wholeRun) capture.wholeRun->Finish();
+  Outputs& outputs = capture.outputs;
   bool written = true;
   const bool lastNeeded = std::ranges::any_of(outputs.pictures, [](const PictureOutput& output) {
     return !output.gif || !output.gif->anyShown();
   });
   if (lastNeeded) {
+    const Shown& shown = capture.shown;
     const std::optional<host::DisplayCopy>& lastFrame =
         shown.lastGraphics ? shown.lastGraphics : shown.lastText;
     const host::Picture last = host::PictureOfDisplay(
-        lastFrame ? host::DisplayOf(*lastFrame, options.machine.adapter) : screen::Snapshot(),
-        fonts);
+        lastFrame ? host::DisplayOf(*lastFrame, capture.options.machine.adapter)
+                  : screen::Snapshot(),
+        capture.fonts);
     // A run that never left the text screen has its text screen as the one frame.
     const double lastAt = shown.lastGraphics ? 0 : shown.lastTextAt;
     for (PictureOutput& output : outputs.pictures) {
@@ -473,9 +455,8 @@ int RunCapture(const std::vector<std::string>& args, std::ostream& out, std::ost
   for (PictureOutput& output : outputs.pictures)
     if (output.gif) written = FinishGif(*output.gif, output.file, end, err) && written;
   if (outputs.trace) {
-    std::string error;
-    if (!outputs.trace->Close(error)) {
-      err << kPrefix << error << "\n";
+    if (const host::Result<> closed = outputs.trace->Close(); !closed) {
+      err << kPrefix << closed.error() << "\n";
       written = false;
     }
   }
@@ -483,11 +464,48 @@ int RunCapture(const std::vector<std::string>& args, std::ostream& out, std::ost
   if (!result.report.empty())
     err << kPrefix << "the program stopped on a failure: " << result.report << "\n";
   if (machineHost.stoppedByLimit())
-    err << kPrefix << "the run was still going after " << limit
+    err << kPrefix << "the run was still going after " << capture.limit
         << " emulated seconds and was stopped (status 124); end it with a key from --seconds or an "
            "--input script (a run that asks for several keys needs a script with each of them), or "
            "give a later --limit\n";
   return written ? result.status : kUsageStatus;
+}
+
+// A refusal before the run: its line, and the status of a bad command line or output.
+int Refuse(const host::Result<>& refusal, std::ostream& err) {
+  err << kPrefix << refusal.error() << "\n";
+  return kUsageStatus;
+}
+
+}  // namespace
+
+int RunCapture(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  return RunCapture(args, out, err, false);
+}
+
+int RunCapture(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
+               bool progressOnTerminal, const RealClock& clock) {
+  Capture capture;
+  if (const host::Result<> parsed = ParseCaptureArguments(args, capture.options); !parsed)
+    return Refuse(parsed, err);
+  if (capture.options.help) return WriteText(CaptureUsage(), out, err);
+  if (capture.options.version)
+    return WriteText(std::string("halvo-capture ") + HALVO_VERSION + "\n", out, err);
+  if (const host::Result<> checked = Check(capture, err); !checked) return Refuse(checked, err);
+
+  const std::optional<double>& startTime = capture.options.startTime;
+  KeyHoldingHost machineHost(startTime ? *startTime : host::LocalTimeOfDay());
+  Schedule(capture, machineHost, err);
+  Progress progress(progressOnTerminal, capture.expectedEnd, err, clock);
+  if (const host::Result<> opened = Open(capture, machineHost, progress); !opened)
+    return Refuse(opened, err);
+  const host::Result<screen::RunResult> result = Run(capture, machineHost);
+  progress.Done();
+  if (!result) {
+    err << kPrefix << result.error() << "\n";
+    return 1;
+  }
+  return Finish(capture, machineHost, *result, err);
 }
 
 }  // namespace tools

@@ -15,7 +15,7 @@ namespace {
 // A run that writes no file shows nothing to anyone: say what it needs instead of running it.
 bool AsksForNoOutput(const std::vector<std::string>& args) {
   tools::CaptureOptions options;
-  return !tools::ParseCaptureArguments(args, options) && !options.help && !options.version &&
+  return tools::ParseCaptureArguments(args, options) && !options.help && !options.version &&
          options.pngPath.empty() && options.gifPath.empty() && options.tracePath.empty();
 }
 

@@ -180,23 +180,24 @@ constexpr std::array<host::OptionInfo, 7> kOwnOptions{{
 std::string SeeHelp() { return "; see halvo-capture --help"; }
 
 // Checks one of halvo-capture's own options' value into `options`.
-std::optional<std::string> TakeValue(std::string_view option, const std::string& value,
-                                     CaptureOptions& options) {
+host::Result<> TakeValue(std::string_view option, const std::string& value,
+                         CaptureOptions& options) {
   if (option == "--start-time") {
     const auto seconds = Seconds(value);
     if (!seconds || *seconds >= kSecondsPerDay)
-      return "--start-time: " + Quoted(value) +
-             " is not a time of day; give seconds since midnight from 0 to below 86400 "
-             "(e.g. 43200 for noon)";
+      return host::Error{"--start-time: " + Quoted(value) +
+                         " is not a time of day; give seconds since midnight from 0 to below "
+                         "86400 (e.g. 43200 for noon)"};
     options.startTime = *seconds;
   } else if (option == "--seconds" || option == "--limit") {
     const auto seconds = Seconds(value);
     if (!seconds)
-      return std::string(option) + ": " + Quoted(value) +
-             " is not a time; give emulated seconds, a number of 0 or more (e.g. 2.5)";
+      return host::Error{std::string(option) + ": " + Quoted(value) +
+                         " is not a time; give emulated seconds, a number of 0 or more (e.g. 2.5)"};
     if (*seconds > kLongestRun)
-      return std::string(option) + ": " + Quoted(value) + " is longer than the longest run, " +
-             LongestRun() + "; give a shorter time";
+      return host::Error{std::string(option) + ": " + Quoted(value) +
+                         " is longer than the longest run, " + LongestRun() +
+                         "; give a shorter time"};
     (option == "--seconds" ? options.keySeconds : options.limit.emplace()) = *seconds;
   } else if (option == "--input") {
     options.inputPath = value;
@@ -207,18 +208,19 @@ std::optional<std::string> TakeValue(std::string_view option, const std::string&
   } else if (option == "--scale") {
     const auto scale = Number(value);
     if (!scale || *scale != std::floor(*scale) || *scale < 1 || *scale > kMaxScale)
-      return "--scale: " + Quoted(value) + " is not a scale; give a whole number from 1 to 16";
+      return host::Error{"--scale: " + Quoted(value) +
+                         " is not a scale; give a whole number from 1 to 16"};
     options.scale = static_cast<int>(*scale);
   }
   if (value.empty() && (option == "--input" || option == "--png" || option == "--gif"))
-    return std::string(option) + " needs a file name" + SeeHelp();
-  return std::nullopt;
+    return host::Error{std::string(option) + " needs a file name" + SeeHelp()};
+  return {};
 }
 
 // Two outputs that would overwrite each other, or an output that would replace the script: the
 // same file however it is spelt (another relative path, a symbolic or a hard link). A
 // character device is written, never replaced, and may take several outputs.
-std::optional<std::string> SharedOutput(const CaptureOptions& options) {
+host::Result<> SharedOutput(const CaptureOptions& options) {
   struct Named {
     std::string_view option;
     std::string path;
@@ -244,11 +246,12 @@ std::optional<std::string> SharedOutput(const CaptureOptions& options) {
       if (device || (a.path != b.path && !host::SameFile(a.identity, b.identity))) continue;
       const std::string both = std::string(a.option) + " and " + std::string(b.option);
       if (a.path == b.path)
-        return both + " both name " + host::Shown(a.path) + "; give each a file of its own";
-      return both + " name the same file (" + host::Shown(a.path) + " and " + host::Shown(b.path) +
-             "); give each a file of its own";
+        return host::Error{both + " both name " + host::Shown(a.path) +
+                           "; give each a file of its own"};
+      return host::Error{both + " name the same file (" + host::Shown(a.path) + " and " +
+                         host::Shown(b.path) + "); give each a file of its own"};
     }
-  return std::nullopt;
+  return {};
 }
 
 }  // namespace
@@ -263,8 +266,8 @@ std::string CaptureUsage() {
 
 std::span<const host::OptionInfo> CaptureOwnOptions() { return kOwnOptions; }
 
-std::optional<std::string> ParseCaptureArguments(const std::vector<std::string>& args,
-                                                 CaptureOptions& options) {
+host::Result<> ParseCaptureArguments(const std::vector<std::string>& args,
+                                     CaptureOptions& options) {
   bool keySecondsGiven = false;
   const host::ExtraOptions own{kOwnOptions, [&](std::string_view option, const std::string& value) {
                                  if (option == "--seconds") keySecondsGiven = true;
@@ -272,24 +275,25 @@ std::optional<std::string> ParseCaptureArguments(const std::vector<std::string>&
                                }};
   host::Settings settings;
   settings.machine = options.machine;
-  if (auto error = host::ReadCommandLine(host::Program::Capture, args, {}, own, settings))
-    return error;
+  if (host::Result<> read = host::ReadCommandLine(host::Program::Capture, args, {}, own, settings);
+      !read)
+    return read;
   options.machine = settings.machine;
   options.tracePath = settings.tracePath;
   options.help = settings.help;
   options.version = settings.version;
-  if (options.help || options.version) return std::nullopt;
+  if (options.help || options.version) return {};
   if (keySecondsGiven && !options.inputPath.empty())
-    return std::string("--seconds and --input both say when the run is ended; give one of them");
+    return host::Error{"--seconds and --input both say when the run is ended; give one of them"};
   if (options.scale > 0 && options.pngPath.empty() && options.gifPath.empty())
-    return std::string(
+    return host::Error{
         "--scale enlarges the --png picture and the --gif animation; give --png "
-        "FILE or --gif FILE as well");
+        "FILE or --gif FILE as well"};
   return SharedOutput(options);
 }
 
-std::optional<std::string> ParseEventScript(std::string_view text, std::string_view name,
-                                            std::vector<host::ScriptedEvent>& events) {
+host::Result<> ParseEventScript(std::string_view text, std::string_view name,
+                                std::vector<host::ScriptedEvent>& events) {
   std::vector<host::ScriptedEvent> parsed;
   int number = 0;
   while (!text.empty()) {
@@ -302,14 +306,15 @@ std::optional<std::string> ParseEventScript(std::string_view text, std::string_v
     if (words.empty() || words.front().starts_with('#')) continue;
     const std::string where = host::Shown(name) + ":" + std::to_string(number) + ": ";
     if (const auto at = Seconds(words.front()); at && *at > kLongestRun)
-      return where + "the time " + host::Shown(words.front()) + " is later than the longest run, " +
-             LongestRun() + "; give an earlier time";
+      return host::Error{where + "the time " + host::Shown(words.front()) +
+                         " is later than the longest run, " + LongestRun() +
+                         "; give an earlier time"};
     auto event = ScriptLine(words);
-    if (!event) return where + ScriptForms();
+    if (!event) return host::Error{where + ScriptForms()};
     parsed.push_back(std::move(*event));
   }
   events = std::move(parsed);
-  return std::nullopt;
+  return {};
 }
 
 namespace {
@@ -356,18 +361,18 @@ int ReadWhileWritten(int descriptor, std::string& text, std::size_t& got,
 
 }  // namespace
 
-std::optional<std::string> ReadEventScript(const std::string& path,
-                                           std::vector<host::ScriptedEvent>& events,
-                                           std::chrono::milliseconds silence,
-                                           const std::function<void(const std::string&)>& waiting) {
+host::Result<> ReadEventScript(const std::string& path, std::vector<host::ScriptedEvent>& events,
+                               std::chrono::milliseconds silence,
+                               const std::function<void(const std::string&)>& waiting) {
   // Without blocking: a fifo with no writer would otherwise hold the open itself forever.
   const int descriptor = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (descriptor < 0)
-    return "--input: cannot read " + host::Shown(path) + ": " + host::FileErrorCause(errno);
+    return host::Error{"--input: cannot read " + host::Shown(path) + ": " +
+                       host::FileErrorCause(errno)};
   struct stat status {};
   if (fstat(descriptor, &status) == 0 && S_ISDIR(status.st_mode)) {
     close(descriptor);
-    return "--input: " + host::Shown(path) + " is a folder; give a script file";
+    return host::Error{"--input: " + host::Shown(path) + " is a folder; give a script file"};
   }
   // One byte past the limit tells a script that is too long (or endless, like /dev/zero).
   std::string text(kMaxScriptBytes + 1, '\0');
@@ -383,8 +388,10 @@ std::optional<std::string> ReadEventScript(const std::string& path,
     });
     close(descriptor);
     if (reason == ETIMEDOUT)
-      return "--input: nothing was written to " + host::Shown(path) + " for " + seconds +
-             " seconds; start the program that writes the script, or give a script file";
+      return host::Error{"--input: nothing was written to " + host::Shown(path) + " for " +
+                         seconds +
+                         " seconds; start the program that writes the script, or give a script "
+                         "file"};
   } else {
     // A file, or a device such as a terminal, which is read as it comes.
     fcntl(descriptor, F_SETFL, fcntl(descriptor, F_GETFL) & ~O_NONBLOCK);
@@ -399,11 +406,12 @@ std::optional<std::string> ReadEventScript(const std::string& path,
     }
   }
   if (reason != 0)
-    return "--input: cannot read " + host::Shown(path) + ": " + host::FileErrorCause(reason);
+    return host::Error{"--input: cannot read " + host::Shown(path) + ": " +
+                       host::FileErrorCause(reason)};
   if (got > kMaxScriptBytes)
-    return "--input: " + host::Shown(path) +
-           " is longer than a script may be, 1 MiB (1048576 bytes); give "
-           "a shorter script";
+    return host::Error{"--input: " + host::Shown(path) +
+                       " is longer than a script may be, 1 MiB (1048576 bytes); give "
+                       "a shorter script"};
   text.resize(got);
   return ParseEventScript(text, path, events);
 }

@@ -11,6 +11,7 @@
 
 #include "host/headless/headless.hpp"
 #include "host/kit/cli/settings.hpp"
+#include "host/kit/result.hpp"
 #include "screen/machine.hpp"
 
 namespace tools {
@@ -32,17 +33,16 @@ std::string CaptureUsage();
 // halvo-capture's own options, beside the shared ones of host/kit/cli/settings.hpp.
 std::span<const host::OptionInfo> CaptureOwnOptions();
 
-// Reads the arguments (without the program name) into `options`; returns the one line that
+// Reads the arguments (without the program name) into `options`; fails with the one line that
 // says what is wrong, without the "halvo-capture: " prefix.
-std::optional<std::string> ParseCaptureArguments(const std::vector<std::string>& args,
-                                                 CaptureOptions& options);
+host::Result<> ParseCaptureArguments(const std::vector<std::string>& args, CaptureOptions& options);
 
 // Reads a script of timed events, one a line ("T key CHAR", "T key ESC|SPACE|ENTER", "T move DX
 // DY", "T press|release left|right|middle"; blank lines and # comments skipped; T at most one
 // emulated week). `name` is how the file is called in the message about the first malformed
 // line.
-std::optional<std::string> ParseEventScript(std::string_view text, std::string_view name,
-                                            std::vector<host::ScriptedEvent>& events);
+host::Result<> ParseEventScript(std::string_view text, std::string_view name,
+                                std::vector<host::ScriptedEvent>& events);
 
 // How long a fifo or pipe given as the script may stay silent before the capture gives up on it.
 inline constexpr std::chrono::milliseconds kScriptSilence{10000};
@@ -51,10 +51,9 @@ inline constexpr std::chrono::milliseconds kScriptSilence{10000};
 // what is wrong with the file or its first malformed line. A fifo or pipe is read as its writer
 // writes, for as long as it stays silent no more than `silence` at a time; `waiting`, when
 // given, is called once with a line to show when nothing has come at first.
-std::optional<std::string> ReadEventScript(
-    const std::string& path, std::vector<host::ScriptedEvent>& events,
-    std::chrono::milliseconds silence = kScriptSilence,
-    const std::function<void(const std::string&)>& waiting = {});
+host::Result<> ReadEventScript(const std::string& path, std::vector<host::ScriptedEvent>& events,
+                               std::chrono::milliseconds silence = kScriptSilence,
+                               const std::function<void(const std::string&)>& waiting = {});
 
 // The enlarged picture's file: "-xN" before the extension ("shot.png" -> "shot-x3.png").
 std::string ScaledPath(const std::string& path, int scale);

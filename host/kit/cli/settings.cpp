@@ -61,8 +61,8 @@ std::vector<std::string> NearNames(std::string_view value, const std::vector<std
 
 // "SETTING: unknown WHAT 'value'; did you mean NAME? valid values are ...": the hint only for
 // a near miss.
-std::string UnknownName(std::string_view setting, std::string_view what, std::string_view value,
-                        const std::vector<std::string>& names) {
+Error UnknownName(std::string_view setting, std::string_view what, std::string_view value,
+                  const std::vector<std::string>& names) {
   std::string message =
       std::string(setting) + ": unknown " + std::string(what) + " " + Quoted(value) + "; ";
   if (const std::vector<std::string> near = NearNames(value, names); !near.empty()) {
@@ -70,7 +70,7 @@ std::string UnknownName(std::string_view setting, std::string_view what, std::st
       message += (i == 0 ? "did you mean " : i + 1 == near.size() ? " or " : ", ") + near[i];
     message += "? ";
   }
-  return message + "valid values are " + Joined(names, ", ");
+  return Error{message + "valid values are " + Joined(names, ", ")};
 }
 
 // A setting whose value is one of a few names.
@@ -111,14 +111,13 @@ std::string_view NameOf(const std::array<Named<Value>, N>& names, Value value) {
 
 // Takes `value` if it is one of `names`, in any case, else refuses it as an unknown `what`.
 template <typename Value, std::size_t N>
-std::optional<std::string> ParseNamed(std::string_view setting, std::string_view value,
-                                      std::string_view what,
-                                      const std::array<Named<Value>, N>& names, Value& result) {
+Result<> ParseNamed(std::string_view setting, std::string_view value, std::string_view what,
+                    const std::array<Named<Value>, N>& names, Value& result) {
   const std::string lowered = LowerCase(value);
   for (const Named<Value>& named : names) {
     if (named.name != lowered) continue;
     result = named.value;
-    return std::nullopt;
+    return {};
   }
   return UnknownName(setting, what, value, NamesOf(names));
 }
@@ -224,8 +223,8 @@ bool Takes(Program program, const SettingOption& entry) {
 }
 
 // Checks one setting's text into `settings`; `source` is the option or variable it came from.
-std::optional<std::string> Apply(const SettingOption& entry, bool fromOption,
-                                 const std::string& text, Settings& settings) {
+Result<> Apply(const SettingOption& entry, bool fromOption, const std::string& text,
+               Settings& settings) {
   const std::string_view source = fromOption ? entry.option.name : entry.variable;
   screen::MachineConfig& machine = settings.machine;
   switch (entry.setting) {
@@ -236,44 +235,44 @@ std::optional<std::string> Apply(const SettingOption& entry, bool fromOption,
     case Setting::NoMouse:
       if (fromOption) {
         machine.mouse = false;
-        return std::nullopt;
+        return {};
       }
       return ParseMouse(source, text, machine.mouse);
     case Setting::Trace:
       if (text.empty())
-        return std::string(source) + ": '' is not a file name; give the path of a file to " +
-               "write the trace to";
+        return Error{std::string(source) + ": '' is not a file name; give the path of a file to " +
+                     "write the trace to"};
       settings.tracePath = text;
-      return std::nullopt;
+      return {};
     case Setting::Frontend: return ParseFrontend(source, text, settings.frontend);
-    case Setting::Fullscreen: settings.window.fullscreen = true; return std::nullopt;
+    case Setting::Fullscreen: settings.window.fullscreen = true; return {};
     case Setting::Scaling: return ParseScaling(source, text, settings.window.scaling);
-    case Setting::Help: settings.help = true; return std::nullopt;
-    case Setting::Version: settings.version = true; return std::nullopt;
+    case Setting::Help: settings.help = true; return {};
+    case Setting::Version: settings.version = true; return {};
     case Setting::TerminalGraphics:
       return ParseTerminalGraphics(source, text, settings.terminalGraphics);
     case Setting::TerminalCells: return ParseTerminalCells(source, text, settings.terminalCells);
     case Setting::Geometry: {
       Geometry geometry;
-      if (auto error = ParseGeometry(source, text, geometry)) return error;
+      if (Result<> parsed = ParseGeometry(source, text, geometry); !parsed) return parsed;
       settings.window.geometry = geometry;
-      return std::nullopt;
+      return {};
     }
     case Setting::Root:
       settings.window.embed = {.into = Embedding::Into::Root, .window = 0, .named = "--root"};
-      return std::nullopt;
+      return {};
     case Setting::WindowId: {
       if (fromOption && settings.window.embed.into == Embedding::Into::Root)
-        return "--root and --window-id both say where to draw; give one of them";
+        return Error{"--root and --window-id both say where to draw; give one of them"};
       uint64_t window = 0;
-      if (auto error = ParseWindowId(source, text, window)) return error;
+      if (Result<> parsed = ParseWindowId(source, text, window); !parsed) return parsed;
       settings.window.embed = {.into = Embedding::Into::Window,
                                .window = window,
                                .named = std::string(source) + (fromOption ? " " : "=") + text};
-      return std::nullopt;
+      return {};
     }
   }
-  return std::nullopt;
+  return {};
 }
 
 // A word of the command line that is no option at all.
@@ -308,81 +307,76 @@ std::vector<std::string> ValueWords(Setting setting) {
   return words;
 }
 
-std::optional<std::string> ParseAdapter(std::string_view setting, std::string_view value,
-                                        screen::Adapter& adapter) {
+Result<> ParseAdapter(std::string_view setting, std::string_view value, screen::Adapter& adapter) {
   if (const auto found = screen::AdapterNamed(LowerCase(value))) {
     adapter = *found;
-    return std::nullopt;
+    return {};
   }
   return UnknownName(setting, "adapter", value, AdapterNames());
 }
 
-std::optional<std::string> ParseTextRows(std::string_view setting, std::string_view value,
-                                         screen::Adapter adapter, int16_t& rows) {
+Result<> ParseTextRows(std::string_view setting, std::string_view value, screen::Adapter adapter,
+                       int16_t& rows) {
   const std::string adapterName(screen::Info(adapter).name);
   const std::string valid = Joined(RowsOf(adapter), ", ");
   int parsed = 0;
   const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), parsed);
   if (value.empty() || error != std::errc{} || end != value.data() + value.size())
-    return std::string(setting) + ": " + Quoted(value) + " is not a number; valid values on the " +
-           adapterName + " adapter are " + valid;
+    return Error{std::string(setting) + ": " + Quoted(value) +
+                 " is not a number; valid values on the " + adapterName + " adapter are " + valid};
   if (!screen::AcceptsTextRows(adapter, parsed))
-    return std::string(setting) + ": " + Quoted(value) + " text rows cannot be shown on the " +
-           adapterName + " adapter; valid values are " + valid;
+    return Error{std::string(setting) + ": " + Quoted(value) +
+                 " text rows cannot be shown on the " + adapterName +
+                 " adapter; valid values are " + valid};
   rows = static_cast<int16_t>(parsed);
-  return std::nullopt;
+  return {};
 }
 
-std::optional<std::string> ParseMemory(std::string_view setting, std::string_view value,
-                                       int32_t& bytes) {
+Result<> ParseMemory(std::string_view setting, std::string_view value, int32_t& bytes) {
   int64_t parsed = 0;
   const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), parsed);
   if (error == std::errc{} && end == value.data() + value.size() && parsed > 0 &&
       parsed <= std::numeric_limits<int32_t>::max()) {
     bytes = static_cast<int32_t>(parsed);
-    return std::nullopt;
+    return {};
   }
-  return std::string(setting) + ": " + Quoted(value) +
-         " is not a memory size; give a positive whole number of bytes up to 2147483647 "
-         "(the default is " +
-         std::to_string(screen::MachineConfig{}.memoryBytes) + ")";
+  return Error{std::string(setting) + ": " + Quoted(value) +
+               " is not a memory size; give a positive whole number of bytes up to 2147483647 "
+               "(the default is " +
+               std::to_string(screen::MachineConfig{}.memoryBytes) + ")"};
 }
 
-std::optional<std::string> ParseMouse(std::string_view setting, std::string_view value,
-                                      bool& mouse) {
+Result<> ParseMouse(std::string_view setting, std::string_view value, bool& mouse) {
   if (value == "on" || value == "off") {
     mouse = value == "on";
-    return std::nullopt;
+    return {};
   }
-  return std::string(setting) + ": " + Quoted(value) + " is not valid; use on or off";
+  return Error{std::string(setting) + ": " + Quoted(value) + " is not valid; use on or off"};
 }
 
-std::optional<std::string> ParsePace(std::string_view setting, std::string_view value,
-                                     screen::Pace& pace) {
+Result<> ParsePace(std::string_view setting, std::string_view value, screen::Pace& pace) {
   if (const auto found = screen::PaceNamed(LowerCase(value))) {
     pace = *found;
-    return std::nullopt;
+    return {};
   }
   return UnknownName(setting, "pace", value, PaceNames());
 }
 
-std::optional<std::string> ParseFrontend(std::string_view setting, std::string_view value,
-                                         Frontend& frontend) {
+Result<> ParseFrontend(std::string_view setting, std::string_view value, Frontend& frontend) {
   return ParseNamed(setting, value, "frontend", kFrontendNames, frontend);
 }
 
-std::optional<std::string> ParseScaling(std::string_view setting, std::string_view value,
-                                        Scaling& scaling) {
+Result<> ParseScaling(std::string_view setting, std::string_view value, Scaling& scaling) {
   return ParseNamed(setting, value, "scaling", kScalingNames, scaling);
 }
 
-std::optional<std::string> ParseTerminalGraphics(std::string_view setting, std::string_view value,
-                                                 TerminalGraphics& graphics) {
+Result<> ParseTerminalGraphics(std::string_view setting, std::string_view value,
+                               TerminalGraphics& graphics) {
   return ParseNamed(setting, value, "terminal graphics", kTerminalGraphicsNames, graphics);
 }
 
-std::optional<std::string> ParseTerminalCells(std::string_view setting, std::string_view value,
-                                              TerminalCells& cells) {
+Result<> ParseTerminalCells(std::string_view setting, std::string_view value,
+                            TerminalCells& cells) {
   return ParseNamed(setting, value, "terminal cells", kTerminalCellsNames, cells);
 }
 
@@ -405,12 +399,11 @@ constexpr uint64_t kLargestWindowId = 0x1fffffff;
 
 }  // namespace
 
-std::optional<std::string> ParseGeometry(std::string_view setting, std::string_view value,
-                                         Geometry& geometry) {
-  const std::string refusal =
+Result<> ParseGeometry(std::string_view setting, std::string_view value, Geometry& geometry) {
+  const Error refusal{
       std::string(setting) + ": " + Quoted(value) +
       " is not a window geometry; give WIDTHxHEIGHT, optionally followed by +X+Y (e.g. " +
-      "640x480 or 1280x960+0+0; -X and -Y count from the right and bottom edges)";
+      "640x480 or 1280x960+0+0; -X and -Y count from the right and bottom edges)"};
   std::string_view rest = value;
   if (rest.starts_with('=')) rest.remove_prefix(1);  // X11 allows a leading '='
   const std::optional<int64_t> width = LeadingNumber(rest, kLargestGeometry);
@@ -439,14 +432,13 @@ std::optional<std::string> ParseGeometry(std::string_view setting, std::string_v
   }
   constexpr int kSmallest = 160;  // the window's smallest size, 160 x 120
   if (parsed.width < kSmallest || parsed.height < kSmallest * 3 / 4)
-    return std::string(setting) + ": " + Quoted(value) +
-           " is smaller than the window can be; give at least 160x120";
+    return Error{std::string(setting) + ": " + Quoted(value) +
+                 " is smaller than the window can be; give at least 160x120"};
   geometry = parsed;
-  return std::nullopt;
+  return {};
 }
 
-std::optional<std::string> ParseWindowId(std::string_view setting, std::string_view value,
-                                         uint64_t& window) {
+Result<> ParseWindowId(std::string_view setting, std::string_view value, uint64_t& window) {
   const bool hex = value.starts_with("0x") || value.starts_with("0X");
   const std::string_view digits = hex ? value.substr(2) : value;
   uint64_t parsed = 0;
@@ -454,11 +446,11 @@ std::optional<std::string> ParseWindowId(std::string_view setting, std::string_v
       std::from_chars(digits.data(), digits.data() + digits.size(), parsed, hex ? 16 : 10);
   if (digits.empty() || error != std::errc{} || end != digits.data() + digits.size() ||
       parsed == 0 || parsed > kLargestWindowId)
-    return std::string(setting) + ": " + Quoted(value) +
-           " is not an X window ID; give the window's ID in decimal or in hex after 0x (as "
-           "xwininfo shows it, e.g. 0x2a00007)";
+    return Error{std::string(setting) + ": " + Quoted(value) +
+                 " is not an X window ID; give the window's ID in decimal or in hex after 0x (as "
+                 "xwininfo shows it, e.g. 0x2a00007)"};
   window = parsed;
-  return std::nullopt;
+  return {};
 }
 
 namespace {
@@ -478,8 +470,8 @@ const OptionInfo* FindOption(Program program, std::string_view name, const Extra
 }
 
 // Checks every shared setting, each from its option or else (halvo only) its variable.
-std::optional<std::string> ApplyGiven(Program program, const GivenOptions& given,
-                                      const Environment& environment, Settings& settings) {
+Result<> ApplyGiven(Program program, const GivenOptions& given, const Environment& environment,
+                    Settings& settings) {
   for (Setting early : {Setting::Help, Setting::Version}) {
     const auto index = static_cast<std::size_t>(&Entry(early) - kSettingOptions.data());
     if (given[index]) return Apply(Entry(early), true, "", settings);
@@ -491,11 +483,12 @@ std::optional<std::string> ApplyGiven(Program program, const GivenOptions& given
     const char* variable =
         readsVariable ? environment(std::string(entry.variable).c_str()) : nullptr;
     if (!given[index] && variable == nullptr) continue;
-    if (auto error = Apply(entry, given[index].has_value(), given[index] ? *given[index] : variable,
-                           settings))
-      return error;
+    if (Result<> applied = Apply(entry, given[index].has_value(),
+                                 given[index] ? *given[index] : variable, settings);
+        !applied)
+      return applied;
   }
-  return std::nullopt;
+  return {};
 }
 
 }  // namespace
@@ -512,16 +505,16 @@ bool LooksLikeOption(std::string_view word) {
 
 }  // namespace
 
-std::optional<std::string> ReadCommandLine(Program program, const std::vector<std::string>& args,
-                                           const Environment& environment,
-                                           const ExtraOptions& extra, Settings& settings) {
+Result<> ReadCommandLine(Program program, const std::vector<std::string>& args,
+                         const Environment& environment, const ExtraOptions& extra,
+                         Settings& settings) {
   const std::string seeHelp = std::string("; see ").append(ProgramName(program)).append(" --help");
   settings.machine.pace = DefaultPace(program);
   GivenOptions given;
   std::vector<std::pair<std::string, std::string>> valued;  // each option given and its value
   for (std::size_t i = 0; i < args.size(); ++i) {
     if (args[i] == "--") {  // the end of the options: what follows is no option (and no setting)
-      if (i + 1 < args.size()) return Unexpected(program, args[i + 1]) + seeHelp;
+      if (i + 1 < args.size()) return Error{Unexpected(program, args[i + 1]) + seeHelp};
       break;
     }
     std::string name = args[i];
@@ -535,20 +528,21 @@ std::optional<std::string> ReadCommandLine(Program program, const std::vector<st
     const SettingOption* shared = nullptr;
     const OptionInfo* info = FindOption(program, name, extra, shared);
     if (info == nullptr) {
-      if (!name.starts_with("-")) return Unexpected(program, args[i]) + seeHelp;
-      return "unknown option " + Quoted(name) + seeHelp;
+      if (!name.starts_with("-")) return Error{Unexpected(program, args[i]) + seeHelp};
+      return Error{"unknown option " + Quoted(name) + seeHelp};
     }
     if (info->argument.empty()) {
-      if (value) return name + " takes no value" + seeHelp;
+      if (value) return Error{name + " takes no value" + seeHelp};
       value.emplace();
     } else if (!value) {
       if (i + 1 >= args.size())
-        return name + " needs a value (" + std::string(info->meaning) + ")" + seeHelp;
+        return Error{name + " needs a value (" + std::string(info->meaning) + ")" + seeHelp};
       const std::string& next = args[i + 1];
       if (LooksLikeOption(next))
-        return name + " needs a value (" + std::string(info->meaning) + "), but " + Quoted(next) +
-               " looks like an option; if it is the value, write " + Quoted(name + "=" + next) +
-               (info->file ? " or " + Quoted(name + " ./" + next) : std::string()) + seeHelp;
+        return Error{name + " needs a value (" + std::string(info->meaning) + "), but " +
+                     Quoted(next) + " looks like an option; if it is the value, write " +
+                     Quoted(name + "=" + next) +
+                     (info->file ? " or " + Quoted(name + " ./" + next) : std::string()) + seeHelp};
       value = args[++i];
     }
     {
@@ -558,21 +552,22 @@ std::optional<std::string> ReadCommandLine(Program program, const std::vector<st
       const auto first = std::find_if(valued.begin(), valued.end(),
                                       [&](const auto& earlier) { return earlier.first == name; });
       if (first != valued.end())
-        return info->argument.empty() ? name + " is given twice; give it once"
-                                      : name + " is given twice, as " + Quoted(first->second) +
-                                            " and as " + Quoted(*value) + "; give it once";
+        return Error{info->argument.empty()
+                         ? name + " is given twice; give it once"
+                         : name + " is given twice, as " + Quoted(first->second) + " and as " +
+                               Quoted(*value) + "; give it once"};
       valued.emplace_back(name, *value);
     }
     if (shared != nullptr) {
       given[static_cast<std::size_t>(shared - kSettingOptions.data())] = std::move(*value);
-    } else if (auto error = extra.take(name, *value)) {
-      return error;
+    } else if (Result<> taken = extra.take(name, *value); !taken) {
+      return taken;
     }
   }
   return ApplyGiven(program, given, environment, settings);
 }
 
-std::optional<std::string> ReadSettings(const Environment& environment, Settings& settings) {
+Result<> ReadSettings(const Environment& environment, Settings& settings) {
   return ReadCommandLine(Program::Halvo, {}, environment, {}, settings);
 }
 

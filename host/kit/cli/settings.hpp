@@ -13,6 +13,7 @@
 
 #include "host/kit/cli/options.hpp"
 #include "host/kit/cli/quote.hpp"  // Quoted, with which every refusal shows its value
+#include "host/kit/result.hpp"
 #include "screen/machine.hpp"
 
 namespace host {
@@ -129,30 +130,21 @@ std::vector<SettingOption> SettingOptionsOf(Program program);
 // The words a setting's value may be (adapter names, rows, ...); empty when it is free.
 std::vector<std::string> ValueWords(Setting setting);
 
-// Each parser returns an error line naming the setting and its valid values, or nothing.
+// Each parser fails with an error line naming the setting and its valid values.
 // `setting` is how the user spelled it (HALVO_ADAPTER, --adapter, ...).
-std::optional<std::string> ParseAdapter(std::string_view setting, std::string_view value,
-                                        screen::Adapter& adapter);
-std::optional<std::string> ParseTextRows(std::string_view setting, std::string_view value,
-                                         screen::Adapter adapter, int16_t& rows);
-std::optional<std::string> ParseMemory(std::string_view setting, std::string_view value,
-                                       int32_t& bytes);
-std::optional<std::string> ParseMouse(std::string_view setting, std::string_view value,
-                                      bool& mouse);
-std::optional<std::string> ParsePace(std::string_view setting, std::string_view value,
-                                     screen::Pace& pace);
-std::optional<std::string> ParseFrontend(std::string_view setting, std::string_view value,
-                                         Frontend& frontend);
-std::optional<std::string> ParseScaling(std::string_view setting, std::string_view value,
-                                        Scaling& scaling);
-std::optional<std::string> ParseTerminalGraphics(std::string_view setting, std::string_view value,
-                                                 TerminalGraphics& graphics);
-std::optional<std::string> ParseTerminalCells(std::string_view setting, std::string_view value,
-                                              TerminalCells& cells);
-std::optional<std::string> ParseGeometry(std::string_view setting, std::string_view value,
-                                         Geometry& geometry);
-std::optional<std::string> ParseWindowId(std::string_view setting, std::string_view value,
-                                         uint64_t& window);
+Result<> ParseAdapter(std::string_view setting, std::string_view value, screen::Adapter& adapter);
+Result<> ParseTextRows(std::string_view setting, std::string_view value, screen::Adapter adapter,
+                       int16_t& rows);
+Result<> ParseMemory(std::string_view setting, std::string_view value, int32_t& bytes);
+Result<> ParseMouse(std::string_view setting, std::string_view value, bool& mouse);
+Result<> ParsePace(std::string_view setting, std::string_view value, screen::Pace& pace);
+Result<> ParseFrontend(std::string_view setting, std::string_view value, Frontend& frontend);
+Result<> ParseScaling(std::string_view setting, std::string_view value, Scaling& scaling);
+Result<> ParseTerminalGraphics(std::string_view setting, std::string_view value,
+                               TerminalGraphics& graphics);
+Result<> ParseTerminalCells(std::string_view setting, std::string_view value, TerminalCells& cells);
+Result<> ParseGeometry(std::string_view setting, std::string_view value, Geometry& geometry);
+Result<> ParseWindowId(std::string_view setting, std::string_view value, uint64_t& window);
 
 // Looks up an environment variable: its value, or nullptr when it is unset.
 using Environment = std::function<const char*(const char*)>;
@@ -160,20 +152,20 @@ using Environment = std::function<const char*(const char*)>;
 // A program's own options beyond the shared ones, and what takes their values.
 struct ExtraOptions {
   std::span<const OptionInfo> options;
-  std::function<std::optional<std::string>(std::string_view option, const std::string& value)> take;
+  std::function<Result<>(std::string_view option, const std::string& value)> take;
 };
 
 // Reads `args` (without the program name) for `program`: the shared options into `settings`,
 // the program's own through `extra`; then, for halvo, every setting no option gave from its
 // variable (an option wins over its variable; halvo-capture is set by its command line alone).
-// Returns the one line that says what is wrong (without the program's name in front), or nothing;
+// Returns the one line that says what is wrong (without the program's name in front) as an error;
 // with --help or --version nothing else is checked.
-std::optional<std::string> ReadCommandLine(Program program, const std::vector<std::string>& args,
-                                           const Environment& environment,
-                                           const ExtraOptions& extra, Settings& settings);
+Result<> ReadCommandLine(Program program, const std::vector<std::string>& args,
+                         const Environment& environment, const ExtraOptions& extra,
+                         Settings& settings);
 
 // The variables alone, as halvo reads them when it is given no option.
-std::optional<std::string> ReadSettings(const Environment& environment, Settings& settings);
+Result<> ReadSettings(const Environment& environment, Settings& settings);
 
 // The --help lines of `program`'s shared options in `settings` (in that order), wrapped to 79
 // columns; halvo's name the variable of each.

@@ -186,14 +186,11 @@ void GifRecorder::Hide(double at) {
   Flush(at);
 }
 
-bool GifRecorder::Finish(double at, std::string& error) {
+Result<> GifRecorder::Finish(double at) {
   if (!closed_) Flush(at);
   if (framesWritten_ == 0 && last_)
     Write(*last_, std::max(kShortestDelay, Hundredths(at) - Hundredths(lastSince_)));
-  if (gif_ == nullptr && errorCode_ == 0) {
-    error = "nothing was shown";
-    return false;
-  }
+  if (gif_ == nullptr && errorCode_ == 0) return Error{"nothing was shown"};
   if (gif_ != nullptr) {
     int code = 0;
     const bool closed = EGifCloseFile(gif_, &code) == GIF_OK;
@@ -202,11 +199,10 @@ bool GifRecorder::Finish(double at, std::string& error) {
   }
   if (errorCode_ != 0) {
     const char* reason = GifErrorString(errorCode_);
-    error =
-        std::string("the GIF encoder failed: ") + (reason != nullptr ? reason : "unknown error");
-    return false;
+    return Error{std::string("the GIF encoder failed: ") +
+                 (reason != nullptr ? reason : "unknown error")};
   }
-  return true;
+  return {};
 }
 
 }  // namespace host

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "host/kit/picture/picture.hpp"
+#include "host/kit/result.hpp"
 
 struct GifFileType;
 
@@ -33,8 +34,6 @@ class GifRecorder {
   // last frame then leads into the first as any step does. Until it closes, a Hide or Finish
   // ends the animation as without a loop.
   void LoopFrom(double from);
-  // The loop has closed: what is shown from now on is left out.
-  bool loopClosed() const { return closed_; }
   // A loop has begun (the first picture is shown) and not yet closed.
   bool loopOpen() const { return loopFrom_ && (leadIn_ || loopStart_) && !closed_; }
 
@@ -42,9 +41,9 @@ class GifRecorder {
   void Show(const Picture& picture, double at);
   // The animation is off the display from `at` on (the program went back to text).
   void Hide(double at);
-  // Ends the animation at `at` and completes the file; false with `error` when it could not be
-  // written or nothing was ever shown.
-  bool Finish(double at, std::string& error);
+  // Ends the animation at `at` and completes the file; an error when it could not be written
+  // or nothing was ever shown.
+  Result<> Finish(double at);
 
   int framesWritten() const { return framesWritten_; }
   bool anyShown() const { return last_.has_value(); }

@@ -15,6 +15,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -24,6 +25,7 @@
 #include "host/kit/cli/quote.hpp"
 #include "host/kit/files/descriptors.hpp"
 #include "host/kit/input/signals.hpp"
+#include "host/kit/result.hpp"
 
 namespace host {
 
@@ -119,16 +121,24 @@ Chain Follow(const std::string& path) {
   return chain;
 }
 
-std::string CannotWrite(const std::string& path, const std::string& why) {
+std::string CannotWriteText(const std::string& path, const std::string& why) {
   return "cannot write " + Shown(path) + ": " + why;
 }
 
-std::string CannotWrite(const std::string& path, int error) {
-  std::string message = CannotWrite(path, FileErrorCause(error));
+std::string CannotWriteText(const std::string& path, int error) {
+  std::string message = CannotWriteText(path, FileErrorCause(error));
   if (error == ENOENT || error == ENOTDIR) message += " (check that its folder exists)";
   if (error == EACCES || error == EPERM) message += " (check that you may write there)";
   if (error == ENOSPC || error == EDQUOT) message += " (free some space, or write it elsewhere)";
   return message;
+}
+
+Error CannotWrite(const std::string& path, const std::string& why) {
+  return Error{CannotWriteText(path, why)};
+}
+
+Error CannotWrite(const std::string& path, int error) {
+  return Error{CannotWriteText(path, error)};
 }
 
 // Why a device could not be opened when the kernel says it is not there.
@@ -169,8 +179,7 @@ mode_t NewFileMode() {
 
 // A folder and a name for a file written through a temporary, checked for the name's length
 // and the folder's permission.
-std::optional<std::string> InFolder(const std::string& path, const std::string& end,
-                                    Target& target) {
+Result<> InFolder(const std::string& path, const std::string& end, Target& target) {
   target.name = NameOf(end);
   if (target.name.empty() || target.name == "." || target.name == "..")
     return CannotWrite(path, "it names a folder; give the name of a file in it");
@@ -199,13 +208,13 @@ std::optional<std::string> InFolder(const std::string& path, const std::string& 
                                    " is on a read-only file system; write the file elsewhere");
     return CannotWrite(path, reason);
   }
-  return std::nullopt;
+  return {};
 }
 
 // As the shell's `>` does: a file that the user may not write is left alone, even where
 // replacing it through its folder would be allowed.
-std::optional<std::string> WriteProtected(const std::string& path) {
-  if (faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0) return std::nullopt;
+Result<> WriteProtected(const std::string& path) {
+  if (faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0) return {};
   const int error = errno;
   if (error == EACCES || error == EPERM)
     return CannotWrite(path,
@@ -216,17 +225,17 @@ std::optional<std::string> WriteProtected(const std::string& path) {
 
 // A fifo is written only while a program reads it: opened now, without waiting, so that a fifo
 // nobody reads is refused before the run (ENXIO).
-std::optional<std::string> OpenFifo(const std::string& path, int& descriptor) {
+Result<> OpenFifo(const std::string& path, int& descriptor) {
   descriptor = open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
   if (descriptor < 0) return CannotWrite(path, errno);
   // Writes wait for the reader from here on, rather than failing while its pipe is full.
   fcntl(descriptor, F_SETFL, fcntl(descriptor, F_GETFL) & ~O_NONBLOCK);
-  return std::nullopt;
+  return {};
 }
 
-std::optional<std::string> Examine(const std::string& path, Target& target) {
+Result<> Examine(const std::string& path, Target& target) {
   target = Target{};
-  if (path.empty()) return "an output file needs a name";
+  if (path.empty()) return Error{"an output file needs a name"};
   if (path.ends_with('/'))
     return CannotWrite(path, "it names a folder; give the name of a file in it");
   const Chain chain = Follow(path);
@@ -250,15 +259,15 @@ std::optional<std::string> Examine(const std::string& path, Target& target) {
   if (kind == S_IFCHR || kind == S_IFIFO || (kind == S_IFREG && chain.throughProc)) {
     // A descriptor of ours (/dev/stdout) is already open for writing, whoever owns its file.
     if (!chain.throughProc)
-      if (auto refusal = WriteProtected(path)) return refusal;
+      if (Result<> writable = WriteProtected(path); !writable) return writable;
     target.way = Target::Way::Direct;
     target.place = path;
     target.fifo = kind == S_IFIFO;
     target.regular = kind == S_IFREG;
-    return std::nullopt;
+    return {};
   }
   if (kind != S_IFREG) return CannotWrite(path, "it is not a regular file; give a file");
-  if (auto refusal = WriteProtected(path)) return refusal;
+  if (Result<> writable = WriteProtected(path); !writable) return writable;
   target.way = Target::Way::Replace;
   target.mode = static_cast<mode_t>(status.st_mode & 0777);  // no set-id bits on an output
   target.owner = status.st_uid;
@@ -392,7 +401,30 @@ struct OutputFile::Sink {
   }
 };
 
-OutputFile::OutputFile(std::string path) : path_(std::move(path)) {}
+OutputFile::OutputFile(std::string path, Existing existing)
+    : path_(std::move(path)), replace_(existing == Existing::Replace) {}
+
+namespace {
+
+// Renames `from` to `to` unless `to` exists (errno EEXIST then); by a hard link where the file
+// system cannot rename so. 0, or the error.
+int RenameUnlessTaken(const std::string& from, const std::string& to) {
+  if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
+  if (errno != EINVAL && errno != ENOSYS) return errno;
+  if (link(from.c_str(), to.c_str()) != 0) return errno;
+  unlink(from.c_str());
+  return 0;
+}
+
+}  // namespace
+
+// A new file's name is taken when anything is there, a dangling symbolic link too.
+Result<> OutputFile::Untaken() {
+  struct stat status {};
+  if (replace_ || lstat(path_.c_str(), &status) != 0) return {};
+  taken_ = true;
+  return CannotWrite(path_, "a file of that name is there already");
+}
 
 OutputFile::~OutputFile() {
   Abandon();
@@ -404,19 +436,13 @@ void OutputFile::DropFifo() {
   fifo_ = -1;
 }
 
-bool OutputFile::Check(std::string& error) {
+Result<> OutputFile::Check() {
+  if (Result<> untaken = Untaken(); !untaken) return untaken;
   Target target;
-  if (auto refusal = Examine(path_, target)) {
-    error = *refusal;
-    return false;
-  }
+  if (Result<> examined = Examine(path_, target); !examined) return examined;
   // The fifo stays open until the run writes it: closing it here would end its reader's input.
-  if (target.fifo && fifo_ < 0)
-    if (auto refusal = OpenFifo(path_, fifo_)) {
-      error = *refusal;
-      return false;
-    }
-  return true;
+  if (target.fifo && fifo_ < 0) return OpenFifo(path_, fifo_);
+  return {};
 }
 
 namespace {
@@ -454,21 +480,18 @@ int LinkUnnamed(int descriptor, const std::string& name) {
 
 }  // namespace
 
-bool OutputFile::Open(std::string& error) {
+Result<> OutputFile::Open() {
   Abandon();
+  if (Result<> untaken = Untaken(); !untaken) return untaken;
   Target target;
-  if (auto refusal = Examine(path_, target)) {
-    error = *refusal;
+  if (Result<> examined = Examine(path_, target); !examined) {
     DropFifo();
-    return false;
+    return examined;
   }
   int descriptor = -1;
   if (target.way == Target::Way::Direct) {
     if (target.fifo && fifo_ < 0)
-      if (auto refusal = OpenFifo(path_, fifo_)) {
-        error = *refusal;
-        return false;
-      }
+      if (Result<> opened = OpenFifo(path_, fifo_); !opened) return opened;
     if (target.fifo) {
       descriptor = fifo_;
       fifo_ = -1;
@@ -478,9 +501,8 @@ bool OutputFile::Open(std::string& error) {
                         O_WRONLY | O_NOCTTY | O_CLOEXEC | (target.regular ? O_APPEND : 0));
       if (descriptor < 0) {
         // ENXIO here is a device that is not there: /dev/tty without a controlling terminal.
-        error =
-            errno == ENXIO ? CannotWrite(path_, NoDevice(target.place)) : CannotWrite(path_, errno);
-        return false;
+        return errno == ENXIO ? CannotWrite(path_, NoDevice(target.place))
+                              : CannotWrite(path_, errno);
       }
     }
   } else {
@@ -493,10 +515,7 @@ bool OutputFile::Open(std::string& error) {
       // No unnamed files here (an old kernel, a file system without them): a hidden name.
       std::string named = pattern_;
       descriptor = mkostemp(named.data(), O_CLOEXEC);
-      if (descriptor < 0) {
-        error = CannotWrite(path_, errno);
-        return false;
-      }
+      if (descriptor < 0) return CannotWrite(path_, errno);
       temporary_ = named;
       NoteUnfinished(temporary_);
     }
@@ -516,22 +535,21 @@ bool OutputFile::Open(std::string& error) {
     close(descriptor);
     sink_->descriptor = -1;
     Abandon();
-    error = CannotWrite(path_, reason);
-    return false;
+    return CannotWrite(path_, reason);
   }
-  return true;
+  return {};
 }
 
 std::string OutputFile::WriteError() const {
   if (sink_ == nullptr || sink_->error == 0) return {};
-  return CannotWrite(path_, sink_->error);
+  return CannotWriteText(path_, sink_->error);
 }
 
 int OutputFile::NameUnnamed() {
-  if (mayLinkInPlace_) {
+  if (mayLinkInPlace_ || !replace_) {
     // A new file takes its name at once, unless something has taken the name since the check.
     const int error = LinkUnnamed(sink_->descriptor, final_);
-    if (error != EEXIST) return error;
+    if (error != EEXIST || !replace_) return error;
   }
   // An existing file is replaced by a rename, from a name held for that instant only.
   constexpr int kTries = 16;
@@ -547,11 +565,8 @@ int OutputFile::NameUnnamed() {
   return EEXIST;
 }
 
-bool OutputFile::Commit(std::string& error) {
-  if (file_ == nullptr) {
-    error = CannotWrite(path_, "it was never opened");
-    return false;
-  }
+Result<> OutputFile::Commit() {
+  if (file_ == nullptr) return CannotWrite(path_, "it was never opened");
   if (std::fflush(file_) != 0 && sink_->error == 0) sink_->error = errno != 0 ? errno : EIO;
   const bool toFile = unnamed_ || !temporary_.empty();
   if (toFile && sink_->error == 0 && calls->fsync(sink_->descriptor) != 0) sink_->error = errno;
@@ -561,7 +576,8 @@ bool OutputFile::Commit(std::string& error) {
   file_ = nullptr;
   if (reason == 0 && !toFile) reason = sink_->error;  // a device reports at the close
   if (reason == 0 && !temporary_.empty()) {
-    if (calls->rename(temporary_.c_str(), final_.c_str()) != 0) reason = errno;
+    if (!replace_) reason = RenameUnlessTaken(temporary_, final_);
+    else if (calls->rename(temporary_.c_str(), final_.c_str()) != 0) reason = errno;
   }
   if (reason == 0 && toFile) {
     // The new name reaches the disk with the folder.
@@ -577,10 +593,17 @@ bool OutputFile::Commit(std::string& error) {
   unnamed_ = false;
   if (reason != 0) {
     Abandon();
-    error = CannotWrite(path_, reason);
-    return false;
+    if (reason == EEXIST && !replace_) taken_ = true;
+    return CannotWrite(path_, reason);
   }
-  return true;
+  return {};
+}
+
+Result<> OutputFile::Complete(const Result<>& written) {
+  if (written) return Commit();
+  const std::string cause = WriteError();
+  Abandon();
+  return Error{cause.empty() ? CannotWriteText(path_, written.error()) : cause};
 }
 
 void OutputFile::Abandon() {

@@ -6,9 +6,12 @@
 
 #include <sys/types.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <string>
+
+#include "host/kit/result.hpp"
 
 namespace host {
 
@@ -59,34 +62,44 @@ class FileCallsInPlace {
 // replaced file is left as it was and no temporary remains.
 class OutputFile {
  public:
-  explicit OutputFile(std::string path);
+  // Whether a file already at the path is replaced whole, or left alone: a new file only takes
+  // a name nothing has (a screenshot beside earlier ones), and is refused as taken() otherwise.
+  enum class Existing : uint8_t { Replace, Keep };
+
+  explicit OutputFile(std::string path, Existing existing = Existing::Replace);
   ~OutputFile();
   OutputFile(const OutputFile&) = delete;
   OutputFile& operator=(const OutputFile&) = delete;
 
-  // Whether the path can take the output; on refusal `error` names the file, the reason and
-  // what to do. Nothing is created or emptied; a fifo is opened (and kept open for the run),
-  // which is how a fifo nobody reads is told.
-  bool Check(std::string& error);
+  // Whether the path can take the output; a refusal names the file, the reason and what to
+  // do. Nothing is created or emptied; a fifo is opened (and kept open for the run), which is
+  // how a fifo nobody reads is told.
+  Result<> Check();
   // Checks again, then creates the unnamed file or temporary (or opens the device or fifo).
-  bool Open(std::string& error);
+  Result<> Open();
   // The open stream (nullptr before Open and after Commit or Abandon).
   std::FILE* stream() const { return file_; }
   // Whether a write has failed so far, and why ("cannot write PATH: no space left on the
   // device"); empty while all is well.
   std::string WriteError() const;
   // Flushes, syncs and closes the output, and gives it the file's name; on failure nothing of
-  // it remains and `error` names the cause.
-  bool Commit(std::string& error);
+  // it remains and the error names the cause.
+  Result<> Commit();
+  // Commits the output when its writer succeeded, else abandons it; the error then is the
+  // failed write's (which says more than an encoder's "write failed"), or the writer's reason.
+  Result<> Complete(const Result<>& written);
   // Closes the output; a temporary is removed and the file left as it was.
   void Abandon();
 
   const std::string& path() const { return path_; }
+  // Whether a new file was refused because its name is taken (found there, or taken meanwhile).
+  bool taken() const { return taken_; }
 
  private:
   struct Sink;
 
-  int NameUnnamed();  // links the unnamed file to final_ (or to temporary_ for a rename)
+  Result<> Untaken();  // refuses a new file's name that is taken
+  int NameUnnamed();   // links the unnamed file to final_ (or to temporary_ for a rename)
   void DropFifo();
 
   std::string path_;
@@ -95,7 +108,9 @@ class OutputFile {
   std::string pattern_;          // the hidden name a temporary gets (".name.XXXXXX")
   bool unnamed_ = false;         // the output is an unnamed file (O_TMPFILE)
   bool mayLinkInPlace_ = false;  // no file was there: the unnamed file may take its name directly
-  int fifo_ = -1;                // a fifo opened by Check, for Open
+  bool replace_ = true;          // Existing::Replace
+  bool taken_ = false;
+  int fifo_ = -1;  // a fifo opened by Check, for Open
   std::FILE* file_ = nullptr;
   std::unique_ptr<Sink> sink_;  // the descriptor under file_ and its first write error
 };

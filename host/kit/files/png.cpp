@@ -67,14 +67,12 @@ bool EncodePng(std::FILE* file, const PngImage& image, const png_color* palette,
 
 }  // namespace
 
-bool WritePngImage(const PngImage& image, std::FILE* file, std::string& error) {
+Result<> WritePngImage(const PngImage& image, std::FILE* file) {
   const std::size_t bytesPerPixel = image.palette.empty() ? 3 : 1;
   const std::size_t rowBytes = static_cast<std::size_t>(std::max(image.width, 0)) * bytesPerPixel;
   if (image.width <= 0 || image.height <= 0 || image.palette.size() > 256 ||
-      image.pixels.size() != rowBytes * static_cast<std::size_t>(image.height)) {
-    error = "the picture is empty";
-    return false;
-  }
+      image.pixels.size() != rowBytes * static_cast<std::size_t>(image.height))
+    return Error{"the picture is empty"};
   std::vector<png_color> palette;
   palette.reserve(image.palette.size());
   for (const Colour8& colour : image.palette)
@@ -87,23 +85,18 @@ bool WritePngImage(const PngImage& image, std::FILE* file, std::string& error) {
     rows.push_back(pixels.data() + static_cast<std::size_t>(y) * rowBytes);
   PngFailure failure{};
   if (!EncodePng(file, image, palette.data(), static_cast<int>(palette.size()), rows.data(),
-                 failure)) {
-    error = std::string("the PNG encoder failed: ") + failure.message;
-    return false;
-  }
-  return true;
+                 failure))
+    return Error{std::string("the PNG encoder failed: ") + failure.message};
+  return {};
 }
 
-bool WritePng(const Picture& picture, std::FILE* file, std::string& error) {
-  if (picture.palette.empty() || picture.palette.size() > 256) {
-    error = "the picture is empty";
-    return false;
-  }
+Result<> WritePng(const Picture& picture, std::FILE* file) {
+  if (picture.palette.empty() || picture.palette.size() > 256) return Error{"the picture is empty"};
   std::vector<Colour8> palette(picture.palette.size());
   std::transform(picture.palette.begin(), picture.palette.end(), palette.begin(), EightBitColour);
   return WritePngImage({picture.width, picture.height, picture.pixels, palette,
                         picture.pixelsPerUnitX, picture.pixelsPerUnitY},
-                       file, error);
+                       file);
 }
 
 }  // namespace host

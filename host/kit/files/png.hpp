@@ -10,6 +10,7 @@
 
 #include "host/kit/picture/colour.hpp"
 #include "host/kit/picture/picture.hpp"
+#include "host/kit/result.hpp"
 
 namespace host {
 
@@ -24,11 +25,11 @@ struct PngImage {
   uint32_t pixelsPerUnitX = 1, pixelsPerUnitY = 1;
 };
 
-// Writes `image` to `file`; false with `error` saying why.
-bool WritePngImage(const PngImage& image, std::FILE* file, std::string& error);
+// Writes `image` to `file`; an error says why it could not.
+Result<> WritePngImage(const PngImage& image, std::FILE* file);
 
 // Writes `picture` as an indexed PNG with its palette (each 6-bit component through
 // screen::EightBit) and a pHYs chunk to `file`.
-bool WritePng(const Picture& picture, std::FILE* file, std::string& error);
+Result<> WritePng(const Picture& picture, std::FILE* file);
 
 }  // namespace host

@@ -93,29 +93,26 @@ std::string FormatTraceEvent(const screen::TraceEvent& event) {
   return out;
 }
 
-bool TraceWriter::Open(std::string& error) {
+Result<> TraceWriter::Open() {
   opened_ = true;
-  if (file_.Open(error)) return true;
-  openError_ = error;
-  return false;
+  Result<> opened = file_.Open();
+  if (!opened) openError_ = opened.error();
+  return opened;
 }
 
 void TraceWriter::Write(const screen::TraceEvent& event) {
-  std::string ignored;
-  if (!opened_) Open(ignored);
+  // A failure to open is kept for Close to report.
+  if (!opened_) (void)Open();
   std::FILE* stream = file_.stream();
   if (stream == nullptr) return;
   const std::string line = FormatTraceEvent(event) + "\n";
   std::fwrite(line.data(), 1, line.size(), stream);
 }
 
-bool TraceWriter::Close(std::string& error) {
-  if (!opened_) return true;
-  if (!openError_.empty()) {
-    error = openError_;
-    return false;
-  }
-  return file_.Commit(error);
+Result<> TraceWriter::Close() {
+  if (!opened_) return {};
+  if (!openError_.empty()) return Error{openError_};
+  return file_.Commit();
 }
 
 }  // namespace host

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "host/kit/files/output_file.hpp"
+#include "host/kit/result.hpp"
 #include "screen/host.hpp"
 
 namespace host {
@@ -22,14 +23,14 @@ class TraceWriter {
   explicit TraceWriter(std::string path) : file_(std::move(path)) {}
 
   // Whether the path can take the trace; nothing is opened or created.
-  bool Check(std::string& error) { return file_.Check(error); }
+  Result<> Check() { return file_.Check(); }
   // Opens the output now rather than at the first event.
-  bool Open(std::string& error);
+  Result<> Open();
   // Appends one event as a line, opening the output at the first one.
   void Write(const screen::TraceEvent& event);
   // Completes the trace (nothing to do when no event came); on failure nothing is left behind
-  // and `error` names the cause.
-  bool Close(std::string& error);
+  // and the error names the cause.
+  Result<> Close();
   // Drops the trace without touching the path.
   void Abandon() { file_.Abandon(); }
 

@@ -65,45 +65,33 @@ void ReadPsf2Table(PsfFont& font, std::span<const uint8_t> table) {
   }
 }
 
-std::optional<PsfFont> ParsePsf1(std::span<const uint8_t> bytes, std::string& error) {
-  if (bytes.size() < 4) {
-    error = "the font's header is cut short";
-    return std::nullopt;
-  }
+Result<PsfFont> ParsePsf1(std::span<const uint8_t> bytes) {
+  if (bytes.size() < 4) return Error{"the font's header is cut short"};
   PsfFont font;
   const uint8_t mode = bytes[2];
   font.width = 8;
   font.height = bytes[3];
   font.glyphCount = (mode & kPsf1Has512) != 0 ? 512 : 256;
   const std::size_t glyphBytes = static_cast<std::size_t>(font.glyphCount) * font.height;
-  if (font.height == 0 || bytes.size() < 4 + glyphBytes) {
-    error = "the font's glyphs are cut short";
-    return std::nullopt;
-  }
+  if (font.height == 0 || bytes.size() < 4 + glyphBytes)
+    return Error{"the font's glyphs are cut short"};
   font.bitmaps.assign(bytes.begin() + 4,
                       bytes.begin() + 4 + static_cast<std::ptrdiff_t>(glyphBytes));
   if ((mode & kPsf1HasTable) != 0) ReadPsf1Table(font, bytes.subspan(4 + glyphBytes));
   return font;
 }
 
-std::optional<PsfFont> ParsePsf2(std::span<const uint8_t> bytes, std::string& error) {
-  if (bytes.size() < 32) {
-    error = "the font's header is cut short";
-    return std::nullopt;
-  }
+Result<PsfFont> ParsePsf2(std::span<const uint8_t> bytes) {
+  if (bytes.size() < 32) return Error{"the font's header is cut short"};
   const uint32_t headerSize = Little32(bytes, 8), flags = Little32(bytes, 12);
   const uint32_t length = Little32(bytes, 16), charSize = Little32(bytes, 20);
   const uint32_t height = Little32(bytes, 24), width = Little32(bytes, 28);
   if (width == 0 || height == 0 || width > 64 || height > 64 || length == 0 || length > 65536 ||
-      charSize != height * ((width + 7) / 8) || headerSize < 32) {
-    error = "the font's header describes no usable glyphs";
-    return std::nullopt;
-  }
+      charSize != height * ((width + 7) / 8) || headerSize < 32)
+    return Error{"the font's header describes no usable glyphs"};
   const std::size_t glyphBytes = static_cast<std::size_t>(length) * charSize;
-  if (bytes.size() < headerSize || bytes.size() - headerSize < glyphBytes) {
-    error = "the font's glyphs are cut short";
-    return std::nullopt;
-  }
+  if (bytes.size() < headerSize || bytes.size() - headerSize < glyphBytes)
+    return Error{"the font's glyphs are cut short"};
   PsfFont font;
   font.width = static_cast<int>(width);
   font.height = static_cast<int>(height);
@@ -130,13 +118,11 @@ bool PsfFont::Pixel(int glyph, int x, int y) const {
   return (bitmaps[row + static_cast<std::size_t>(x / 8)] & (0x80 >> (x % 8))) != 0;
 }
 
-std::optional<PsfFont> ParsePsf(std::span<const uint8_t> bytes, std::string& error) {
+Result<PsfFont> ParsePsf(std::span<const uint8_t> bytes) {
   if (bytes.size() >= 2 && bytes[0] == kPsf1Magic[0] && bytes[1] == kPsf1Magic[1])
-    return ParsePsf1(bytes, error);
-  if (bytes.size() >= 4 && std::memcmp(bytes.data(), kPsf2Magic, 4) == 0)
-    return ParsePsf2(bytes, error);
-  error = "it is not a PSF console font";
-  return std::nullopt;
+    return ParsePsf1(bytes);
+  if (bytes.size() >= 4 && std::memcmp(bytes.data(), kPsf2Magic, 4) == 0) return ParsePsf2(bytes);
+  return Error{"it is not a PSF console font"};
 }
 
 bool TextFont::Pixel(uint8_t character, int x, int y, int cellWidth) const {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "host/kit/cli/advice.hpp"  // kMissingFontAdvice, said when a font file is missing
+#include "host/kit/result.hpp"
 #include "screen/adapters.hpp"
 
 namespace host {
@@ -34,9 +35,9 @@ struct PsfFont {
 
 // Parses a PSF font image already decompressed (version 1 or 2). Returns an error line instead
 // when the bytes are not a font.
-std::optional<PsfFont> ParsePsf(std::span<const uint8_t> bytes, std::string& error);
+Result<PsfFont> ParsePsf(std::span<const uint8_t> bytes);
 // Reads and parses the PSF font at `path` (gzip-compressed or plain).
-std::optional<PsfFont> ReadPsfFile(const std::string& path, std::string& error);
+Result<PsfFont> ReadPsfFile(const std::string& path);
 
 // The machine's character set in one cell height: 256 glyphs of 8 columns, row by row, one byte a
 // row with the leftmost pixel in bit 7.
@@ -62,8 +63,7 @@ TextFont MapCp437(const PsfFont& font);
 std::string ConsoleFontPath(int height, std::string_view directory = kConsoleFontDirectory);
 // Loads the machine's character set for cell height 8, 14 or 16 from the console fonts. A missing
 // file gives an error that says which package to install.
-std::optional<TextFont> LoadTextFont(int height, std::string& error,
-                                     std::string_view directory = kConsoleFontDirectory);
+Result<TextFont> LoadTextFont(int height, std::string_view directory = kConsoleFontDirectory);
 
 // The machine's character set in the three cell heights its screens use.
 struct ConsoleFonts {
@@ -74,7 +74,6 @@ struct ConsoleFonts {
 
 // Loads the three heights from the console fonts; a missing file gives an error that says which
 // package to install.
-std::optional<ConsoleFonts> LoadConsoleFonts(std::string& error,
-                                             std::string_view directory = kConsoleFontDirectory);
+Result<ConsoleFonts> LoadConsoleFonts(std::string_view directory = kConsoleFontDirectory);
 
 }  // namespace host

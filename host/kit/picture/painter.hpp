@@ -10,7 +10,9 @@
 #include <span>
 #include <vector>
 
+#include "host/kit/picture/colour_keys.hpp"
 #include "host/kit/picture/layout.hpp"
+#include "host/kit/picture/redraws.hpp"
 #include "host/kit/picture/scale.hpp"
 
 namespace host {

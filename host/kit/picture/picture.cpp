@@ -41,7 +41,9 @@ Picture IndexedPicture(int width, int height, std::vector<uint8_t> indices,
   picture.width = width;
   picture.height = height;
   picture.pixels = std::move(indices);
-  const int highest = picture.pixels.empty() ? 0 : *std::ranges::max_element(picture.pixels);
+  // (std::max_element: the browser build's standard library has no std::ranges::max_element.)
+  const int highest =
+      picture.pixels.empty() ? 0 : *std::max_element(picture.pixels.begin(), picture.pixels.end());
   const auto count = static_cast<std::size_t>(std::max(leastColours, highest + 1));
   picture.palette.assign(colours.begin(), colours.begin() + static_cast<std::ptrdiff_t>(
                                                                 std::min(count, colours.size())));

@@ -11,7 +11,7 @@ using host::web::ReadAddressSettings;
 TEST(AddressSettings, AnEmptyAddressKeepsTheDefaults) {
   for (const char* query : {"", "?", "?&&"}) {
     screen::MachineConfig machine;
-    EXPECT_FALSE(ReadAddressSettings(query, machine)) << query;
+    EXPECT_TRUE(ReadAddressSettings(query, machine)) << query;
     EXPECT_EQ(machine.adapter, screen::Adapter::Vga);
     EXPECT_EQ(machine.textRows, 25);
     EXPECT_TRUE(machine.mouse);
@@ -22,7 +22,7 @@ TEST(AddressSettings, AnEmptyAddressKeepsTheDefaults) {
 TEST(AddressSettings, EverySettingIsTakenWhateverItsPlace) {
   // rows comes before the adapter that allows it: the adapter is still read first.
   screen::MachineConfig machine;
-  EXPECT_FALSE(ReadAddressSettings("?rows=43&mouse=off&pace=at&memory=4000&adapter=ega", machine));
+  EXPECT_TRUE(ReadAddressSettings("?rows=43&mouse=off&pace=at&memory=4000&adapter=ega", machine));
   EXPECT_EQ(machine.adapter, screen::Adapter::Ega);
   EXPECT_EQ(machine.pace, screen::Pace::At);
   EXPECT_EQ(machine.textRows, 43);
@@ -32,7 +32,7 @@ TEST(AddressSettings, EverySettingIsTakenWhateverItsPlace) {
 
 TEST(AddressSettings, ValuesAreDecodedAndNamesReadInAnyCase) {
   screen::MachineConfig machine;
-  EXPECT_FALSE(ReadAddressSettings("adapter=%45%67a%36%34&m%6Fuse=of%66", machine));
+  EXPECT_TRUE(ReadAddressSettings("adapter=%45%67a%36%34&m%6Fuse=of%66", machine));
   EXPECT_EQ(machine.adapter, screen::Adapter::Ega64);
   EXPECT_FALSE(machine.mouse);
 }
@@ -48,9 +48,9 @@ class AddressRefusal : public testing::TestWithParam<Refusal> {};
 TEST_P(AddressRefusal, NamesTheSettingAndTheValidValuesAndChangesNothing) {
   screen::MachineConfig machine;
   std::string refused;
-  const std::optional<std::string> error = ReadAddressSettings(GetParam().query, machine, &refused);
-  ASSERT_TRUE(error);
-  EXPECT_EQ(*error, GetParam().message);
+  const host::Result<> read = ReadAddressSettings(GetParam().query, machine, &refused);
+  ASSERT_FALSE(read);
+  EXPECT_EQ(read.error(), GetParam().message);
   EXPECT_EQ(refused, GetParam().refused);
   EXPECT_EQ(machine.adapter, screen::Adapter::Vga);
   EXPECT_EQ(machine.memoryBytes, screen::kDefaultMemory);

@@ -113,7 +113,6 @@ class SaveScreenshotTest : public testing::Test {
 
   std::string folder_;
   std::array<Colour8, 256> colours_{};
-  std::string error_;
 };
 
 TEST_F(SaveScreenshotTest, ShowsEgaAt4To3WithSquarePixelsScaledAsTheWindowScales) {
@@ -126,8 +125,8 @@ TEST_F(SaveScreenshotTest, ShowsEgaAt4To3WithSquarePixelsScaledAsTheWindowScales
     for (int x = 0; x < 640; ++x) indices[static_cast<std::size_t>(y * 640 + x)] = 2;
   for (int y = 0; y < 350; ++y) indices[static_cast<std::size_t>(y * 640 + 10)] = 3;
   const auto saved = host::window::SaveScreenshot({640, 350, indices, &colours_}, folder_,
-                                                  "/nonexistent", At(2026, 1, 1, 0, 0, 0), error_);
-  ASSERT_TRUE(saved.has_value()) << error_;
+                                                  "/nonexistent", At(2026, 1, 1, 0, 0, 0));
+  ASSERT_TRUE(saved) << saved.error();
   EXPECT_EQ(saved->path, folder_ + "/halvo-2026-01-01-000000.png");
   EXPECT_EQ(saved->note, "");
   const ReadPng png = Read(saved->path);
@@ -162,8 +161,8 @@ TEST_F(SaveScreenshotTest, IsInFullColourWhereTheBlendsNeedMoreThan256) {
   std::vector<uint8_t> indices(320 * 200);
   for (std::size_t i = 0; i < indices.size(); ++i) indices[i] = static_cast<uint8_t>(i / 320 * 7);
   const auto saved = host::window::SaveScreenshot({320, 200, indices, &colours_}, folder_,
-                                                  "/nonexistent", At(2026, 1, 1, 0, 0, 0), error_);
-  ASSERT_TRUE(saved.has_value()) << error_;
+                                                  "/nonexistent", At(2026, 1, 1, 0, 0, 0));
+  ASSERT_TRUE(saved) << saved.error();
   const ReadPng png = Read(saved->path);
   EXPECT_EQ(png.width, 640);
   EXPECT_EQ(png.height, 480);
@@ -194,28 +193,31 @@ TEST_F(SaveScreenshotTest, GoesToTheWorkingFolderWhenThePicturesFolderCannotTake
   std::fclose(file);
   int attempt = 1;
   for (const Case& c : cases) {
-    const auto saved = host::window::SaveScreenshot(picture, c.folder, work, time, error_);
-    ASSERT_TRUE(saved.has_value()) << error_;
+    const auto saved = host::window::SaveScreenshot(picture, c.folder, work, time);
+    ASSERT_TRUE(saved) << saved.error();
     EXPECT_EQ(saved->path, work + "/" + host::window::ScreenshotName(time, attempt++));
     EXPECT_EQ(saved->note, c.note);
     EXPECT_TRUE(std::filesystem::is_regular_file(saved->path));
   }
   // A missing pictures folder is made.
-  const auto made = host::window::SaveScreenshot(picture, folder_ + "/Shots", work, time, error_);
-  ASSERT_TRUE(made.has_value()) << error_;
+  const auto made = host::window::SaveScreenshot(picture, folder_ + "/Shots", work, time);
+  ASSERT_TRUE(made) << made.error();
   EXPECT_EQ(made->path, folder_ + "/Shots/halvo-2026-12-23-190036.png");
   // Neither folder can take it: the error says what failed and what to do.
-  EXPECT_FALSE(
-      host::window::SaveScreenshot(picture, "/dev/null", "/proc/no-such-folder", time, error_));
-  EXPECT_EQ(error_,
-            "cannot create a file in /proc/no-such-folder: No such file or directory (the "
+  const auto neither =
+      host::window::SaveScreenshot(picture, "/dev/null", "/proc/no-such-folder", time);
+  ASSERT_FALSE(neither);
+  EXPECT_EQ(neither.error(),
+            "cannot write /proc/no-such-folder/halvo-2026-12-23-190036.png: its folder "
+            "/proc/no-such-folder does not exist; create it first or give another path (the "
             "pictures folder /dev/null is not a folder; set XDG_PICTURES_DIR to a folder you can "
             "write to)");
   // Each went into place whole: no temporary is left beside them.
   for (const auto& entry : std::filesystem::directory_iterator(work))
     EXPECT_EQ(entry.path().filename().string().rfind("halvo-", 0), 0u) << entry.path();
-  EXPECT_FALSE(host::window::SaveScreenshot({0, 0, {}, &colours_}, folder_, work, time, error_));
-  EXPECT_EQ(error_, "there is no picture to save yet");
+  const auto empty = host::window::SaveScreenshot({0, 0, {}, &colours_}, folder_, work, time);
+  ASSERT_FALSE(empty);
+  EXPECT_EQ(empty.error(), "there is no picture to save yet");
 }
 
 TEST(PicturesFolder, FollowsTheEnvironmentThenTheSettingsThenTheHome) {

@@ -11,6 +11,7 @@ installed_files=(
   share/bash-completion/completions/halvo-capture
   share/doc/halvo/LICENSE
   share/doc/halvo/README.md
+  share/doc/halvo/docs/ARCHITECTURE.md
   share/doc/halvo/docs/FIDELITY.md
   share/doc/halvo/docs/gallery/cga-x2.png
   share/doc/halvo/docs/gallery/ega-x1.png

@@ -126,18 +126,18 @@ TEST(QuotedMessages, ASettingsRefusalShowsItsValueByTheRule) {
                                               "2J\xE2\x80\xAE"
                                               "vga\nhalvo: ok"},
                                              {}, {}, settings);
-  ASSERT_TRUE(refusal);
-  EXPECT_EQ(refusal->substr(0, refusal->find(';')),
+  ASSERT_FALSE(refusal);
+  EXPECT_EQ(refusal.error().substr(0, refusal.error().find(';')),
             "--adapter: unknown adapter '\\x9b2J\\u{202e}vga\\x0ahalvo: ok'");
 
   const auto huge = host::ReadCommandLine(host::Program::Halvo,
                                           {"--memory", std::string(100000, '9')}, {}, {}, settings);
-  ASSERT_TRUE(huge);
-  EXPECT_NE(huge->find("'" + std::string(100, '9') + "..." + std::string(40, '9') +
-                       " (100000 bytes)' is not a memory size"),
+  ASSERT_FALSE(huge);
+  EXPECT_NE(huge.error().find("'" + std::string(100, '9') + "..." + std::string(40, '9') +
+                              " (100000 bytes)' is not a memory size"),
             std::string::npos)
-      << *huge;
-  EXPECT_LT(huge->size(), 400U);
+      << huge.error();
+  EXPECT_LT(huge.error().size(), 400U);
 }
 
 // An output's path with ESC and a newline in it: the refusal names it in escapes, on one line.
@@ -145,8 +145,9 @@ TEST(QuotedMessages, AnOutputsRefusalShowsItsPathByTheRule) {
   const std::string path =
       "/nonexistent/\x1b[2J\x1b[1;1Hhalvo-capture: wrote picture.png\x1b[8m\nx.png";
   host::OutputFile file(path);
-  std::string error;
-  ASSERT_FALSE(file.Check(error));
+  const host::Result<> checked = file.Check();
+  ASSERT_FALSE(checked);
+  const std::string& error = checked.error();
   EXPECT_EQ(error.find('\x1b'), std::string::npos) << error;
   EXPECT_EQ(error.find('\n'), std::string::npos) << error;
   EXPECT_TRUE(error.starts_with(
@@ -159,23 +160,25 @@ TEST(QuotedMessages, AnOutputsRefusalShowsItsPathByTheRule) {
   const std::string named = folder.Path("a\nb\xE2\x80\xAE");
   ASSERT_TRUE(std::filesystem::create_directory(named));
   host::OutputFile inFolder(named);
-  ASSERT_FALSE(inFolder.Check(error));
-  EXPECT_NE(error.find("a\\x0ab\\u{202e}: it is a folder"), std::string::npos) << error;
+  const host::Result<> folderChecked = inFolder.Check();
+  ASSERT_FALSE(folderChecked);
+  EXPECT_NE(folderChecked.error().find("a\\x0ab\\u{202e}: it is a folder"), std::string::npos)
+      << folderChecked.error();
 }
 
 // A script's errors name the script by the rule.
 TEST(QuotedMessages, AScriptsErrorsShowItsNameByTheRule) {
   std::vector<host::ScriptedEvent> events;
   const auto error = tools::ParseEventScript("0 jump\n", "ev\x1b[2Jents\n.txt", events);
-  ASSERT_TRUE(error);
-  EXPECT_TRUE(error->starts_with("ev\\x1b[2Jents\\x0a.txt:1: expected")) << *error;
+  ASSERT_FALSE(error);
+  EXPECT_TRUE(error.error().starts_with("ev\\x1b[2Jents\\x0a.txt:1: expected")) << error.error();
 
   const auto missing = tools::ReadEventScript(
       "/nonexistent/\x9b"
       "2J",
       events);
-  ASSERT_TRUE(missing);
-  EXPECT_EQ(*missing, "--input: cannot read /nonexistent/\\x9b2J: no such file or folder");
+  ASSERT_FALSE(missing);
+  EXPECT_EQ(missing.error(), "--input: cannot read /nonexistent/\\x9b2J: no such file or folder");
 }
 
 // The page shows what the address reader says, so its refusals follow the same rule: a right-to-
@@ -183,12 +186,13 @@ TEST(QuotedMessages, AScriptsErrorsShowItsNameByTheRule) {
 TEST(QuotedMessages, ThePagesRefusalShowsTheAddressByTheRule) {
   screen::MachineConfig machine;
   const auto unknown = host::web::ReadAddressSettings("?x%E2%80%AEy%0A=1", machine);
-  ASSERT_TRUE(unknown);
-  EXPECT_TRUE(unknown->starts_with("unknown setting 'x\\u{202e}y\\x0a' in the address"))
-      << *unknown;
+  ASSERT_FALSE(unknown);
+  EXPECT_TRUE(unknown.error().starts_with("unknown setting 'x\\u{202e}y\\x0a' in the address"))
+      << unknown.error();
   const auto bad = host::web::ReadAddressSettings("?adapter=%C2%9B2J%9B", machine);
-  ASSERT_TRUE(bad);
-  EXPECT_TRUE(bad->starts_with("adapter: unknown adapter '\\u{009b}2J\\x9b'")) << *bad;
+  ASSERT_FALSE(bad);
+  EXPECT_TRUE(bad.error().starts_with("adapter: unknown adapter '\\u{009b}2J\\x9b'"))
+      << bad.error();
 }
 
 }  // namespace

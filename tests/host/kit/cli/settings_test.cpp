@@ -17,8 +17,8 @@ namespace {
 using host::Program;
 using Environment = std::map<std::string, std::string>;
 
-std::optional<std::string> Read(Program program, const std::vector<std::string>& args,
-                                const Environment& environment, host::Settings& settings) {
+host::Result<> Read(Program program, const std::vector<std::string>& args,
+                    const Environment& environment, host::Settings& settings) {
   const host::Environment lookup = [&](const char* name) -> const char* {
     const auto found = environment.find(name);
     return found == environment.end() ? nullptr : found->second.c_str();
@@ -27,7 +27,7 @@ std::optional<std::string> Read(Program program, const std::vector<std::string>&
   const host::ExtraOptions extra{
       program == Program::Capture ? tools::CaptureOwnOptions()
                                   : std::span<const host::OptionInfo>{},
-      [](std::string_view, const std::string&) { return std::optional<std::string>(); }};
+      [](std::string_view, const std::string&) { return host::Result<>(); }};
   return host::ReadCommandLine(program, args, lookup, extra, settings);
 }
 
@@ -62,8 +62,8 @@ class GoodSettings : public ::testing::TestWithParam<GoodCase> {};
 
 TEST_P(GoodSettings, AreTaken) {
   host::Settings settings;
-  const auto error = Read(GetParam().program, GetParam().args, GetParam().environment, settings);
-  EXPECT_FALSE(error) << *error;
+  const auto read = Read(GetParam().program, GetParam().args, GetParam().environment, settings);
+  EXPECT_TRUE(read) << read.error();
   EXPECT_EQ(Described(settings), GetParam().settings);
 }
 
@@ -150,15 +150,15 @@ TEST(PaceSetting, HasEachProgramsDefaultAndTakesTheOptionOverItsVariable) {
         Case{Program::Capture, {"--pace", "386"}, {{"HALVO_PACE", "xt"}}, screen::Pace::Pc386},
         Case{Program::Capture, {}, {{"HALVO_PACE", "xt"}}, screen::Pace::Instant}}) {
     host::Settings settings;
-    const auto error = Read(test.program, test.args, test.environment, settings);
-    EXPECT_FALSE(error) << *error;
+    const auto read = Read(test.program, test.args, test.environment, settings);
+    EXPECT_TRUE(read) << read.error();
     EXPECT_EQ(settings.machine.pace, test.pace);
   }
   host::Settings settings;
-  EXPECT_EQ(Read(Program::Halvo, {}, {{"HALVO_PACE", "286"}}, settings),
+  EXPECT_EQ(Read(Program::Halvo, {}, {{"HALVO_PACE", "286"}}, settings).error(),
             "HALVO_PACE: unknown pace '286'; did you mean 386 or 486? valid values are auto, "
             "instant, xt, at, 386, 486");
-  EXPECT_EQ(Read(Program::Capture, {"--pace", "speedy"}, {}, settings),
+  EXPECT_EQ(Read(Program::Capture, {"--pace", "speedy"}, {}, settings).error(),
             "--pace: unknown pace 'speedy'; valid values are auto, instant, xt, at, 386, 486");
   constexpr host::Setting kPace[] = {host::Setting::Pace};
   std::string halvoHelp = host::OptionHelp(Program::Halvo, kPace);
@@ -187,9 +187,9 @@ class BadSettings : public ::testing::TestWithParam<BadCase> {};
 
 TEST_P(BadSettings, AreRefusedWithTheOneLineThatSaysWhy) {
   host::Settings settings;
-  const auto error = Read(GetParam().program, GetParam().args, GetParam().environment, settings);
-  ASSERT_TRUE(error);
-  EXPECT_EQ(*error, GetParam().error);
+  const auto read = Read(GetParam().program, GetParam().args, GetParam().environment, settings);
+  ASSERT_FALSE(read);
+  EXPECT_EQ(read.error(), GetParam().error);
 }
 
 constexpr std::string_view kAdapters = "vga, mcga, ega, ega64, cga, egamono, hercules, mda";
@@ -384,8 +384,8 @@ TEST(TerminalCellsSetting, OptionOverVariableOverHalves) {
                 host::TerminalCells::Halves},
        }) {
     host::Settings settings;
-    const auto error = Read(Program::Halvo, c.args, c.environment, settings);
-    EXPECT_FALSE(error) << *error;
+    const auto read = Read(Program::Halvo, c.args, c.environment, settings);
+    EXPECT_TRUE(read) << read.error();
     EXPECT_EQ(settings.terminalCells, c.cells) << (c.args.empty() ? "" : c.args.back());
   }
 }
@@ -438,8 +438,8 @@ TEST(WindowSettings, WhereTheWindowDraws) {
            Case{{"--geometry", "160x120+0-3"}, {}, "own 160x120+0-3"},
        }) {
     host::Settings settings;
-    const auto error = Read(Program::Halvo, c.args, c.environment, settings);
-    EXPECT_FALSE(error) << *error;
+    const auto read = Read(Program::Halvo, c.args, c.environment, settings);
+    EXPECT_TRUE(read) << read.error();
     EXPECT_EQ(WhereDrawn(settings), c.drawn);
   }
 }
@@ -478,9 +478,9 @@ TEST(WindowSettings, BadWindowsAndGeometriesAreRefused) {
                 "--geometry: '100x100' is smaller than the window can be; give at least 160x120"},
        }) {
     host::Settings settings;
-    const auto error = Read(Program::Halvo, c.args, c.environment, settings);
-    ASSERT_TRUE(error) << c.error;
-    EXPECT_EQ(*error, c.error);
+    const auto read = Read(Program::Halvo, c.args, c.environment, settings);
+    ASSERT_FALSE(read) << c.error;
+    EXPECT_EQ(read.error(), c.error);
   }
 }
 
@@ -506,8 +506,8 @@ TEST(WindowSettings, ScreensaverSettingsOfferWhatHalvoTakes) {
     std::vector<std::string> args{"--root"};
     for (std::string word; words >> word;) args.push_back(word);
     host::Settings settings;
-    const auto error = Read(Program::Halvo, args, {}, settings);
-    EXPECT_FALSE(error) << *error;
+    const auto read = Read(Program::Halvo, args, {}, settings);
+    EXPECT_TRUE(read) << read.error();
     ++choices;
   }
   EXPECT_GT(choices, 0U);
@@ -517,8 +517,8 @@ TEST(SettingsHelp, ValueWordsAreWhatTheChecksTake) {
   for (const host::SettingOption& entry : host::kSettingOptions) {
     for (const std::string& word : host::ValueWords(entry.setting)) {
       host::Settings settings;
-      const auto error = Read(Program::Halvo, {std::string(entry.option.name), word}, {}, settings);
-      EXPECT_FALSE(error) << entry.option.name << " " << word;
+      const auto read = Read(Program::Halvo, {std::string(entry.option.name), word}, {}, settings);
+      EXPECT_TRUE(read) << entry.option.name << " " << word;
     }
   }
   EXPECT_EQ(host::ValueWords(host::Setting::TextRows),

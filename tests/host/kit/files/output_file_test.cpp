@@ -62,10 +62,10 @@ void Write(const std::string& path, const std::string& text, mode_t mode = 0644)
 // Check, Open, write `contents`, Commit: the first refusal, or empty when all went through.
 std::string WriteWhole(const std::string& path, const std::string& contents = kContents) {
   host::OutputFile file(path);
-  std::string error;
-  if (!file.Check(error) || !file.Open(error)) return error;
+  if (const host::Result<> checked = file.Check(); !checked) return checked.error();
+  if (const host::Result<> opened = file.Open(); !opened) return opened.error();
   std::fwrite(contents.data(), 1, contents.size(), file.stream());
-  if (!file.Commit(error)) return error;
+  if (const host::Result<> committed = file.Commit(); !committed) return committed.error();
   return {};
 }
 
@@ -291,6 +291,59 @@ int UnnamedFilesIn(const std::string& folder) {
   return count;
 }
 
+// A file that keeps what is there takes only a free name: anything at the path (a dangling
+// link too) is taken, before the open or when it appears meanwhile, and stays as it was.
+TEST(OutputFile, AKeptNameIsNeverWrittenOver) {
+  Scene scene;
+  Write(scene.Path("there.png"), "old");
+  symlink("nowhere", scene.Path("dangling.png").c_str());
+  for (const char* name : {"there.png", "dangling.png"}) {
+    host::OutputFile file(scene.Path(name), host::OutputFile::Existing::Keep);
+    EXPECT_FALSE(file.Check()) << name;
+    EXPECT_TRUE(file.taken()) << name;
+    EXPECT_FALSE(file.Open()) << name;
+  }
+  EXPECT_EQ(ReadFile(scene.Path("there.png")), "old");
+
+  host::OutputFile late(scene.Path("late.png"), host::OutputFile::Existing::Keep);
+  ASSERT_TRUE(late.Open());
+  std::fputs("new", late.stream());
+  Write(scene.Path("late.png"), "first");  // another writer gets there before the commit
+  const host::Result<> committed = late.Commit();
+  ASSERT_FALSE(committed);
+  EXPECT_TRUE(late.taken());
+  EXPECT_EQ(ReadFile(scene.Path("late.png")), "first");
+
+  host::OutputFile free(scene.Path("free.png"), host::OutputFile::Existing::Keep);
+  ASSERT_TRUE(free.Open());
+  std::fputs("new", free.stream());
+  ASSERT_TRUE(free.Commit());
+  EXPECT_FALSE(free.taken());
+  EXPECT_EQ(ReadFile(scene.Path("free.png")), "new");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(scene.folder.Path("")), {}), 4)
+      << "no temporary is left";
+}
+
+// Complete commits what its writer finished, and abandons what it gave up on, with its reason.
+TEST(OutputFile, CompleteCommitsOnlyAFinishedWrite) {
+  Scene scene;
+  Write(scene.Path("keep.png"), "old");
+  host::OutputFile failed(scene.Path("keep.png"));
+  ASSERT_TRUE(failed.Open());
+  std::fputs("half", failed.stream());
+  const host::Result<> abandoned = failed.Complete(host::Error{"the PNG encoder failed: x"});
+  ASSERT_FALSE(abandoned);
+  EXPECT_EQ(abandoned.error(),
+            "cannot write " + scene.Path("keep.png") + ": the PNG encoder failed: x");
+  EXPECT_EQ(ReadFile(scene.Path("keep.png")), "old");
+
+  host::OutputFile done(scene.Path("keep.png"));
+  ASSERT_TRUE(done.Open());
+  std::fputs("new", done.stream());
+  ASSERT_TRUE(done.Complete({}));
+  EXPECT_EQ(ReadFile(scene.Path("keep.png")), "new");
+}
+
 TEST(OutputFile, UntilTheCommitTheOldFileStaysAndNoTemporaryHasAName) {
   Scene scene;
   std::filesystem::create_directory(scene.Path("real"));
@@ -298,9 +351,8 @@ TEST(OutputFile, UntilTheCommitTheOldFileStaysAndNoTemporaryHasAName) {
   Write(scene.Path("real/shot.png"), "old");
   symlink("../real/shot.png", scene.Path("links/shot.png").c_str());
   host::OutputFile file(scene.Path("links/shot.png"));
-  std::string error;
-  ASSERT_TRUE(file.Check(error)) << error;
-  ASSERT_TRUE(file.Open(error)) << error;
+  ASSERT_TRUE(file.Check());
+  ASSERT_TRUE(file.Open());
   std::fputs("new", file.stream());
   EXPECT_EQ(ReadFile(scene.Path("real/shot.png")), "old");
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(scene.Path("real")), {}), 1)
@@ -423,13 +475,13 @@ TEST(OutputFile, AFullDeviceIsNamedAsTheCause) {
       ": no space left on the device (free some space, or write it elsewhere)";
   EXPECT_EQ(WriteWhole(full), "cannot write " + full + cause);
   host::OutputFile file(full);
-  std::string error;
-  ASSERT_TRUE(file.Open(error)) << error;
+  ASSERT_TRUE(file.Open());
   const std::string big(1 << 16, 'x');  // past the stream's buffer: the write itself fails
   std::fwrite(big.data(), 1, big.size(), file.stream());
   EXPECT_EQ(file.WriteError(), "cannot write " + full + cause);
-  EXPECT_FALSE(file.Commit(error));
-  EXPECT_EQ(error, "cannot write " + full + cause);
+  const host::Result<> committed = file.Commit();
+  ASSERT_FALSE(committed);
+  EXPECT_EQ(committed.error(), "cannot write " + full + cause);
   EXPECT_EQ(KindOf(full), S_IFCHR);
 }
 
@@ -625,11 +677,10 @@ TEST(OutputFile, TheCommitSyncsTheDataThenNamesItThenSyncsTheFolder) {
     faults.noUnnamedFiles = row.noUnnamedFiles;
     const host::FileCallsInPlace inPlace(kFaultyCalls);
     host::OutputFile file(path);
-    std::string error;
-    ASSERT_TRUE(file.Check(error) && file.Open(error)) << error;
+    ASSERT_TRUE(file.Check() && file.Open());
     std::fputs(kContents.c_str(), file.stream());
     if (row.takenDuringRun) Write(path, "made meanwhile by another program", 0600);
-    EXPECT_TRUE(file.Commit(error)) << error;
+    EXPECT_TRUE(file.Commit());
     EXPECT_EQ(faults.log, row.calls);
     EXPECT_EQ(ReadFile(path), kContents);
     EXPECT_EQ(Permissions(path), row.fileThere ? 0640U : NewFilePermissions());
@@ -647,12 +698,11 @@ TEST(OutputFile, UnfinishedNamedTemporariesAreRemovedOnRequest) {
     const host::FileCallsInPlace inPlace(kFaultyCalls);
     for (int i = 0; i < 20; ++i) {
       host::OutputFile file(earlier.Path(std::to_string(i)));
-      std::string error;
-      ASSERT_TRUE(file.Check(error) && file.Open(error)) << error;
+      ASSERT_TRUE(file.Check() && file.Open());
       if (i % 2 == 0) {
         file.Abandon();
       } else {
-        EXPECT_TRUE(file.Commit(error)) << error;
+        EXPECT_TRUE(file.Commit());
       }
     }
   }
@@ -672,10 +722,9 @@ TEST(OutputFile, UnfinishedNamedTemporariesAreRemovedOnRequest) {
     };
     const host::FileCallsInPlace inPlace(kFaultyCalls);
     host::OutputFile file(path);
-    std::string error;
-    ASSERT_TRUE(file.Check(error) && file.Open(error)) << error;
+    ASSERT_TRUE(file.Check() && file.Open());
     std::fputs(kContents.c_str(), file.stream());
-    EXPECT_FALSE(file.Commit(error));
+    EXPECT_FALSE(file.Commit());
     EXPECT_EQ(before.size(), 2U) << "a temporary beside the file";
     EXPECT_EQ(after, std::vector<std::string>{"shot.png"});
     EXPECT_EQ(ReadFile(path), "old");

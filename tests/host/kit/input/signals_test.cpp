@@ -129,8 +129,7 @@ TEST_P(FatalSignal, GivesBackRemovesTheTemporaryAndEndsAsTheSignalWould) {
   const ChildEnd end = InChild([&] {
     const host::FileCallsInPlace named(kNamedTemporaries);
     host::OutputFile output(path);
-    std::string error;
-    if (!output.Open(error) || folder.Entries().size() != 1) return 3;
+    if (!output.Open() || folder.Entries().size() != 1) return 3;
     const RunSignals handlers({.giveBack = GiveBackHook, .wake = WakeHook});
     raise(signal);
     return 4;  // still here: the signal did not end the run
@@ -163,8 +162,7 @@ TEST(StopRequest, IsNotedAndWakesAndOnlyAnotherKindOrASecondCtrlCLeavesAtOnce) {
     const std::string path = folder.Path("trace.jsonl");
     const ChildEnd end = InChild([&] {
       host::OutputFile output(path);
-      std::string error;
-      if (!output.Open(error)) return 3;
+      if (!output.Open()) return 3;
       const RunSignals handlers({.giveBack = GiveBackHook, .wake = WakeHook});
       if (host::StopRequest() != 0) return 5;
       raise(row.first);
@@ -173,7 +171,7 @@ TEST(StopRequest, IsNotedAndWakesAndOnlyAnotherKindOrASecondCtrlCLeavesAtOnce) {
       raise(row.second);
       // Still here: the run goes on to its polling point, with the first request.
       if (host::StopRequest() != row.first) return 8;
-      if (!output.Commit(error)) return 9;
+      if (!output.Commit()) return 9;
       return 7;
     });
     if (row.leaves) {
@@ -283,8 +281,7 @@ TEST(WholeProcess, EveryEndingSignalRemovesTheTemporaryFirst) {
       host::RemoveUnfinishedFilesOnSignals();
       const host::FileCallsInPlace named(kNamedTemporaries);
       host::OutputFile output(path);
-      std::string error;
-      if (!output.Open(error) || folder.Entries().size() != 1) return 3;
+      if (!output.Open() || folder.Entries().size() != 1) return 3;
       raise(signal);
       return 4;
     });

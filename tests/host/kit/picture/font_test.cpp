@@ -20,9 +20,8 @@ int SetPixels(const host::TextFont& font, uint8_t character, int cellWidth = 8) 
 class ConsoleFontTest : public testing::TestWithParam<int> {};
 
 TEST_P(ConsoleFontTest, GivesTheGlyphsOfTheTextScreen) {
-  std::string error;
-  const std::optional<host::TextFont> font = host::LoadTextFont(GetParam(), error);
-  ASSERT_TRUE(font.has_value()) << error;
+  const host::Result<host::TextFont> font = host::LoadTextFont(GetParam());
+  ASSERT_TRUE(font) << font.error();
   EXPECT_EQ(font->height, GetParam());
   EXPECT_GT(SetPixels(*font, 'A'), 8);
   EXPECT_EQ(SetPixels(*font, ' '), 0);
@@ -42,9 +41,8 @@ TEST_P(ConsoleFontTest, GivesTheGlyphsOfTheTextScreen) {
 INSTANTIATE_TEST_SUITE_P(Heights, ConsoleFontTest, testing::Values(8, 14, 16));
 
 TEST(TextFont, NinthColumnRepeatsOnlyLineDrawingCharacters) {
-  std::string error;
-  const std::optional<host::TextFont> font = host::LoadTextFont(16, error);
-  ASSERT_TRUE(font.has_value()) << error;
+  const host::Result<host::TextFont> font = host::LoadTextFont(16);
+  ASSERT_TRUE(font) << font.error();
   // The horizontal line 0xC4 reaches the right edge, so its ninth column continues the line.
   int ninth = 0;
   for (int y = 0; y < 16; ++y) {
@@ -62,8 +60,9 @@ TEST(TextFont, NinthColumnRepeatsOnlyLineDrawingCharacters) {
 }
 
 TEST(ConsoleFont, MissingFileSaysWhichPackageToInstall) {
-  std::string error;
-  EXPECT_FALSE(host::LoadTextFont(16, error, "/nonexistent/fonts").has_value());
+  const host::Result<host::TextFont> font = host::LoadTextFont(16, "/nonexistent/fonts");
+  ASSERT_FALSE(font);
+  const std::string& error = font.error();
   EXPECT_NE(error.find("/nonexistent/fonts/Lat15-VGA16.psf.gz"), std::string::npos) << error;
   EXPECT_NE(error.find("Halvo needs the console fonts of the Debian package console-setup-linux: "
                        "install it with apt-get install console-setup-linux"),
@@ -72,22 +71,23 @@ TEST(ConsoleFont, MissingFileSaysWhichPackageToInstall) {
 }
 
 TEST(ConsoleFonts, LoadsTheThreeHeightsAndPicksByCellHeight) {
-  std::string error;
-  const std::optional<host::ConsoleFonts> fonts = host::LoadConsoleFonts(error);
-  ASSERT_TRUE(fonts.has_value()) << error;
+  const host::Result<host::ConsoleFonts> fonts = host::LoadConsoleFonts();
+  ASSERT_TRUE(fonts) << fonts.error();
   EXPECT_EQ(fonts->OfHeight(16).height, 16);
   EXPECT_EQ(fonts->OfHeight(15).height, 14);
   EXPECT_EQ(fonts->OfHeight(14).height, 14);
   EXPECT_EQ(fonts->OfHeight(8).height, 8);
   EXPECT_EQ(fonts->OfHeight(12).height, 8);
-  EXPECT_FALSE(host::LoadConsoleFonts(error, "/nonexistent/fonts").has_value());
-  EXPECT_NE(error.find("apt-get install console-setup-linux"), std::string::npos) << error;
+  const host::Result<host::ConsoleFonts> missing = host::LoadConsoleFonts("/nonexistent/fonts");
+  ASSERT_FALSE(missing);
+  EXPECT_NE(missing.error().find("apt-get install console-setup-linux"), std::string::npos)
+      << missing.error();
 }
 
 TEST(ConsoleFont, UnsupportedHeightIsRefused) {
-  std::string error;
-  EXPECT_FALSE(host::LoadTextFont(12, error).has_value());
-  EXPECT_NE(error.find("8, 14 and 16"), std::string::npos) << error;
+  const host::Result<host::TextFont> font = host::LoadTextFont(12);
+  ASSERT_FALSE(font);
+  EXPECT_NE(font.error().find("8, 14 and 16"), std::string::npos) << font.error();
 }
 
 TEST(ConsoleFont, FileThatIsNotAFontIsRefused) {
@@ -96,9 +96,9 @@ TEST(ConsoleFont, FileThatIsNotAFontIsRefused) {
     std::ofstream out(path, std::ios::binary);
     out << "this is plain text, not a font";
   }
-  std::string error;
-  EXPECT_FALSE(host::ReadPsfFile(path.string(), error).has_value());
-  EXPECT_NE(error.find("not a PSF console font"), std::string::npos) << error;
+  const host::Result<host::PsfFont> font = host::ReadPsfFile(path.string());
+  ASSERT_FALSE(font);
+  EXPECT_NE(font.error().find("not a PSF console font"), std::string::npos) << font.error();
   std::filesystem::remove(path);
 }
 
@@ -124,10 +124,9 @@ std::vector<uint8_t> SmallPsf2(bool truncate) {
 }
 
 TEST(PsfParser, ReadsVersion2WithItsUnicodeTable) {
-  std::string error;
   const std::vector<uint8_t> bytes = SmallPsf2(false);
-  const std::optional<host::PsfFont> font = host::ParsePsf(bytes, error);
-  ASSERT_TRUE(font.has_value()) << error;
+  const host::Result<host::PsfFont> font = host::ParsePsf(bytes);
+  ASSERT_TRUE(font) << font.error();
   EXPECT_EQ(font->width, 10);
   EXPECT_EQ(font->height, 3);
   EXPECT_EQ(font->glyphOfCodePoint.at(U'-'), 0);
@@ -143,10 +142,10 @@ TEST(PsfParser, ReadsVersion2WithItsUnicodeTable) {
 }
 
 TEST(PsfParser, TruncatedFontIsRefused) {
-  std::string error;
   const std::vector<uint8_t> bytes = SmallPsf2(true);
-  EXPECT_FALSE(host::ParsePsf(bytes, error).has_value());
-  EXPECT_NE(error.find("cut short"), std::string::npos) << error;
+  const host::Result<host::PsfFont> font = host::ParsePsf(bytes);
+  ASSERT_FALSE(font);
+  EXPECT_NE(font.error().find("cut short"), std::string::npos) << font.error();
 }
 
 }  // namespace

@@ -12,12 +12,16 @@
 #include <string>
 
 #include "host/kit/picture/layout.hpp"
+#include "scale_fixture.hpp"
 
 namespace {
 
 using host::AxisMap;
 using host::Rect;
 using host::ScaleMap;
+using testing_support::ExpectAreasHoldTheChanges;
+using testing_support::Picture;
+using testing_support::Surface;
 
 struct AxisCase {
   int source, size;
@@ -109,15 +113,6 @@ TEST(AxisMap, ShrinkingKeepsTheSourcePixelUnderEachCentre) {
   EXPECT_EQ(map.last, (std::vector<int>{-1, 0, 0, 1, 1, 2, 2, 3}));
 }
 
-// A surface of `width` x `height` 32-bit pixels, filled with a colour nobody draws.
-struct Surface {
-  int width, height;
-  std::vector<uint32_t> pixels;
-  Surface(int w, int h)
-      : width(w), height(h), pixels(static_cast<std::size_t>(w * h), 0xDEADBEEF) {}
-  host::Target target() { return {reinterpret_cast<uint8_t*>(pixels.data()), width * 4}; }
-};
-
 TEST(ScaleIndexed, BlendsTheOnePixelWhereTwoBlocksMeet) {
   // Two source pixels, black and white, in three output pixels: the middle one is half of each.
   const std::vector<uint8_t> indices = {0, 1};
@@ -139,112 +134,6 @@ TEST(ScaleIndexed, WholeNumbersRepeatEachPixelWithoutBlending) {
   host::ScaleIndexed(indices, lookup, map, surface.target());
   EXPECT_EQ(surface.pixels, (std::vector<uint32_t>{0x010101, 0x010101, 0x020202, 0x020202,  //
                                                    0x030303, 0x030303, 0x040404, 0x040404}));
-}
-
-// A picture of runs of a few attributes, as the tiles make.
-std::vector<uint8_t> Picture(int width, int height, std::mt19937& random) {
-  std::vector<uint8_t> indices(static_cast<std::size_t>(width * height));
-  std::uniform_int_distribution<int> attribute(0, 15), length(1, 12);
-  for (std::size_t i = 0; i < indices.size();) {
-    const auto value = static_cast<uint8_t>(attribute(random));
-    for (int n = length(random); n > 0 && i < indices.size(); --n) indices[i++] = value;
-  }
-  return indices;
-}
-
-TEST(ColourKeys, RecolouringLeavesTheWindowAsAWholeConversionWould) {
-  struct Step {
-    int sourceWidth, sourceHeight;  // a mode switch when they change
-    host::Scaling scaling;
-  };
-  const std::vector<Step> modes = {
-      {320, 200, host::Scaling::Sharp},   {640, 350, host::Scaling::Sharp},
-      {640, 480, host::Scaling::Integer}, {320, 200, host::Scaling::Integer},
-      {720, 348, host::Scaling::Sharp},   {640, 200, host::Scaling::Sharp}};
-  const std::vector<std::pair<int, int>> windows = {
-      {640, 480}, {1000, 700}, {300, 200}, {1920, 1080}};
-  std::mt19937 random(7);
-  std::vector<Rect> areas;
-  for (const auto& [windowWidth, windowHeight] : windows) {
-    Surface recoloured(windowWidth, windowHeight), whole(windowWidth, windowHeight);
-    for (const Step& mode : modes) {
-      const std::vector<uint8_t> indices = Picture(mode.sourceWidth, mode.sourceHeight, random);
-      const Rect place = host::PictureRect(mode.sourceWidth, mode.sourceHeight, windowWidth,
-                                           windowHeight, mode.scaling);
-      const ScaleMap map = host::MakeScaleMap(mode.sourceWidth, mode.sourceHeight, place);
-      std::array<uint32_t, 256> lookup{};
-      for (std::size_t i = 0; i < lookup.size(); ++i) lookup[i] = static_cast<uint32_t>(random());
-      // The mode switch converts the whole frame; the palette steps recolour.
-      host::ScaleIndexed(indices, lookup, map, recoloured.target());
-      host::ColourKeys keys;
-      keys.Build(indices, map);
-      for (int step = 0; step < 8; ++step) {
-        // Attributes 1-14 rotate, as the palette does; 0 and 15 keep their colours.
-        const std::array<uint32_t, 256> before = lookup;
-        for (std::size_t i = 1; i <= 14; ++i) lookup[i] = before[i == 14 ? 1 : i + 1];
-        if (step == 3) lookup[1] = before[1];   // an attribute that happens to keep its colour
-        if (step == 5) lookup[0] = ~before[0];  // one the plan did not cover so far
-        if (step == 1) {
-          // A whole conversion (a redraw of the window) shows attribute 15 in a new colour
-          // between two steps, so this step's changes leave it out.
-          std::array<uint32_t, 256> redrawn = before;
-          redrawn[15] = ~before[15];
-          host::ScaleIndexed(indices, redrawn, map, recoloured.target());
-          lookup[15] = redrawn[15];
-        }
-        std::array<bool, 256> changed{};
-        for (std::size_t i = 0; i < changed.size(); ++i) changed[i] = lookup[i] != before[i];
-        if (step == 1) changed[15] = false;
-        const std::vector<uint32_t> previous = recoloured.pixels;
-        keys.Recolour(lookup, changed, recoloured.target(), areas);
-        whole.pixels = recoloured.pixels;  // outside the place both keep what they had
-        host::ScaleIndexed(indices, lookup, map, whole.target());
-        ASSERT_EQ(recoloured.pixels, whole.pixels)
-            << mode.sourceWidth << "x" << mode.sourceHeight << " in " << windowWidth << "x"
-            << windowHeight << ", step " << step;
-        // The areas pushed to the window lie in the place, and every pixel that changed is in one.
-        std::vector<bool> pushed(recoloured.pixels.size(), false);
-        for (const Rect& area : areas) {
-          ASSERT_GE(area.x, place.x);
-          ASSERT_GE(area.y, place.y);
-          ASSERT_LE(area.x + area.width, place.x + place.width);
-          ASSERT_LE(area.y + area.height, place.y + place.height);
-          for (int y = area.y; y < area.y + area.height; ++y)
-            for (int x = area.x; x < area.x + area.width; ++x)
-              pushed[static_cast<std::size_t>(y * windowWidth + x)] = true;
-        }
-        for (std::size_t i = 0; i < pushed.size(); ++i)
-          ASSERT_TRUE(pushed[i] || recoloured.pixels[i] == previous[i])
-              << "pixel " << i % static_cast<std::size_t>(windowWidth) << ", "
-              << i / static_cast<std::size_t>(windowWidth) << " changed outside the areas, step "
-              << step;
-      }
-      // Nothing changed: nothing written.
-      keys.Recolour(lookup, {}, recoloured.target(), areas);
-      EXPECT_TRUE(areas.empty());
-    }
-  }
-}
-
-// Checks that every area lies in `place` and that every pixel that differs between `before` and
-// `after` lies in one.
-void ExpectAreasHoldTheChanges(const std::vector<Rect>& areas, const Rect& place, int windowWidth,
-                               const std::vector<uint32_t>& before,
-                               const std::vector<uint32_t>& after, const std::string& where) {
-  std::vector<bool> pushed(after.size(), false);
-  for (const Rect& area : areas) {
-    ASSERT_GE(area.x, place.x) << where;
-    ASSERT_GE(area.y, place.y) << where;
-    ASSERT_LE(area.x + area.width, place.x + place.width) << where;
-    ASSERT_LE(area.y + area.height, place.y + place.height) << where;
-    for (int y = area.y; y < area.y + area.height; ++y)
-      for (int x = area.x; x < area.x + area.width; ++x)
-        pushed[static_cast<std::size_t>(y * windowWidth + x)] = true;
-  }
-  for (std::size_t i = 0; i < pushed.size(); ++i)
-    ASSERT_TRUE(pushed[i] || after[i] == before[i])
-        << "pixel " << i % static_cast<std::size_t>(windowWidth) << ", "
-        << i / static_cast<std::size_t>(windowWidth) << " changed outside the areas, " << where;
 }
 
 TEST(ScaleChanged, LeavesTheWindowAsAWholeConversionOfTheNewPixelsWould) {
@@ -345,126 +234,6 @@ TEST(ScaleChanged, WritesOnlyTheBlocksThatReadAChangedPixel) {
   }
   EXPECT_EQ(written, 9);  // 8 * 2.5 = 20 to 9 * 2.5 = 22.5: two whole outputs and a blended one
   EXPECT_EQ(areas, (std::vector<Rect>{{20, 20, 3, 3}}));
-}
-
-TEST(Redraws, GoingBackAndForthLeavesTheWindowAsAWholeConversionWould) {
-  struct Case {
-    int sourceWidth, sourceHeight, windowWidth, windowHeight;
-    host::Scaling scaling;
-  };
-  // Blended both ways (hercules at 1280 x 960), whole numbers, shrinking, and a tiny picture.
-  const std::vector<Case> cases = {{720, 348, 1280, 960, host::Scaling::Sharp},
-                                   {640, 350, 1000, 700, host::Scaling::Sharp},
-                                   {320, 200, 640, 400, host::Scaling::Integer},
-                                   {640, 480, 300, 200, host::Scaling::Sharp},
-                                   {7, 5, 10, 9, host::Scaling::Sharp}};
-  std::mt19937 random(5);
-  std::vector<Rect> areas;
-  for (const Case& c : cases) {
-    const std::string size = std::to_string(c.sourceWidth) + "x" + std::to_string(c.sourceHeight) +
-                             " in " + std::to_string(c.windowWidth) + "x" +
-                             std::to_string(c.windowHeight);
-    const Rect place =
-        host::PictureRect(c.sourceWidth, c.sourceHeight, c.windowWidth, c.windowHeight, c.scaling);
-    const ScaleMap map = host::MakeScaleMap(c.sourceWidth, c.sourceHeight, place);
-    std::array<uint32_t, 256> lookup{};
-    for (std::size_t i = 0; i < lookup.size(); ++i) lookup[i] = static_cast<uint32_t>(random());
-    // Outlines (attribute 1) over a background of 0 and 2, drawn and then drawn over in 0; a
-    // third picture with one pixel more.
-    const std::vector<uint8_t> blank = [&] {
-      std::vector<uint8_t> p = Picture(c.sourceWidth, c.sourceHeight, random);
-      for (uint8_t& index : p) index = index < 8 ? 0 : 2;
-      return p;
-    }();
-    std::vector<uint8_t> outlined = blank;
-    for (int y = 0; y < c.sourceHeight; ++y) {
-      outlined[static_cast<std::size_t>(y * c.sourceWidth + (y * 3) % c.sourceWidth)] = 1;
-      outlined[static_cast<std::size_t>(y * c.sourceWidth + c.sourceWidth - 1 -
-                                        y % c.sourceWidth)] = 1;
-    }
-    std::vector<uint8_t> third = outlined;
-    third[third.size() / 2] = 3;
-    Surface drawn(c.windowWidth, c.windowHeight), whole(c.windowWidth, c.windowHeight);
-    host::ScaleIndexed(blank, lookup, map, drawn.target());
-    host::Redraws redraws;
-    redraws.Showing(blank);
-    const auto step = [&](const std::vector<uint8_t>& indices, bool copied,
-                          const std::string& what) {
-      const std::vector<uint32_t> previous = drawn.pixels;
-      redraws.Draw(indices, lookup, map, drawn.target(), areas);
-      whole.pixels = drawn.pixels;  // outside the place both keep what they had
-      host::ScaleIndexed(indices, lookup, map, whole.target());
-      ASSERT_EQ(drawn.pixels, whole.pixels) << size << ", " << what;
-      ExpectAreasHoldTheChanges(areas, place, c.windowWidth, previous, drawn.pixels,
-                                size + ", " + what);
-      EXPECT_EQ(redraws.copied(), copied) << size << ", " << what;
-      EXPECT_TRUE(std::equal(indices.begin(), indices.end(), redraws.shown().begin(),
-                             redraws.shown().end()))
-          << size << ", " << what;
-    };
-    // Converted until the window returns to the picture before the last; copied from then on.
-    step(outlined, false, "outlines drawn");
-    step(blank, false, "drawn over, kept");
-    step(outlined, true, "outlines copied");
-    step(blank, true, "drawn over, copied");
-    step(outlined, true, "outlines copied again");
-    // Another picture is converted; the pair still serves once the window is back on it.
-    step(third, false, "a third picture");
-    step(outlined, false, "back to the outlines");
-    step(blank, true, "the pair again");
-    // An attribute neither picture shows takes a new colour: the pair holds.
-    lookup[200] = ~lookup[200];
-    step(outlined, true, "an unshown colour moved");
-    // One they show does: converted again, and kept again once both are seen with it.
-    lookup[1] = ~lookup[1];
-    host::ScaleIndexed(outlined, lookup, map, drawn.target());
-    redraws.Showing(outlined);
-    step(blank, false, "a shown colour moved");
-    step(outlined, false, "kept with the new colour");
-    step(blank, true, "copied with the new colour");
-    // A whole conversion of one of the pair (the window damaged) keeps it serving.
-    host::ScaleIndexed(blank, lookup, map, drawn.target());
-    redraws.Showing(blank);
-    step(outlined, true, "copied after a whole conversion");
-    // The same picture again: nothing written.
-    step(outlined, false, "the same picture");
-    EXPECT_TRUE(areas.empty()) << size;
-  }
-}
-
-TEST(ColourKeys, DescribesBlendsOfOneAttributeAsThatAttribute) {
-  // Wide areas of one attribute make no mixes inside them, only along their edges: two areas
-  // side by side at 2.25 times have one mix, in the column where they meet (31 * 2.25 = 69.75),
-  // though a quarter of the columns and rows blend.
-  std::vector<uint8_t> indices(64 * 48);
-  for (std::size_t i = 0; i < indices.size(); ++i) indices[i] = i % 64 < 31 ? 3 : 9;
-  const ScaleMap map = host::MakeScaleMap(64, 48, {0, 0, 144, 108});
-  host::ColourKeys keys;
-  keys.Build(indices, map);
-  EXPECT_EQ(keys.mixes(), 1U);
-  ASSERT_EQ(map.columns.source[69], 30);
-  const uint32_t weight = map.columns.next[69];
-  ASSERT_EQ(weight, 64U);  // a quarter of output pixel 69 lies in source column 31
-  std::array<uint32_t, 256> lookup{};
-  lookup[3] = 0x00FF0000;
-  lookup[9] = 0x000000FF;
-  const uint32_t expected = ((0xFFu * (256 - weight)) >> 8) << 16 | (0xFFu * weight) >> 8;
-  EXPECT_EQ(host::MixColour({3, 9, 3, 9, static_cast<uint8_t>(weight), 0}, lookup), expected);
-  // Only attribute 9 changes: its area and the mix are written, attribute 3's area is not.
-  Surface surface(144, 108);
-  std::array<bool, 256> changed{};
-  changed[9] = true;
-  std::vector<Rect> areas;
-  keys.Recolour(lookup, changed, surface.target(), areas);
-  for (int y : {0, 50, 107}) {
-    const auto row = static_cast<std::size_t>(y * 144);
-    EXPECT_EQ(surface.pixels[row + 68], 0xDEADBEEFu) << "row " << y;
-    EXPECT_EQ(surface.pixels[row + 69], expected) << "row " << y;
-    EXPECT_EQ(surface.pixels[row + 70], 0x000000FFu) << "row " << y;
-    EXPECT_EQ(surface.pixels[row + 143], 0x000000FFu) << "row " << y;
-  }
-  ASSERT_FALSE(areas.empty());
-  for (const Rect& area : areas) EXPECT_GE(area.x, 69);
 }
 
 }  // namespace
