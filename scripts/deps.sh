@@ -7,7 +7,8 @@
 # With --list after the task it prints the task's packages, one a line, and installs nothing.
 set -euo pipefail
 
-# Building and running: the compiler and build tools, the libraries, the console fonts.
+# Building and running: the compiler and build tools, the libraries, the console fonts (read at
+# build time and compiled into the programs).
 run_packages=(
   cmake g++ make ninja-build pkg-config
   libsdl2-dev libx11-dev libpng-dev libgif-dev zlib1g-dev

@@ -19,7 +19,6 @@
 #include "host/kit/picture/layout.hpp"
 #include "host/web/address.hpp"
 #include "host/web/canvas.hpp"
-#include "host/web/embedded_fonts.hpp"
 #include "host/web/keys.hpp"
 #include "host/web/page_layout.hpp"
 
@@ -70,17 +69,6 @@ void ShowCanvas(const Rect& box) {
 }
 
 double NowSeconds() { return emscripten_get_now() / 1000.0; }
-
-std::optional<ConsoleFonts> EmbeddedConsoleFonts(std::string& error) {
-  ConsoleFonts fonts;
-  for (auto [height, font] :
-       {std::pair{8, &fonts.rows8}, {14, &fonts.rows14}, {16, &fonts.rows16}}) {
-    std::optional<PsfFont> psf = ParsePsf(EmbeddedFont(height), error);
-    if (!psf) return std::nullopt;
-    *font = MapCp437(*psf);
-  }
-  return fonts;
-}
 
 class WebHost final : public screen::Host {
  public:
@@ -230,7 +218,7 @@ int main() {
     return 2;
   }
   std::string error;
-  const std::optional<host::ConsoleFonts> fonts = host::web::EmbeddedConsoleFonts(error);
+  const std::optional<host::ConsoleFonts> fonts = host::LoadConsoleFonts(error);
   if (!fonts) {
     PageRefused(
         ("The page's console fonts are damaged (" + error + "): rebuild it with make web.").c_str(),

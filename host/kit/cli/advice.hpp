@@ -14,10 +14,6 @@ inline constexpr std::string_view kNoWindowAdvice =
 inline constexpr std::string_view kDisplayClosedMessage =
     "the display closed: its X server went away during the run, which ended there; run halvo "
     "again on a display that stays, or use --frontend terminal";
-// The console fonts the text screen is drawn with are not installed.
-inline constexpr std::string_view kMissingFontAdvice =
-    "Halvo needs the console fonts of the Debian package console-setup-linux: install it with "
-    "apt-get install console-setup-linux";
 
 // "cannot open a window: `reason`." and the advice on the next line, without a final line end.
 std::string CannotOpenWindow(std::string_view reason);

@@ -1,10 +1,12 @@
-// Parsing PSF console fonts and mapping the machine's code page 437 text bytes to their glyphs.
+// Parsing PSF console fonts, mapping the machine's code page 437 text bytes to their glyphs, and
+// the compiled-in console fonts in the three cell heights.
 #include "host/kit/picture/font.hpp"
 
 #include <cstring>
 
 #include "host/kit/input/utf8.hpp"
 #include "host/kit/picture/cp437.hpp"
+#include "host/kit/picture/embedded_fonts.hpp"
 
 namespace host {
 
@@ -212,6 +214,33 @@ const TextFont& ConsoleFonts::OfHeight(int height) const {
   if (height >= 16) return rows16;
   if (height >= 14) return rows14;
   return rows8;
+}
+
+std::optional<TextFont> LoadTextFont(int height, std::string& error) {
+  if (height != 8 && height != 14 && height != 16) {
+    error = "there is no console font with cells " + std::to_string(height) +
+            " rows high (8, 14 and 16 exist)";
+    return std::nullopt;
+  }
+  std::string why;
+  std::optional<PsfFont> font = ParsePsf(EmbeddedFont(height), why);
+  if (!font) {
+    error = "the console font of " + std::to_string(height) + "-row cells built into Halvo is " +
+            "broken (" + why + "); rebuild Halvo from intact sources";
+    return std::nullopt;
+  }
+  return MapCp437(*font);
+}
+
+std::optional<ConsoleFonts> LoadConsoleFonts(std::string& error) {
+  ConsoleFonts fonts;
+  for (auto [height, font] :
+       {std::pair{8, &fonts.rows8}, {14, &fonts.rows14}, {16, &fonts.rows16}}) {
+    std::optional<TextFont> loaded = LoadTextFont(height, error);
+    if (!loaded) return std::nullopt;
+    *font = std::move(*loaded);
+  }
+  return fonts;
 }
 
 }  // namespace host
