@@ -40,8 +40,15 @@ std::string Usage() {
          host::OptionHelp(host::Program::Halvo, kShow) + "\n" +
          host::OptionHelp(host::Program::Halvo, kOther) +
          "\n"
-         "In the window Alt+Enter toggles full screen and closing the window ends the run; in\n"
-         "the terminal Ctrl+C ends it (status 130).\n"
+         "Keys the program does not see:\n"
+         "  Alt+Enter             in the window: toggles full screen\n"
+         "  Ctrl+F5               in the window: saves the picture as shown, at 4:3, as a PNG in\n"
+         "                        the pictures folder (XDG_PICTURES_DIR)\n"
+         "  Ctrl+C                in the terminal: ends the run (status 130)\n"
+         "  Ctrl+Z                in the terminal: stops the run and gives the terminal back to\n"
+         "                        the shell; fg takes it again\n"
+         "Closing the window ends the run (status 0).\n"
+         "\n"
          "Exit status: 0 after the animation and after the no-graphics message, 255 after a\n"
          "failure of the program, 1 when there is nowhere to show the picture (or --help or\n"
          "--version cannot be written), 2 for a bad option or variable and for a trace that\n"
