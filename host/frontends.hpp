@@ -17,6 +17,8 @@ using TraceFunction = std::function<void(const screen::TraceEvent&)>;
 
 // Whether an X or Wayland display can be reached for a window (empty: yes; else why not).
 std::string WindowUnavailableReason();
+// Whether the environment names a display (DISPLAY or WAYLAND_DISPLAY) for a window.
+bool DisplayNamed();
 // Runs Halvo in a resizable window titled "Halvo".
 int RunInWindow(const screen::MachineConfig& config, const WindowOptions& options,
                 const TraceFunction& trace);

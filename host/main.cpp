@@ -62,6 +62,7 @@ std::string Usage() {
 
 int Show(const host::Settings& settings, const host::TraceFunction& trace) {
   std::string reason;
+  std::string fellBack;  // why the display named could not be used, said after the run
   host::Frontend frontend = settings.frontend;
   if (frontend == host::Frontend::Automatic) {
     reason = host::WindowUnavailableReason();
@@ -70,6 +71,7 @@ int Show(const host::Settings& settings, const host::TraceFunction& trace) {
     } else if (const host::TerminalEnds ends = host::TerminalEndsOf(STDIN_FILENO, STDOUT_FILENO);
                ends.input && ends.output) {
       frontend = host::Frontend::Terminal;
+      if (host::DisplayNamed()) fellBack = reason;
     } else {
       std::cerr << "halvo: " << host::NowhereToShow(reason, ends) << "\n";
       return 1;
@@ -87,10 +89,13 @@ int Show(const host::Settings& settings, const host::TraceFunction& trace) {
     std::cerr << "halvo: " << host::NoTerminal(ends) << ".\n";
     return 1;
   }
-  return host::RunInTerminal(settings.machine,
-                             {settings.terminalGraphics, settings.window.scaling,
-                              settings.tracePath, settings.terminalCells},
-                             trace);
+  const int status = host::RunInTerminal(settings.machine,
+                                         {settings.terminalGraphics, settings.window.scaling,
+                                          settings.tracePath, settings.terminalCells},
+                                         trace);
+  // After the run, where the terminal is the shell's again and the line stays in view.
+  if (!fellBack.empty()) std::cerr << "halvo: " << host::DrewInTerminal(fellBack) << "\n";
+  return status;
 }
 
 // Runs the program with the trace of --trace, which appears only whole, after the run. The file

@@ -40,6 +40,7 @@ test_packages=(
   clang-format-14 clang-tidy-14  # make lint, which make test runs
   xterm  # the terminal frontend's sixel pictures (-ti vt340)
   kitty libgl1-mesa-dri libegl1  # its kitty graphics, kitty drawing with Mesa's software renderer
+  weston  # the window under Wayland: headless (no seat) and nested on Xvfb
 )
 # The browser tests' npm packages need npm; a machine with its own Node.js and npm keeps them
 # (Debian's npm conflicts with them).

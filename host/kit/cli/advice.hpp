@@ -17,6 +17,9 @@ inline constexpr std::string_view kDisplayClosedMessage =
 
 // "cannot open a window: `reason`." and the advice on the next line, without a final line end.
 std::string CannotOpenWindow(std::string_view reason);
+// The one line said after a run that the automatic choice put in the terminal because the
+// display named could not be used: which display, and why (`reason`), without a line end.
+std::string DrewInTerminal(std::string_view reason);
 // Which ends of the run are a terminal: the terminal frontend needs both. Where an end is none,
 // what it is instead ("/dev/null", "a pipe"), or empty where that is not known.
 struct TerminalEnds {
