@@ -32,9 +32,19 @@ var HalvoPage = (function () {
   var draws = 0;
   var refusedSetting = '';  // the address setting the program refused, left out of the next one
   var kSettings = ['adapter', 'rows', 'memory', 'mouse'];  // as host/web/address.hpp names them
-  var kRunning = 'Any key, moving the mouse into another 8\u00d78 cell of the picture or a click ' +
-                 'ends the animation.';
-  var kWaiting = 'Halvo is waiting: press a key to go on.';
+  // What ends the run and what goes on from a wait, said once, in the status line, for the
+  // pointers the device has: a mouse (or touchpad), a touch screen, or both.
+  var hasMouse = window.matchMedia('(any-pointer: fine)').matches;
+  var hasTouch = window.matchMedia('(any-pointer: coarse)').matches || navigator.maxTouchPoints > 0;
+  var kRunning = !hasTouch
+      ? 'Any key, moving the mouse into another 8\u00d78 cell of the picture or a click ends the animation.'
+      : hasMouse
+      ? 'Any key, moving the mouse into another 8\u00d78 cell of the picture, a click, a tap or a ' +
+        'drag ends the animation.'
+      : 'A tap on the picture, or a drag across it, ends the animation.';
+  var kWaiting = hasTouch ? 'Halvo is waiting: tap the picture or press a key to go on.'
+                          : 'Halvo is waiting: press a key to go on.';
+  var waitingForKey = false;
 
   function setState(name, value) { canvas.dataset[name] = String(value); }
 
@@ -77,16 +87,21 @@ var HalvoPage = (function () {
 
   // Keys go to the program while it runs, unless a control of the page has the focus. A key the
   // program takes is kept from the browser (no scrolling, no find-as-you-type).
+  // Queues the keystroke of the key named `key` (a KeyboardEvent's key) with the modifiers given;
+  // returns whether the program takes that key.
+  function keystroke(key, shift, ctrl, alt, meta) {
+    stringToUTF8(key, keyBuffer, keyBufferSize);
+    var length = Module._halvo_keystroke(shift ? 1 : 0, ctrl ? 1 : 0, alt ? 1 : 0, meta ? 1 : 0);
+    if (length === 0) return false;
+    queue([1, length, HEAPU8[keyBuffer], HEAPU8[keyBuffer + 1]]);
+    return true;
+  }
   window.addEventListener('keydown', function (event) {
     if (!running || event.isComposing || keyBuffer === 0) return;
     var target = event.target;
     if (target && (target.tagName === 'SELECT' || target.tagName === 'BUTTON')) return;
-    stringToUTF8(event.key, keyBuffer, keyBufferSize);
-    var length = Module._halvo_keystroke(event.shiftKey ? 1 : 0, event.ctrlKey ? 1 : 0,
-                                         event.altKey ? 1 : 0, event.metaKey ? 1 : 0);
-    if (length === 0) return;
-    event.preventDefault();
-    queue([1, length, HEAPU8[keyBuffer], HEAPU8[keyBuffer + 1]]);
+    if (keystroke(event.key, event.shiftKey, event.ctrlKey, event.altKey, event.metaKey))
+      event.preventDefault();
   });
 
   canvas.addEventListener('mouseenter', function () { skipMotion = true; });
@@ -112,6 +127,61 @@ var HalvoPage = (function () {
     if (running && button(event) >= 0) queue([3, button(event), 0]);
   });
   canvas.addEventListener('contextmenu', function (event) { event.preventDefault(); });
+
+  // Touch (and a pen): a tap, or a long touch, is a click of the left button, and a drag moves
+  // the pointer by the distance the finger went, by the mouse's rules. The program samples the
+  // buttons once a step and sees a click when a button seen down is up at a later sample, so
+  // the press is held until the program has taken it and kTapHold after that: a tap is often
+  // shorter than a step. While the program waits for a key, a tap is the Enter key, for a
+  // touch screen has none.
+  var kTapHold = 120;   // milliseconds
+  var touches = {};     // of the fingers on the picture, by pointer id: where each was last
+  var touchCount = 0;
+  var pressHeld = false;  // a touch's press is queued or taken, its release not yet
+  var pressTakenAt = -1;  // when the program took that press; -1 until it has
+  function isTouch(event) { return event.pointerType === 'touch' || event.pointerType === 'pen'; }
+  function releaseTouch() {
+    if (!running || !pressHeld) return;
+    if (pressTakenAt < 0 || performance.now() - pressTakenAt < kTapHold) {
+      setTimeout(releaseTouch, 20);
+      return;
+    }
+    pressHeld = false;
+    queue([3, 0, 0]);
+  }
+  canvas.addEventListener('pointerdown', function (event) {
+    if (!isTouch(event)) return;
+    event.preventDefault();  // the browser makes no mouse events of it
+    canvas.focus();
+    if (!touches[event.pointerId]) ++touchCount;
+    touches[event.pointerId] = { x: event.clientX, y: event.clientY };
+    if (!running || touchCount > 1) return;
+    if (waitingForKey) {
+      keystroke('Enter', false, false, false, false);
+      return;
+    }
+    pressHeld = true;
+    pressTakenAt = -1;
+    var press = [3, 0, 1];
+    press.touch = true;
+    queue(press);
+  });
+  canvas.addEventListener('pointermove', function (event) {
+    var last = touches[event.pointerId];
+    if (!isTouch(event) || !last) return;
+    var dx = event.clientX - last.x, dy = event.clientY - last.y;
+    last.x = event.clientX;
+    last.y = event.clientY;
+    if (running && (dx !== 0 || dy !== 0))
+      queue([2, dx, dy, canvas.clientWidth, canvas.clientHeight]);
+  });
+  function touchEnded(event) {
+    if (!isTouch(event) || !touches[event.pointerId]) return;
+    delete touches[event.pointerId];
+    if (--touchCount === 0) releaseTouch();
+  }
+  canvas.addEventListener('pointerup', touchEnded);
+  canvas.addEventListener('pointercancel', touchEnded);
   // The area changes size with the window and with the heading (its lines wrap).
   if (typeof ResizeObserver === 'function')
     new ResizeObserver(relayout).observe(area);
@@ -171,6 +241,7 @@ var HalvoPage = (function () {
     nextEvent: function (numbers) {
       var event = events.shift();
       if (!event) return 0;
+      if (event.touch) pressTakenAt = performance.now();
       for (var i = 1; i < event.length; ++i) HEAPF64[(numbers >> 3) + i - 1] = event[i];
       return event[0];
     },
@@ -224,6 +295,7 @@ var HalvoPage = (function () {
     // The program only waits for a key (a report to read, a message to acknowledge), or no longer.
     waitingForKey: function (waiting) {
       if (!running) return;
+      waitingForKey = waiting;
       setState('waitingForKey', waiting ? 1 : 0);
       say(waiting ? kWaiting : kRunning);
     },

@@ -97,7 +97,7 @@ check_control() {  # check_control PACKAGE SECTION DEPENDS...
   [[ $depends != *console-setup* ]] || fail "$package depends on the console fonts' package: $depends"
 }
 check_control halvo games libsdl2-2.0-0 libx11-6 libpng16-16 libc6 libstdc++6
-check_control halvo-capture graphics libpng16-16 libgif7 zlib1g libc6 libstdc++6
+check_control halvo-capture graphics libpng16-16 libgif7 libc6 libstdc++6
 
 # The files: the installed ones, each in its package, the manual pages compressed, the licence
 # as the copyright file, and each package's changelog and lintian overrides.
