@@ -30,6 +30,15 @@ var HalvoPage = (function () {
   var laidOut = false;  // the program has asked for the first layout: later ones tell it the size
   var image = null, imageAt = 0;
   var draws = 0;
+  // The two pictures a two-colour mode shows in turn, as the canvas showed each (ImageBitmaps,
+  // by 1 and 2), of the pair with version `pairVersion`: each later turn is one drawImage of the
+  // kept picture instead of putting the pixels that changed, which are most of the ring.
+  var pair = {}, pairVersion = -1, pairDraws = 0;
+  function dropPair() {
+    Object.keys(pair).forEach(function (which) { pair[which].close(); });
+    pair = {};
+    pairVersion = -1;
+  }
   var refusedSetting = '';  // the address setting the program refused, left out of the next one
   var kSettings = ['adapter', 'rows', 'memory', 'mouse'];  // as host/web/address.hpp names them
   // What ends the run and what goes on from a wait, said once, in the status line, for the
@@ -67,6 +76,7 @@ var HalvoPage = (function () {
     canvas.style.width = shownWidth / ratio + 'px';
     canvas.style.height = shownHeight / ratio + 'px';
     if (shownWidth === deviceWidth && shownHeight === deviceHeight) return false;
+    dropPair();
     deviceWidth = canvas.width = shownWidth;
     deviceHeight = canvas.height = shownHeight;
     return true;
@@ -262,15 +272,34 @@ var HalvoPage = (function () {
       setState('pictureMode', mode);
     },
     // Puts the box x, y, boxWidth x boxHeight of the canvas's pixels (pixelsWidth x pixelsHeight
-    // of them at `pixels` in the program's memory) into the canvas.
-    paint: function (pixels, pixelsWidth, pixelsHeight, x, y, boxWidth, boxHeight) {
+    // of them at `pixels` in the program's memory) into the canvas. `which` (1 or 2; 0 none) is
+    // the picture of the pair with `version` that the pixels then show whole: the first time it
+    // is put and kept, then drawn from what was kept.
+    paint: function (pixels, pixelsWidth, pixelsHeight, x, y, boxWidth, boxHeight, version, which) {
       if (!image || image.data.buffer !== HEAPU8.buffer || imageAt !== pixels ||
           image.width !== pixelsWidth || image.height !== pixelsHeight) {
         var bytes = new Uint8ClampedArray(HEAPU8.buffer, pixels, 4 * pixelsWidth * pixelsHeight);
         image = new ImageData(bytes, pixelsWidth, pixelsHeight);
         imageAt = pixels;
       }
-      context.putImageData(image, 0, 0, x, y, boxWidth, boxHeight);
+      if (which !== 0 && version === pairVersion && pair[which]) {
+        context.drawImage(pair[which], 0, 0);
+        setState('pairDraws', ++pairDraws);
+      } else {
+        context.putImageData(image, 0, 0, x, y, boxWidth, boxHeight);
+        if (which !== 0 && typeof createImageBitmap === 'function') {
+          if (version !== pairVersion) dropPair();
+          pairVersion = version;
+          // The canvas as it is now; kept only if nothing changed the pair or the size meanwhile.
+          createImageBitmap(canvas).then(function (bitmap) {
+            if (version === pairVersion && !pair[which] && bitmap.width === canvas.width &&
+                bitmap.height === canvas.height)
+              pair[which] = bitmap;
+            else
+              bitmap.close();
+          });
+        }
+      }
       ++draws;
       setState('draws', draws);
       if (canvas.dataset.pictureMode !== '0' && !canvas.dataset.firstPictureMs)
@@ -307,6 +336,16 @@ var HalvoPage = (function () {
       message.hidden = false;
       console.error('Halvo: ' + text);
       stop('Halvo did not start: correct the address, or choose an adapter above (it keeps the settings that were taken).');
+    },
+    // For tests: whether the canvas holds the program's pixels, every one.
+    canvasIsProgram: function () {
+      if (!image) return false;
+      var shown = context.getImageData(0, 0, canvas.width, canvas.height).data;
+      var program = new Uint8Array(HEAPU8.buffer, imageAt, 4 * image.width * image.height);
+      if (shown.length !== program.length) return false;
+      for (var i = 0; i < shown.length; ++i)
+        if (shown[i] !== program[i]) return false;
+      return true;
     },
     // For tests: the picture as shown, its colour indices and the colour table behind them.
     shown: function () {

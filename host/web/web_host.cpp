@@ -35,8 +35,9 @@ EM_JS(void, PageShowing,
       (const uint8_t* indices, int width, int height, const uint8_t* rgba, int mode),
       { HalvoPage.showing(indices, width, height, rgba, mode); });
 EM_JS(void, PagePaint,
-      (const uint8_t* pixels, int width, int height, int x, int y, int boxWidth, int boxHeight),
-      { HalvoPage.paint(pixels, width, height, x, y, boxWidth, boxHeight); });
+      (const uint8_t* pixels, int width, int height, int x, int y, int boxWidth, int boxHeight,
+       int pairVersion, int pair),
+      { HalvoPage.paint(pixels, width, height, x, y, boxWidth, boxHeight, pairVersion, pair); });
 EM_JS(void, PagePresented, (int mode, double frames), { HalvoPage.presented(mode, frames); });
 EM_JS(void, PageEnded, (int status, const char* report),
       { HalvoPage.ended(status, UTF8ToString(report)); });
@@ -65,7 +66,8 @@ void ShowCanvas(const Rect& box) {
               reinterpret_cast<const uint8_t*>(canvas.lookup().data()), shownMode);
   if (box.width > 0 && box.height > 0)
     PagePaint(reinterpret_cast<const uint8_t*>(canvas.pixels().data()), canvas.width(),
-              canvas.height(), box.x, box.y, box.width, box.height);
+              canvas.height(), box.x, box.y, box.width, box.height,
+              static_cast<int>(canvas.pairVersion() & 0x7FFFFFFF), canvas.pairShown());
 }
 
 double NowSeconds() { return emscripten_get_now() / 1000.0; }

@@ -219,6 +219,24 @@ test('adapter=cga shows the four-colour picture; the adapter control restarts on
   await close(page);
 });
 
+test('hercules shows its two pictures in turn from the kept ones, and the canvas is the program\'s every time', async () => {
+  const page = await open('?adapter=hercules');
+  await waitForState(page, animating(3), 'the mode 3 picture');
+  await waitForState(page, (s) => Number(s.pairDraws) >= 4, 'turns drawn from the kept pictures');
+  // Several moments of the animation, each on one of the two pictures.
+  for (let look = 0; look < 6; ++look) {
+    assert.ok(await page.evaluate(() => HalvoPage.canvasIsProgram()), `the canvas is not the program's picture at look ${look}`);
+    await page.waitForTimeout(37);
+  }
+  // A new size drops the kept pictures: the turns after it are drawn from the new size's pair.
+  await page.setViewportSize({ width: 1000, height: 800 });
+  await page.waitForTimeout(300);
+  const drawn = Number((await canvasState(page)).pairDraws);
+  await waitForState(page, (s) => Number(s.pairDraws) >= drawn + 4, 'turns drawn after the resize');
+  assert.ok(await page.evaluate(() => HalvoPage.canvasIsProgram()), 'after the resize the canvas is not the program\'s picture');
+  await close(page);
+});
+
 test('adapter=nonesuch is refused with the valid adapters named', async () => {
   const page = await open('?adapter=nonesuch');
   await waitForState(page, (s) => s.state === 'refused', 'the refusal');
