@@ -5,7 +5,9 @@
 # the X server at most 0.5%), the time from start to the first presented picture (goal below
 # 150 ms) and the spacing of palette steps (goal 54.9 ms apart, within 2 ms).
 # Usage: bench/window_perf.sh [BUILD_DIR] [SECONDS] [SIZES...]   (sizes as WIDTHxHEIGHT)
-# Extra machine settings pass through the environment (e.g. HALVO_ADAPTER=ega).
+# Extra machine settings pass through the environment (e.g. HALVO_ADAPTER=ega). With
+# WINDOW_PERF_ROOT=1 halvo draws on the root window as a screensaver does (--root; goal: at most
+# 1% of a core on a 1280 x 1024 screen), each size then being the screen's, and SIGTERM ends it.
 set -euo pipefail
 
 build=${1:-build}
@@ -29,7 +31,8 @@ cleanup() {
 }
 trap cleanup EXIT
 
-start_xvfb "$work" "${WINDOW_PERF_SCREEN:-2560x1600x24}" ||
+root=${WINDOW_PERF_ROOT:-}
+[[ -n $root ]] || start_xvfb "$work" "${WINDOW_PERF_SCREEN:-2560x1600x24}" ||
   { echo "window_perf: no X server"; exit 1; }
 
 for size in "${sizes[@]}"; do
@@ -37,9 +40,13 @@ if ! [[ "$size" =~ ^[1-9][0-9]*x[1-9][0-9]*$ ]]; then
   echo "window_perf: a size is WIDTHxHEIGHT (e.g. 1280x960), not '$size'"
   exit 2
 fi
+if [[ -n $root ]]; then
+  stop_xvfb
+  start_xvfb "$work" "${size}x24" || { echo "window_perf: no X server"; exit 1; }
+fi
 rm -f "$work/trace.jsonl"
-HALVO="$halvo" SECONDS_OF_ANIMATION="$seconds" TRACE="$work/trace.jsonl" SIZE="$size" XVFB_PID="$xvfb_pid" python3 - <<'EOF'
-import json, os, statistics, subprocess, sys, threading, time
+ROOT="$root" HALVO="$halvo" SECONDS_OF_ANIMATION="$seconds" TRACE="$work/trace.jsonl" SIZE="$size" XVFB_PID="$xvfb_pid" python3 - <<'EOF'
+import json, os, signal, statistics, subprocess, sys, threading, time
 
 halvo, span, trace = os.environ["HALVO"], float(os.environ["SECONDS_OF_ANIMATION"]), os.environ["TRACE"]
 width, height = map(int, os.environ["SIZE"].split("x"))
@@ -53,7 +60,9 @@ def cpu_seconds(pid):
 
 draws, other = [], []
 started = time.time()
-process = subprocess.Popen([halvo], env=env, stderr=subprocess.PIPE, text=True)
+root = bool(os.environ["ROOT"])
+process = subprocess.Popen([halvo] + (["--root"] if root else []), env=env, stderr=subprocess.PIPE,
+                           text=True)
 
 def read_stderr():
     for line in process.stderr:
@@ -81,8 +90,9 @@ def wait_for(condition, limit):
 if not wait_for(lambda: sum(d["mode"] != 0 for d in draws) >= 3, 15):
     process.kill()
     sys.exit("window_perf: the animation did not start: " + " | ".join(other[-5:]))
-window = subprocess.run(["xdotool", "search", "--pid", str(process.pid), "--name", "^Halvo"],
-                        capture_output=True, text=True).stdout.split()
+window = [] if root else subprocess.run(
+    ["xdotool", "search", "--pid", str(process.pid), "--name", "^Halvo"],
+    capture_output=True, text=True).stdout.split()
 if window:
     subprocess.run(["xdotool", "windowsize", window[0], str(width), str(height)], capture_output=True)
 time.sleep(1.0)  # past the painting and the new size, into the animation
@@ -91,7 +101,10 @@ time.sleep(span)
 cpu1, server1, wall1, span_end = cpu_seconds(process.pid), cpu_seconds(xvfb), time.monotonic(), time.time()
 if window:
     subprocess.run(["xdotool", "windowfocus", window[0]], capture_output=True)
-subprocess.run(["xdotool", "key", "x"], capture_output=True)
+if root:
+    process.send_signal(signal.SIGTERM)  # on the root window, keys end nothing
+else:
+    subprocess.run(["xdotool", "key", "x"], capture_output=True)
 try:
     status = process.wait(timeout=5)
 except subprocess.TimeoutExpired:
@@ -113,7 +126,8 @@ gaps = [1000 * (b - a) for a, b in zip(steps, steps[1:])]
 
 shown = [d for d in draws if d["place"] and d["at"] >= span_start]
 place = shown[-1]["place"] if shown else "?"
-print(f"window_perf: {width} x {height} window (picture {place}), {span:.0f} s of animation, exit status {status}")
+print(f"window_perf: {width} x {height} {'root window' if root else 'window'} (picture {place}), "
+      f"{span:.0f} s of animation, exit status {status}")
 print(f"  CPU time of halvo:    {100 * (cpu1 - cpu0) / (wall1 - wall0):.2f}% of one core")
 print(f"  CPU time of Xvfb:     {100 * (server1 - server0) / (wall1 - wall0):.2f}% of one core")
 print(f"  first picture drawn:  {1000 * first:.1f} ms after start (goal < 150 ms)")

@@ -23,8 +23,10 @@ std::string Usage() {
   using host::Setting;
   constexpr Setting kMachine[] = {Setting::Adapter, Setting::TextRows, Setting::Memory,
                                   Setting::NoMouse};
-  constexpr Setting kShow[] = {Setting::Frontend,         Setting::Fullscreen,    Setting::Scaling,
-                               Setting::TerminalGraphics, Setting::TerminalCells, Setting::Trace};
+  constexpr Setting kShow[] = {Setting::Frontend, Setting::Fullscreen,       Setting::Geometry,
+                               Setting::Scaling,  Setting::TerminalGraphics, Setting::TerminalCells,
+                               Setting::Trace};
+  constexpr Setting kEmbed[] = {Setting::Root, Setting::WindowId};
   constexpr Setting kOther[] = {Setting::Help, Setting::Version};
   return std::string(
              "Usage: halvo [options]\n"
@@ -32,12 +34,13 @@ std::string Usage() {
              "Halvo builds a ring surface of tiles, paints it back to front in the best graphics\n"
              "mode the emulated display adapter accepts, and animates it by rotating the palette.\n"
              "\n"
-             "Each option but --fullscreen has a HALVO_ variable, named in brackets, that serves\n"
-             "as its default; the option wins over it.\n"
+             "Each option but --fullscreen and --root has a variable, named in brackets, that\n"
+             "serves as its default; the option wins over it.\n"
              "\n"
              "The machine:\n") +
          host::OptionHelp(host::Program::Halvo, kMachine) + "\nThe picture:\n" +
-         host::OptionHelp(host::Program::Halvo, kShow) + "\n" +
+         host::OptionHelp(host::Program::Halvo, kShow) + "\nAs a screensaver:\n" +
+         host::OptionHelp(host::Program::Halvo, kEmbed) + "\n" +
          host::OptionHelp(host::Program::Halvo, kOther) +
          "\n"
          "Keys the program does not see:\n"
@@ -47,12 +50,16 @@ std::string Usage() {
          "  Ctrl+C                in the terminal: ends the run (status 130)\n"
          "  Ctrl+Z                in the terminal: stops the run and gives the terminal back to\n"
          "                        the shell; fg takes it again\n"
-         "Closing the window ends the run (status 0).\n"
+         "Closing the window ends the run (status 0). Drawing into a window it is given, Halvo\n"
+         "takes no input, starts a new run a few seconds after one ends by itself, and ends\n"
+         "with status 0 on SIGTERM, SIGINT or the window's end. For xscreensaver, add\n"
+         "\"halvo --root\" to the programs in ~/.xscreensaver (see man halvo).\n"
          "\n"
          "Exit status: 0 after the animation and after the no-graphics message, 255 after a\n"
          "failure of the program, 1 when there is nowhere to show the picture (or --help or\n"
-         "--version cannot be written), 2 for a bad option or variable and for a trace that\n"
-         "cannot be written (the file as it was); 128 + N after signal N asked it to stop.\n"
+         "--version cannot be written), 2 for a bad option or variable, a window to draw into\n"
+         "that does not exist, and a trace that cannot be written (the file as it was);\n"
+         "128 + N after signal N asked it to stop (0 in a window it was given).\n"
          "\n"
          "Example: halvo --adapter ega --text-rows 43\n"
          "To render a run to PNG, GIF or a trace without a display, use halvo-capture.\n"
@@ -64,6 +71,15 @@ int Show(const host::Settings& settings, const host::TraceFunction& trace) {
   std::string reason;
   std::string fellBack;  // why the display named could not be used, said after the run
   host::Frontend frontend = settings.frontend;
+  if (settings.window.embed.into != host::Embedding::Into::None) {
+    if (frontend == host::Frontend::Terminal) {
+      std::cerr << "halvo: " << settings.window.embed.named
+                << " draws into an X window, which the terminal frontend cannot do; leave out "
+                   "--frontend terminal (and HALVO_FRONTEND)\n";
+      return 2;
+    }
+    frontend = host::Frontend::Window;
+  }
   if (frontend == host::Frontend::Automatic) {
     reason = host::WindowUnavailableReason();
     if (reason.empty()) {

@@ -34,6 +34,7 @@ test_packages=(
   xvfb xdotool x11-apps x11-utils tmux python3
   openbox  # the window end-to-end test with a window manager
   x11-xserver-utils  # xrefresh: the window redraws test exposes the window
+  xscreensaver libxml2-utils  # the screensaver test's daemon, and xmllint for its settings file
   man-db desktop-file-utils appstream file lintian
   emscripten chromium  # the browser build (make web) and its tests
   clang-14 libfuzzer-14-dev  # the fuzz targets

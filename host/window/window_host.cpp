@@ -1,8 +1,10 @@
 // The window frontend: the machine's display in a resizable SDL window, its keyboard and mouse
-// from the window's events, and the time of day from the host's clocks. Here the window opens
-// and the loop runs; the pieces the loop wires together (events.hpp, pointer.hpp, drawing.hpp,
-// title.hpp, screenshot_key.hpp, timing.hpp) are beside it. The program waits by sleeping in
-// poll() on the X connection until the next tick, the next blink change, input or a stop signal.
+// from the window's events, and the time of day from the host's clocks; or, in a window another
+// program gives it (a screensaver's), the display alone, run after run until that program ends
+// it. Here the window opens and the loop runs; the pieces the loop wires together (events.hpp,
+// pointer.hpp, drawing.hpp, title.hpp, screenshot_key.hpp, timing.hpp) are beside it. The
+// program waits by sleeping in poll() on the X connection until the next tick, the next blink
+// change, input or a stop signal.
 #include <SDL.h>
 #include <fcntl.h>
 #include <poll.h>
@@ -13,6 +15,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <iostream>
 #include <memory>
@@ -56,6 +60,9 @@ constexpr double kLongestWait = 0.25;
 constexpr std::chrono::milliseconds kBusyPumpInterval{10};
 // How long the title says where a screenshot went.
 constexpr double kNoticeSeconds = 2.0;
+// In a window Halvo was given, nobody can press a key: a wait for one is answered, and a run
+// that ended is followed by the next, after the screen it left has been shown this long.
+constexpr double kEmbeddedPauseSeconds = 4.0;
 
 double WallSeconds() {
   return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
@@ -217,7 +224,8 @@ class WindowHost final : public screen::Host {
   WindowHost(SDL_Window* window, const ConsoleFonts& fonts, const WindowOptions& options,
              const TraceFunction& trace, bool perf)
       : window_(window),
-        connection_(x11::Watch(window)),
+        embedded_(options.embed.into != Embedding::Into::None),
+        connection_(WatchWindow(window, embedded_)),
         picture_(fonts),
         pointer_(connection_ >= 0),
         drawing_(window, connection_ >= 0, options.scaling),
@@ -255,6 +263,7 @@ class WindowHost final : public screen::Host {
       double wake = deadline;
       if (picture_.Blinks())
         wake = std::min(wake, startOfDay_ + NextBlinkChange(now - startOfDay_));
+      if (keyWaitEnds_) wake = std::min(wake, startOfDay_ + *keyWaitEnds_);
       if (const std::optional<double> ends = title_.noticeEnds())
         wake = std::min(wake, startOfDay_ + *ends);
       const double remaining = std::min(wake - now, kLongestWait);
@@ -275,11 +284,24 @@ class WindowHost final : public screen::Host {
     }
   }
 
-  bool Watched() const override { return true; }
+  // Nobody can answer a failure's "Hit any key" in a window Halvo was given.
+  bool Watched() const override { return !embedded_; }
 
   void WaitingForKey(bool waiting) override {
+    if (embedded_) {
+      keyWaitEnds_ =
+          waiting ? std::optional<double>(Elapsed() + kEmbeddedPauseSeconds) : std::nullopt;
+      return;
+    }
     title_.SetWaitingForKey(waiting);
     if (presented_) UpdateTitle();
+  }
+
+  // Between two runs in a window Halvo was given: shows what the last one left for a while,
+  // unless the run is stopped meanwhile.
+  void Pause() {
+    keyWaitEnds_.reset();
+    WaitUntil(Now() + kEmbeddedPauseSeconds);
   }
   // Whether the run was stopped from outside (the window closed, an interrupt).
   bool stopped() const { return stopping_; }
@@ -291,6 +313,12 @@ class WindowHost final : public screen::Host {
  private:
   double Elapsed() const { return std::chrono::duration<double>(Clock::now() - start_).count(); }
 
+  static int WatchWindow(SDL_Window* window, bool embedded) {
+    const int connection = x11::Watch(window);
+    if (embedded) x11::Embed();
+    return connection;
+  }
+
   void HandleQueuedEvents() {
     if (PumpDue()) {
       SDL_Event event;
@@ -299,6 +327,10 @@ class WindowHost final : public screen::Host {
       connectionReadable_ = false;
     }
     FollowPointer();
+    if (keyWaitEnds_ && Elapsed() >= *keyWaitEnds_) {
+      keyWaitEnds_.reset();
+      pending_.push_back(screen::InputEvent::Keystroke("\r"));
+    }
     if (StopRequest() != 0) Stop(128 + StopRequest(), "a stop signal");
     if (x11::WindowGone() && !stopping_)
       Stop(x11::DisplayClosed() ? 1 : 0,
@@ -341,17 +373,29 @@ class WindowHost final : public screen::Host {
   }
 
   // Ends the run from outside the program; `why` goes to the timing lines.
+  // In a window Halvo was given, being stopped is how every run ends: with status 0, and the
+  // window left as its owner has it.
   void Stop(int status, const char* why) {
     if (stopping_) return;
     stopping_ = true;
+    if (embedded_) status = 0;
     timing_.Stopped(status, why);
     pending_.push_back(screen::InputEvent::Stop(status));
     if (!x11::WindowGone() && !x11::Unmap()) SDL_HideWindow(window_);
   }
 
+  // What the window's owner keeps for itself when Halvo draws in a window it was given: every
+  // key, the pointer and the window's own actions. Only what it says about the window counts.
+  static bool OwnersOnly(WindowEvent::Kind kind) {
+    using Kind = WindowEvent::Kind;
+    return kind == Kind::Key || kind == Kind::Text || kind == Kind::Motion ||
+           kind == Kind::Button || kind == Kind::ToggleFullScreen || kind == Kind::Screenshot;
+  }
+
   void Handle(const SDL_Event& sdlEvent) {
     const WindowEvent event = MapEvent(sdlEvent, events_);
     using Kind = WindowEvent::Kind;
+    if (embedded_ && OwnersOnly(event.kind)) return;
     switch (event.kind) {
       case Kind::Key:
         timing_.KeyKeystroke(static_cast<int>(event.key));
@@ -391,6 +435,7 @@ class WindowHost final : public screen::Host {
   }
 
   void FollowPointer() {
+    if (embedded_) return;
     if (const std::optional<PointerMove> move = pointer_.Follow()) Give(*move);
   }
 
@@ -427,6 +472,7 @@ class WindowHost final : public screen::Host {
   }
 
   void UpdateTitle() {
+    if (embedded_) return;
     if (const std::optional<std::string> title =
             title_.Update(Elapsed(), picture_.adapter(), picture_.mode()))
       SetWindowTitle(window_, *title);
@@ -440,6 +486,7 @@ class WindowHost final : public screen::Host {
   }
 
   SDL_Window* window_;
+  bool embedded_;   // drawing into a window Halvo was given
   int connection_;  // the X connection's descriptor, -1 off X
   Composer picture_;
   EventState events_;
@@ -454,7 +501,8 @@ class WindowHost final : public screen::Host {
   bool stopping_ = false;
   bool connectionReadable_ = true;  // the last wait saw the X connection readable
   Clock::time_point lastPump_;
-  bool presented_ = false;  // nothing to show before the machine's first presentation
+  bool presented_ = false;             // nothing to show before the machine's first presentation
+  std::optional<double> keyWaitEnds_;  // embedded: when the wait for a key is answered
 };
 
 struct WindowDeleter {
@@ -468,6 +516,73 @@ FrameSize FirstSize() {
   if (SDL_GetDisplayUsableBounds(0, &usable) != 0 || usable.w <= 0 || usable.h <= 0)
     return {640, 480};
   return FirstWindowSize(usable.w, usable.h);
+}
+
+// The ordinary window: `options.geometry`'s size and place, else a size that suits the screen,
+// centred; its icon, its smallest size and text input.
+SDL_Window* OpenOwnWindow(const WindowOptions& options) {
+  FrameSize size = FirstSize();
+  int x = static_cast<int>(SDL_WINDOWPOS_CENTERED), y = x;
+  if (const std::optional<Geometry>& geometry = options.geometry) {
+    size = {geometry->width, geometry->height};
+    SDL_Rect screen{0, 0, 0, 0};
+    if (geometry->x && SDL_GetDisplayBounds(0, &screen) == 0) {
+      x = geometry->fromRight ? screen.x + screen.w - *geometry->x - size.width
+                              : screen.x + *geometry->x;
+      y = geometry->fromBottom ? screen.y + screen.h - *geometry->y - size.height
+                               : screen.y + *geometry->y;
+    }
+  }
+  SDL_Window* window = SDL_CreateWindow(
+      "Halvo", x, y, size.width, size.height,
+      SDL_WINDOW_RESIZABLE | (options.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0));
+  if (window == nullptr) return nullptr;
+  SDL_SetWindowMinimumSize(window, 160, 120);
+  if (SDL_Surface* icon =
+          options.icon.empty()
+              ? nullptr
+              : SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(options.icon.data()),
+                                                   options.iconSize, options.iconSize, 32,
+                                                   options.iconSize * 4, SDL_PIXELFORMAT_RGBA32)) {
+    SDL_SetWindowIcon(window, icon);
+    SDL_FreeSurface(icon);
+  }
+  SDL_StartTextInput();
+  return window;
+}
+
+// The window Halvo was given (`embed`), for SDL to draw in; nothing, with `status` set and the
+// reason said, when it is not there or not on X.
+SDL_Window* OpenGivenWindow(const Embedding& embed, int& status) {
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (driver == nullptr || std::string_view(driver) != "x11") {
+    std::cerr << "halvo: " << embed.named << " draws into an X window, but the display is "
+              << NamedDisplays() << "; set DISPLAY to the X display the window is on\n";
+    status = 1;
+    return nullptr;
+  }
+  const uint64_t asked = embed.into == Embedding::Into::Window ? embed.window : 0;
+  const x11::ForeignWindow found = x11::FindForeignWindow(std::getenv("DISPLAY"), asked);
+  if (!found.exists) {
+    char id[24];
+    std::snprintf(id, sizeof id, "0x%llx", static_cast<unsigned long long>(asked));
+    std::cerr << "halvo: " << embed.named
+              << ": the display DISPLAY=" << Shown(std::getenv("DISPLAY")) << " has no window "
+              << (asked != 0 ? id : "at its root")
+              << "; give the ID of a window that exists (xwininfo shows them)\n";
+    status = 2;
+    return nullptr;
+  }
+  // SDL takes the X window's ID in the place of a pointer; it is never used as one.
+  const auto handle = reinterpret_cast<const void*>(  // NOLINT(performance-no-int-to-ptr)
+      static_cast<uintptr_t>(found.id));
+  SDL_Window* window = SDL_CreateWindowFrom(handle);
+  if (window == nullptr) {
+    std::cerr << "halvo: " << embed.named << ": SDL cannot draw into the window: " << SDL_GetError()
+              << "\n";
+    status = 1;
+  }
+  return window;
 }
 
 }  // namespace
@@ -536,26 +651,18 @@ int RunInWindow(const screen::MachineConfig& config, const WindowOptions& option
     return 1;
   }
   window::ChooseWindowSurface();
-  const FrameSize size = window::FirstSize();
-  std::unique_ptr<SDL_Window, window::WindowDeleter> sdlWindow(SDL_CreateWindow(
-      "Halvo", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.width, size.height,
-      SDL_WINDOW_RESIZABLE | (options.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0)));
+  const bool embedded = options.embed.into != Embedding::Into::None;
+  int status = 0;
+  std::unique_ptr<SDL_Window, window::WindowDeleter> sdlWindow(
+      embedded ? window::OpenGivenWindow(options.embed, status) : window::OpenOwnWindow(options));
   if (!sdlWindow) {
-    ReportNoWindow();
+    if (status == 0) {
+      ReportNoWindow();
+      status = 1;
+    }
     SDL_Quit();
-    return 1;
+    return status;
   }
-  SDL_SetWindowMinimumSize(sdlWindow.get(), 160, 120);
-  if (SDL_Surface* icon =
-          options.icon.empty()
-              ? nullptr
-              : SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(options.icon.data()),
-                                                   options.iconSize, options.iconSize, 32,
-                                                   options.iconSize * 4, SDL_PIXELFORMAT_RGBA32)) {
-    SDL_SetWindowIcon(sdlWindow.get(), icon);
-    SDL_FreeSurface(icon);
-  }
-  SDL_StartTextInput();
   screen::RunResult result;
   bool closed = false;
   // Our handlers stay through the window's teardown too: a stop signal then only ends a run
@@ -563,8 +670,16 @@ int RunInWindow(const screen::MachineConfig& config, const WindowOptions& option
   const window::StopSignals stopSignals;
   {
     window::WindowHost windowHost(sdlWindow.get(), *fonts, options, trace, window::PerfWanted());
-    result = driver::RunHalvo(config, windowHost);
-    closed = windowHost.stopped();
+    for (;;) {
+      result = driver::RunHalvo(config, windowHost);
+      closed = windowHost.stopped();
+      if (!embedded || closed) break;
+      // The run ended by itself (no graphics mode, a failure): its report goes to the owner's
+      // log, its screen stays a while, and the next run starts.
+      if (!result.report.empty()) std::cerr << result.report << "\n";
+      windowHost.Pause();
+      if (windowHost.stopped()) break;
+    }
   }
   if (window::x11::WindowGone()) {
     // Destroyed from outside, or its connection broken: SDL would wait forever for the window
@@ -574,14 +689,15 @@ int RunInWindow(const screen::MachineConfig& config, const WindowOptions& option
     sdlWindow.reset();
     SDL_Quit();
   }
-  // What the window showed last went with it: the text the run left on the screen (unless the
-  // window was closed on purpose) stays on standard output, the failure report on standard error.
-  if (!closed) std::cout << TextScreenLines(CopyDisplay(screen::Snapshot(), 0)) << std::flush;
-  if (!result.report.empty()) std::cerr << result.report << "\n";
   if (window::x11::DisplayClosed()) {
     std::cerr << "halvo: " << kDisplayClosedMessage << ".\n";
     return 1;
   }
+  if (embedded) return 0;
+  // What the window showed last went with it: the text the run left on the screen (unless the
+  // window was closed on purpose) stays on standard output, the failure report on standard error.
+  if (!closed) std::cout << TextScreenLines(CopyDisplay(screen::Snapshot(), 0)) << std::flush;
+  if (!result.report.empty()) std::cerr << result.report << "\n";
   return result.status;
 }
 

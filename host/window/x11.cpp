@@ -1,6 +1,6 @@
 // The window's hold on its X connection: error handling, the connection's descriptor, the
-// window's destruction, its title, its unmapping, its size as the X server has it, and the two
-// pictures kept on the server for redraws between them.
+// window's destruction, its title, its unmapping, its size as the X server has it, the two
+// pictures kept on the server for redraws between them, and another client's window drawn in.
 #include "host/window/x11.hpp"
 
 // Ours first: Xlib's headers define macros (None, Bool, Status) that clash with names in them.
@@ -37,6 +37,7 @@ bool gone = false;
 bool connectionBroke = false;  // gone because the X connection broke: the display closed
 char goneWhy[96] = "";         // what said it had gone, for the timing lines
 bool leaving = false;          // the window is being taken down on purpose
+bool embedded = false;         // the watched window is another client's
 
 // The pictures kept on the server, with the serials of the requests that made them: an error
 // from one of those, or from a copy (only they are copied), says they cannot serve.
@@ -157,8 +158,29 @@ void Unwatch() {
   leaving = true;
 }
 
+ForeignWindow FindForeignWindow(const char* name, uint64_t id) {
+  Display* display = XOpenDisplay(name);
+  if (display == nullptr) return {};
+  const ::Window asked = id != 0 ? static_cast<::Window>(id) : DefaultRootWindow(display);
+  XWindowAttributes attributes{};
+  ForeignWindow found;
+  // A window that does not exist fails with BadWindow, which the handlers let pass.
+  if (XGetWindowAttributes(display, asked, &attributes) != 0)
+    found = {.exists = true, .id = asked, .width = attributes.width, .height = attributes.height};
+  XCloseDisplay(display);
+  return found;
+}
+
+void Embed() {
+  if (watchedDisplay == nullptr || watchedWindow == 0) return;
+  embedded = true;
+  XSelectInput(watchedDisplay, watchedWindow, StructureNotifyMask | ExposureMask);
+  XFlush(watchedDisplay);
+}
+
 bool Unmap() {
   if (watchedDisplay == nullptr || watchedWindow == 0) return false;
+  if (embedded) return true;
   if (!gone) {
     XUnmapWindow(watchedDisplay, watchedWindow);
     XFlush(watchedDisplay);
@@ -208,7 +230,7 @@ bool PointerPlace(int& x, int& y) {
 
 bool SetTitle(const std::string& utf8, const std::string& plain) {
   if (watchedDisplay == nullptr || watchedWindow == 0) return false;
-  if (gone) return true;
+  if (gone || embedded) return true;
   const Atom name = XInternAtom(watchedDisplay, "_NET_WM_NAME", False);
   const Atom utf8String = XInternAtom(watchedDisplay, "UTF8_STRING", False);
   XChangeProperty(watchedDisplay, watchedWindow, name, utf8String, 8, PropModeReplace,

@@ -3,8 +3,9 @@
 // the run as a close does instead of Xlib ending the process, and the connection's descriptor,
 // so that waits sleep in poll() and no wake-up message is ever sent to the window. Beside them,
 // what SDL does not do well enough on X: the title in UTF-8, unmapping without waiting, the
-// window's real size, whether Xlib holds events already read, and two pictures kept on the
-// server, which a redraw between them copies without sending a pixel.
+// window's real size, whether Xlib holds events already read, two pictures kept on the
+// server, which a redraw between them copies without sending a pixel, and another client's window
+// to draw into, looked for first and then heard of only for its size and its end.
 #pragma once
 
 #include <SDL.h>
@@ -33,6 +34,22 @@ inline constexpr std::chrono::milliseconds kDisplayAnswerTime{4000};
 // ended after `wait`.
 DisplayAnswer AskDisplay(const char* name, std::chrono::milliseconds wait = kDisplayAnswerTime);
 
+// A window to draw into that some other client owns, as the display has it.
+struct ForeignWindow {
+  bool exists = false;
+  uint64_t id = 0;  // the root window's when asked for it
+  int width = 0, height = 0;
+};
+
+// Asks the X display `name`, on a connection of its own, for the window `id`, or for the root
+// window of its default screen when `id` is 0. The error handlers must be installed first.
+ForeignWindow FindForeignWindow(const char* name, uint64_t id);
+
+// The watched window is another client's (SDL_CreateWindowFrom selects no events on it): this
+// client hears of its size, place, exposure and destruction and of nothing else (the keys and the
+// pointer are its owner's), and changes nothing else of it.
+void Embed();
+
 // Installs the error handlers. Must run before SDL's video first starts: SDL keeps the handler
 // it finds then and puts it back before it closes its connections. Safe to call again.
 void InstallErrorHandlers();
@@ -49,6 +66,7 @@ void Unwatch();
 
 // Takes the watched window off the screen without waiting for the server to confirm it (SDL's
 // own hiding waits, and would wait forever on a connection that breaks meanwhile). False off X.
+// A foreign window stays as its owner has it (true).
 bool Unmap();
 
 // Whether the watched window has gone: destroyed from outside, or its connection broken.
@@ -69,7 +87,7 @@ bool PointerPlace(int& x, int& y);
 
 // Sets the watched window's title: `utf8` as the desktop shows it (_NET_WM_NAME), `plain`
 // (ASCII) for the old WM_NAME. SDL's own title goes through the C locale, which turns every
-// character beyond ASCII into something else. False off X.
+// character beyond ASCII into something else. False off X; a foreign window keeps its own.
 bool SetTitle(const std::string& utf8, const std::string& plain);
 
 // The watched window's size as the X server has it; false (and nothing changed) when unknown.

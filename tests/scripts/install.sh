@@ -10,7 +10,7 @@ build=$(realpath "${1:?usage: install.sh BUILD_DIR}")
 source_dir=$(realpath "$(dirname "$0")/../..")
 source "$(dirname "$0")/support/checks.sh"
 source "$(dirname "$0")/support/installed.sh"
-for tool in man desktop-file-validate file; do
+for tool in man desktop-file-validate file xmllint python3; do
   command -v "$tool" >/dev/null || { echo "FAIL: the install test needs $tool: run make test (scripts/deps.sh installs it)"; exit 1; }
 done
 
@@ -22,7 +22,7 @@ if ! out=$(cmake --install "$build" --prefix "$prefix" 2>&1); then
   echo "FAIL: cmake --install failed: $out"
   exit 1
 fi
-diff <(printf '%s\n' "${installed_files[@]}" | sort) <(cd "$prefix" && find . -type f | sed 's|^\./||' | sort) >"$work/diff" ||
+diff <(printf '%s\n' "${installed_files[@]}" | sort) <(cd "$prefix" && find . ! -type d | sed 's|^\./||' | sort) >"$work/diff" ||
   fail "the installed files differ from the expected ones (< expected, > installed): $(cat "$work/diff")"
 
 # The programs.
@@ -33,6 +33,8 @@ out=$("$prefix/bin/halvo-capture" --adapter ega 2>&1)
 status=$?
 [[ $status -eq 2 && $out == *"nothing to write; give --png FILE, --gif FILE or --trace FILE"* ]] ||
   fail "halvo-capture without an output gave status $status and said: $out"
+
+out=$(screensaver_is_installed "$prefix" games) || fail "$out"
 
 # The manual pages: no warnings, and the sections a reader looks for.
 for page in share/man/man6/halvo.6 share/man/man1/halvo-capture.1; do

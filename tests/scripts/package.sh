@@ -11,7 +11,7 @@ build=$(realpath "${1:?usage: package.sh BUILD_DIR}")
 source_dir=$(realpath "$(dirname "$0")/../..")
 source "$(dirname "$0")/support/checks.sh"
 source "$(dirname "$0")/support/installed.sh"
-for tool in dpkg-buildpackage dpkg-parsechangelog dpkg-deb dpkg lintian file readelf cmp; do
+for tool in dpkg-buildpackage dpkg-parsechangelog dpkg-deb dpkg lintian file readelf cmp xmllint python3; do
   command -v "$tool" >/dev/null || { echo "FAIL: the package test needs $tool: run make test (scripts/deps.sh installs it)"; exit 1; }
 done
 
@@ -149,6 +149,7 @@ for copy in first second-build; do
   [[ -z $leaks ]] || fail "the packaged files hold the build's path $work/$copy: $leaks"
 done
 [[ $("$work/root/usr/games/halvo" --version) == "halvo $version" ]] || fail "the packaged halvo --version did not answer"
+out=$(screensaver_is_installed "$work/root/usr" games) || fail "$out"
 out=$(captures_a_picture "$work/root/usr/bin/halvo-capture" "$work") || fail "$out"
 
 [[ $failures -eq 0 ]] && echo "package: all checks passed"

@@ -2,7 +2,9 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
+#include <string>
 
 namespace host {
 
@@ -10,10 +12,29 @@ namespace host {
 // size; integer keeps to whole-number multiples with black bars round them.
 enum class Scaling : uint8_t { Sharp, Integer };
 
+// A window Halvo draws into instead of its own (a screensaver's, the root window, an embedder's):
+// it takes no input there and runs until its owner ends it.
+struct Embedding {
+  enum class Into : uint8_t { None, Root, Window };
+  Into into = Into::None;
+  uint64_t window = 0;  // the X window's ID, with Into::Window
+  std::string named;    // how it was named, for messages ("--window-id 0x2a", "--root")
+};
+
+// The ordinary window's first size and, where given, its place (X11's WxH+X+Y: a negative
+// offset counts from the right or bottom edge of the screen).
+struct Geometry {
+  int width = 0, height = 0;
+  std::optional<int> x, y;
+  bool fromRight = false, fromBottom = false;
+};
+
 // How the window frontend is set up.
 struct WindowOptions {
   bool fullscreen = false;  // start in full screen (Alt+Enter still toggles)
   Scaling scaling = Scaling::Sharp;
+  Embedding embed;
+  std::optional<Geometry> geometry;  // none: a size that suits the screen, centred
   // The window's icon, iconSize x iconSize pixels of RGBA row by row; empty: the desktop's own.
   std::span<const uint8_t> icon;
   int iconSize = 0;

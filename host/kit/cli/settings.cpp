@@ -246,6 +246,25 @@ std::optional<std::string> Apply(const SettingOption& entry, bool fromOption,
     case Setting::TerminalGraphics:
       return ParseTerminalGraphics(source, text, settings.terminalGraphics);
     case Setting::TerminalCells: return ParseTerminalCells(source, text, settings.terminalCells);
+    case Setting::Geometry: {
+      Geometry geometry;
+      if (auto error = ParseGeometry(source, text, geometry)) return error;
+      settings.window.geometry = geometry;
+      return std::nullopt;
+    }
+    case Setting::Root:
+      settings.window.embed = {.into = Embedding::Into::Root, .window = 0, .named = "--root"};
+      return std::nullopt;
+    case Setting::WindowId: {
+      if (fromOption && settings.window.embed.into == Embedding::Into::Root)
+        return "--root and --window-id both say where to draw; give one of them";
+      uint64_t window = 0;
+      if (auto error = ParseWindowId(source, text, window)) return error;
+      settings.window.embed = {.into = Embedding::Into::Window,
+                               .window = window,
+                               .named = std::string(source) + (fromOption ? " " : "=") + text};
+      return std::nullopt;
+    }
   }
   return std::nullopt;
 }
@@ -348,6 +367,81 @@ std::optional<std::string> ParseTerminalGraphics(std::string_view setting, std::
 std::optional<std::string> ParseTerminalCells(std::string_view setting, std::string_view value,
                                               TerminalCells& cells) {
   return ParseNamed(setting, value, "terminal cells", kTerminalCellsNames, cells);
+}
+
+namespace {
+
+// A whole number of decimal digits at the start of `text`, which it leaves after them; none
+// when there are no digits or the number passes `limit`.
+std::optional<int64_t> LeadingNumber(std::string_view& text, int64_t limit) {
+  int64_t parsed = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), parsed);
+  if (error != std::errc{} || end == text.data() || parsed < 0 || parsed > limit) return {};
+  text.remove_prefix(static_cast<std::size_t>(end - text.data()));
+  return parsed;
+}
+
+// The largest size and offset --geometry takes (far beyond any screen, within X's 16 bits).
+constexpr int64_t kLargestGeometry = 32767;
+// X window IDs have 29 bits.
+constexpr uint64_t kLargestWindowId = 0x1fffffff;
+
+}  // namespace
+
+std::optional<std::string> ParseGeometry(std::string_view setting, std::string_view value,
+                                         Geometry& geometry) {
+  const std::string refusal =
+      std::string(setting) + ": " + Quoted(value) +
+      " is not a window geometry; give WIDTHxHEIGHT, optionally followed by +X+Y (e.g. " +
+      "640x480 or 1280x960+0+0; -X and -Y count from the right and bottom edges)";
+  std::string_view rest = value;
+  if (rest.starts_with('=')) rest.remove_prefix(1);  // X11 allows a leading '='
+  const std::optional<int64_t> width = LeadingNumber(rest, kLargestGeometry);
+  if (!width || !rest.starts_with('x')) return refusal;
+  rest.remove_prefix(1);
+  const std::optional<int64_t> height = LeadingNumber(rest, kLargestGeometry);
+  if (!height) return refusal;
+  Geometry parsed;
+  parsed.width = static_cast<int>(*width);
+  parsed.height = static_cast<int>(*height);
+  if (!rest.empty()) {
+    std::optional<int64_t> offsets[2];
+    bool fromEnd[2] = {false, false};
+    for (int i = 0; i < 2; ++i) {
+      if (rest.empty() || (rest.front() != '+' && rest.front() != '-')) return refusal;
+      fromEnd[i] = rest.front() == '-';
+      rest.remove_prefix(1);
+      offsets[i] = LeadingNumber(rest, kLargestGeometry);
+      if (!offsets[i]) return refusal;
+    }
+    if (!rest.empty()) return refusal;
+    parsed.x = static_cast<int>(*offsets[0]);
+    parsed.y = static_cast<int>(*offsets[1]);
+    parsed.fromRight = fromEnd[0];
+    parsed.fromBottom = fromEnd[1];
+  }
+  constexpr int kSmallest = 160;  // the window's smallest size, 160 x 120
+  if (parsed.width < kSmallest || parsed.height < kSmallest * 3 / 4)
+    return std::string(setting) + ": " + Quoted(value) +
+           " is smaller than the window can be; give at least 160x120";
+  geometry = parsed;
+  return std::nullopt;
+}
+
+std::optional<std::string> ParseWindowId(std::string_view setting, std::string_view value,
+                                         uint64_t& window) {
+  const bool hex = value.starts_with("0x") || value.starts_with("0X");
+  const std::string_view digits = hex ? value.substr(2) : value;
+  uint64_t parsed = 0;
+  const auto [end, error] =
+      std::from_chars(digits.data(), digits.data() + digits.size(), parsed, hex ? 16 : 10);
+  if (digits.empty() || error != std::errc{} || end != digits.data() + digits.size() ||
+      parsed == 0 || parsed > kLargestWindowId)
+    return std::string(setting) + ": " + Quoted(value) +
+           " is not an X window ID; give the window's ID in decimal or in hex after 0x (as "
+           "xwininfo shows it, e.g. 0x2a00007)";
+  window = parsed;
+  return std::nullopt;
 }
 
 namespace {

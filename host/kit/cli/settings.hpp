@@ -44,7 +44,7 @@ struct OptionInfo {
 // clang-format off
 enum class Setting : uint8_t {
   Adapter, TextRows, Memory, NoMouse, Trace, Frontend, Fullscreen, Scaling, Help, Version,
-  TerminalGraphics, TerminalCells
+  TerminalGraphics, TerminalCells, Geometry, Root, WindowId
 };
 // clang-format on
 
@@ -61,7 +61,7 @@ static_assert(screen::kDefaultMemory == 393216,
               "the --memory help text names 393216 as the default");
 
 // clang-format off
-inline constexpr std::array<SettingOption, 12> kSettingOptions{{
+inline constexpr std::array<SettingOption, 15> kSettingOptions{{
     {Setting::Adapter, {"--adapter", "NAME", "an adapter name"}, "HALVO_ADAPTER",
      "the emulated display adapter:", true},
     {Setting::TextRows, {"--text-rows", "N", "a number of rows"}, "HALVO_TEXT_ROWS",
@@ -95,6 +95,18 @@ inline constexpr std::array<SettingOption, 12> kSettingOptions{{
      "other; quadrants: 2x2 and sextants: 2x3, where the terminal's font has those block "
      "characters):",
      false},
+    {Setting::Geometry, {"--geometry", "WxH+X+Y", "a window size and place"}, "HALVO_GEOMETRY",
+     "the window's first size and place, as X11 writes them (640x480, or 640x480+10+10; -X "
+     "and -Y count from the right and bottom; default: a size that suits the screen, centred)",
+     false},
+    {Setting::Root, {"--root", "", ""}, "",
+     "draw on the root window, or in XSCREENSAVER_WINDOW's when that is set, as a screensaver "
+     "does (no input is taken; SIGTERM or the window's end stops it)",
+     false},
+    {Setting::WindowId, {"--window-id", "ID", "an X window ID"}, "XSCREENSAVER_WINDOW",
+     "draw into the existing X window ID (decimal, or hex after 0x) at its size, as a "
+     "screensaver does; default: a window of its own",
+     false},
 }};
 // clang-format on
 
@@ -122,6 +134,10 @@ std::optional<std::string> ParseTerminalGraphics(std::string_view setting, std::
                                                  TerminalGraphics& graphics);
 std::optional<std::string> ParseTerminalCells(std::string_view setting, std::string_view value,
                                               TerminalCells& cells);
+std::optional<std::string> ParseGeometry(std::string_view setting, std::string_view value,
+                                         Geometry& geometry);
+std::optional<std::string> ParseWindowId(std::string_view setting, std::string_view value,
+                                         uint64_t& window);
 
 // Looks up an environment variable: its value, or nullptr when it is unset.
 using Environment = std::function<const char*(const char*)>;

@@ -5,6 +5,7 @@
 installed_files=(
   bin/halvo-capture
   games/halvo
+  libexec/xscreensaver/halvo
   share/applications/halvo.desktop
   share/bash-completion/completions/halvo
   share/bash-completion/completions/halvo-capture
@@ -28,6 +29,7 @@ installed_files=(
   share/man/man1/halvo-capture.1
   share/man/man6/halvo.6
   share/metainfo/org.halvo.halvo.metainfo.xml
+  share/xscreensaver/config/halvo.xml
 )
 
 # Runs an installed halvo-capture once: the VGA picture at noon, which must be a 640 x 480 PNG.
@@ -53,4 +55,46 @@ broken_links() {  # broken_links FILE.md
     while read -r target; do
       [[ -f "$(dirname "$file")/$target" ]] || echo "$file links to $target, which is not there"
     done
+}
+
+# Checks an installation's screensaver below ROOT (a prefix, or an extracted package's usr): the
+# link in xscreensaver's folder of hacks leads to the installed halvo, and halvo.xml parses
+# (xmllint) and uses only the elements and attributes that xscreensaver's own config files use,
+# with --root on its command as theirs have. Prints what went wrong and returns 1 otherwise.
+screensaver_is_installed() {  # screensaver_is_installed ROOT GAMES_DIR
+  local root=$1 games=$2 hack config out
+  hack="$root/libexec/xscreensaver/halvo"
+  config="$root/share/xscreensaver/config/halvo.xml"
+  if [[ ! -L $hack || $(realpath "$hack") != $(realpath "$root/$games/halvo") ]]; then
+    echo "libexec/xscreensaver/halvo does not lead to $games/halvo: $(ls -l "$hack" 2>&1)"
+    return 1
+  fi
+  if ! out=$(xmllint --noout "$config" 2>&1); then
+    echo "xmllint refuses halvo.xml: $out"
+    return 1
+  fi
+  if ! out=$(python3 - "$config" /usr/share/xscreensaver/config <<'PYTHON'
+import glob, sys, xml.etree.ElementTree as tree
+ours = tree.parse(sys.argv[1]).getroot()
+if ours.tag != "screensaver" or ours.get("name") != "halvo" or not ours.get("_label"):
+    sys.exit("halvo.xml is no <screensaver name=\"halvo\" _label=...>")
+if [c.get("arg") for c in ours.iter("command")] != ["--root"]:
+    sys.exit("halvo.xml's command is not --root")
+theirs = glob.glob(sys.argv[2] + "/*.xml")
+if theirs:  # xscreensaver installed: its files say what its settings reader knows
+    known = {}
+    for path in theirs:
+        for element in tree.parse(path).iter():
+            known.setdefault(element.tag, set()).update(element.keys())
+    for element in ours.iter():
+        if element.tag not in known:
+            sys.exit(f"halvo.xml has <{element.tag}>, which no xscreensaver config file has")
+        unknown = set(element.keys()) - known[element.tag]
+        if unknown:
+            sys.exit(f"halvo.xml's <{element.tag}> has {sorted(unknown)}, which xscreensaver's do not")
+PYTHON
+  ); then
+    echo "$out"
+    return 1
+  fi
 }

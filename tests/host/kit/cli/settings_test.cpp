@@ -284,7 +284,10 @@ TEST(SettingsHelp, ListsEveryOptionWithItsDefaultAndHalvosVariables) {
                                     host::Setting::Help,
                                     host::Setting::Version,
                                     host::Setting::TerminalGraphics,
-                                    host::Setting::TerminalCells};
+                                    host::Setting::TerminalCells,
+                                    host::Setting::Geometry,
+                                    host::Setting::Root,
+                                    host::Setting::WindowId};
   const std::string halvo = host::OptionHelp(Program::Halvo, kAll);
   const std::string capture = host::OptionHelp(Program::Capture, kAll);
   for (const host::SettingOption& entry : host::kSettingOptions) {
@@ -336,6 +339,128 @@ TEST(TerminalCellsSetting, OptionOverVariableOverHalves) {
     EXPECT_FALSE(error) << *error;
     EXPECT_EQ(settings.terminalCells, c.cells) << (c.args.empty() ? "" : c.args.back());
   }
+}
+
+// Where the window frontend draws and its first geometry, as one line each.
+std::string WhereDrawn(const host::Settings& settings) {
+  const host::WindowOptions& window = settings.window;
+  std::ostringstream out;
+  switch (window.embed.into) {
+    case host::Embedding::Into::None: out << "own"; break;
+    case host::Embedding::Into::Root: out << "root"; break;
+    case host::Embedding::Into::Window: out << "window " << window.embed.window; break;
+  }
+  if (!window.embed.named.empty()) out << " (" << window.embed.named << ")";
+  if (const auto& geometry = window.geometry) {
+    out << " " << geometry->width << "x" << geometry->height;
+    if (geometry->x)
+      out << (geometry->fromRight ? "-" : "+") << *geometry->x << (geometry->fromBottom ? "-" : "+")
+          << *geometry->y;
+  }
+  return out.str();
+}
+
+// The window to draw into: --window-id in decimal or hex, else XSCREENSAVER_WINDOW (as
+// xscreensaver names its window, with --root or without), else --root's root window; and the
+// ordinary window's geometry in X11's spelling.
+TEST(WindowSettings, WhereTheWindowDraws) {
+  struct Case {
+    std::vector<std::string> args;
+    Environment environment;
+    std::string drawn;
+  };
+  for (const Case& c : {
+           Case{{}, {}, "own"},
+           Case{{"--root"}, {}, "root (--root)"},
+           Case{{"--window-id", "12345"}, {}, "window 12345 (--window-id 12345)"},
+           Case{{"--window-id=0x2A00007"}, {}, "window 44040199 (--window-id 0x2A00007)"},
+           Case{{},
+                {{"XSCREENSAVER_WINDOW", "0x400008"}},
+                "window 4194312 (XSCREENSAVER_WINDOW=0x400008)"},
+           Case{{"--root"},
+                {{"XSCREENSAVER_WINDOW", "0x400008"}},
+                "window 4194312 (XSCREENSAVER_WINDOW=0x400008)"},
+           Case{{"--window-id", "7"},
+                {{"XSCREENSAVER_WINDOW", "0x400008"}},
+                "window 7 (--window-id 7)"},
+           Case{{"--geometry", "640x480"}, {}, "own 640x480"},
+           Case{{"--geometry=1280x960+10+20"}, {}, "own 1280x960+10+20"},
+           Case{{}, {{"HALVO_GEOMETRY", "=800x600-0-5"}}, "own 800x600-0-5"},
+           Case{{"--geometry", "160x120+0-3"}, {}, "own 160x120+0-3"},
+       }) {
+    host::Settings settings;
+    const auto error = Read(Program::Halvo, c.args, c.environment, settings);
+    EXPECT_FALSE(error) << *error;
+    EXPECT_EQ(WhereDrawn(settings), c.drawn);
+  }
+}
+
+TEST(WindowSettings, BadWindowsAndGeometriesAreRefused) {
+  const std::string notId =
+      " is not an X window ID; give the window's ID in decimal or in hex after 0x (as xwininfo "
+      "shows it, e.g. 0x2a00007)";
+  const std::string notGeometry =
+      " is not a window geometry; give WIDTHxHEIGHT, optionally followed by +X+Y (e.g. 640x480 "
+      "or 1280x960+0+0; -X and -Y count from the right and bottom edges)";
+  struct Case {
+    std::vector<std::string> args;
+    Environment environment;
+    std::string error;
+  };
+  for (const Case& c : {
+           Case{{"--window-id", "0"}, {}, "--window-id: '0'" + notId},
+           Case{{"--window-id", "0x"}, {}, "--window-id: '0x'" + notId},
+           Case{{"--window-id", "0x2g"}, {}, "--window-id: '0x2g'" + notId},
+           Case{{"--window-id", "-5"}, {}, "--window-id: '-5'" + notId},
+           Case{{"--window-id", "0x20000000"}, {}, "--window-id: '0x20000000'" + notId},
+           Case{{}, {{"XSCREENSAVER_WINDOW", ""}}, "XSCREENSAVER_WINDOW: ''" + notId},
+           Case{{"--root", "--window-id", "5"},
+                {},
+                "--root and --window-id both say where to draw; give one of them"},
+           Case{{"--geometry", "640"}, {}, "--geometry: '640'" + notGeometry},
+           Case{{"--geometry", "640x"}, {}, "--geometry: '640x'" + notGeometry},
+           Case{{"--geometry", "640x480+1"}, {}, "--geometry: '640x480+1'" + notGeometry},
+           Case{{"--geometry", "640x480+1+2+3"}, {}, "--geometry: '640x480+1+2+3'" + notGeometry},
+           Case{{"--geometry", "640X480"}, {}, "--geometry: '640X480'" + notGeometry},
+           Case{{"--geometry", "99999x480"}, {}, "--geometry: '99999x480'" + notGeometry},
+           Case{{}, {{"HALVO_GEOMETRY", "big"}}, "HALVO_GEOMETRY: 'big'" + notGeometry},
+           Case{{"--geometry", "100x100"},
+                {},
+                "--geometry: '100x100' is smaller than the window can be; give at least 160x120"},
+       }) {
+    host::Settings settings;
+    const auto error = Read(Program::Halvo, c.args, c.environment, settings);
+    ASSERT_TRUE(error) << c.error;
+    EXPECT_EQ(*error, c.error);
+  }
+}
+
+// The screensaver's settings file offers every adapter and scaling the table knows, and halvo
+// takes each choice it gives.
+TEST(WindowSettings, ScreensaverSettingsOfferWhatHalvoTakes) {
+  const char* source = std::getenv("HALVO_SOURCE_DIR");
+  ASSERT_NE(source, nullptr);
+  std::ifstream file(std::string(source) + "/packaging/halvo.xml");
+  std::ostringstream contents;
+  contents << file.rdbuf();
+  const std::string xml = contents.str();
+  ASSERT_FALSE(xml.empty());
+  for (host::Setting setting : {host::Setting::Adapter, host::Setting::Scaling})
+    for (const std::string& word : host::ValueWords(setting))
+      EXPECT_NE(xml.find("<option id=\"" + word + "\""), std::string::npos) << word;
+  std::size_t choices = 0;
+  for (std::size_t at = xml.find("arg-set=\""); at != std::string::npos;
+       at = xml.find("arg-set=\"", at + 1)) {
+    const std::size_t start = at + 9;
+    std::istringstream words(xml.substr(start, xml.find('"', start) - start));
+    std::vector<std::string> args{"--root"};
+    for (std::string word; words >> word;) args.push_back(word);
+    host::Settings settings;
+    const auto error = Read(Program::Halvo, args, {}, settings);
+    EXPECT_FALSE(error) << *error;
+    ++choices;
+  }
+  EXPECT_GT(choices, 0U);
 }
 
 TEST(SettingsHelp, ValueWordsAreWhatTheChecksTake) {
