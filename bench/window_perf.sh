@@ -52,7 +52,9 @@ halvo, span, trace = os.environ["HALVO"], float(os.environ["SECONDS_OF_ANIMATION
 width, height = map(int, os.environ["SIZE"].split("x"))
 xvfb = int(os.environ["XVFB_PID"])
 ticks = os.sysconf("SC_CLK_TCK")
-env = dict(os.environ, HALVO_FRONTEND="window", HALVO_PERF="1", HALVO_TRACE=trace)
+# The instant pace: the figures are of the animation and of the first picture as they were
+# measured before the period's pace, which paints for a second and more.
+env = dict(os.environ, HALVO_FRONTEND="window", HALVO_PERF="1", HALVO_TRACE=trace, HALVO_PACE="instant")
 
 def cpu_seconds(pid):
     fields = open(f"/proc/{pid}/stat").read().rsplit(")", 1)[1].split()

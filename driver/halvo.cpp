@@ -41,6 +41,7 @@ void Animate() {
     render::WaitDelay(state::frameDelay);
     render::RotatePalette(1);
     const std::string key = screen::ReadKey();
+    screen::ChargeWork(screen::Work::AnimationPass);
     if (AnimationEnds(key)) return;
   }
 }

@@ -22,7 +22,7 @@ namespace {
 std::string Usage() {
   using host::Setting;
   constexpr Setting kMachine[] = {Setting::Adapter, Setting::TextRows, Setting::Memory,
-                                  Setting::NoMouse};
+                                  Setting::NoMouse, Setting::Pace};
   constexpr Setting kShow[] = {Setting::Frontend, Setting::Fullscreen,       Setting::Geometry,
                                Setting::Scaling,  Setting::TerminalGraphics, Setting::TerminalCells,
                                Setting::Trace};

@@ -27,6 +27,7 @@ void WaitForTickAfter(int64_t tick) {
   PresentIfChanged();
   machine.clock.pollsSinceWait = 0;
   machine.host->WaitUntil(TickStart(tick + 1));
+  MachineNow();  // work charged from here on starts when the wait ended
 }
 
 std::string ReadKey() {
@@ -37,7 +38,7 @@ std::string ReadKey() {
       machine.clock.waitingForKey = true;
       machine.host->WaitingForKey(true);
     }
-    WaitForTickAfter(TickAt(machine.host->Now()));
+    WaitForTickAfter(TickAt(MachineNow()));
     PollHost(PollKind::Keyboard);
   }
   if (machine.keyboard.empty()) return "";
@@ -52,11 +53,11 @@ float ClockSeconds() {
   Machine& machine = TheMachine();
   PollHost(PollKind::Clock);
   ClockState& clock = machine.clock;
-  int64_t tick = TickAt(machine.host->Now());
+  int64_t tick = TickAt(MachineNow());
   if (tick == clock.lastTick && ++clock.sameTickReadings >= kReadingsBeforeWaiting) {
     WaitForTickAfter(tick);
     PollHost(PollKind::Clock);
-    tick = TickAt(machine.host->Now());
+    tick = TickAt(MachineNow());
   }
   if (tick != clock.lastTick) {
     clock.lastTick = tick;

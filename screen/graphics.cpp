@@ -43,7 +43,10 @@ double ToPixel(double value, Axis axis) {
 }
 
 // A world coordinate as a whole pixel column or row (ties to even).
-double PixelOf(float value, Axis axis) { return std::nearbyint(ToPixel(value, axis)); }
+double PixelOf(float value, Axis axis) {
+  ChargeWork(Work::WorldToPixel);
+  return std::nearbyint(ToPixel(value, axis));
+}
 
 // A double as a single, overflowing to infinity rather than beyond the single range.
 float ToSingle(double value) {
@@ -171,7 +174,9 @@ void RasterLine(PixelPoint a, PixelPoint b, uint8_t attribute) {
   const int64_t width = video.width, height = video.height;
   uint8_t* const pixels = ActivePage().data();
   bool changed = false;
+  int32_t plotted = 0;
   const auto plot = [&](int64_t x, int64_t y) {
+    ++plotted;
     uint8_t& pixel = pixels[y * width + x];
     if (pixel != attribute) {
       pixel = attribute;
@@ -188,6 +193,7 @@ void RasterLine(PixelPoint a, PixelPoint b, uint8_t attribute) {
     RasterMajor(ay, ax, by, bx, height, width, [&](int64_t y, int64_t x) { plot(x, y); });
   }
   if (changed) MarkDrawn();
+  ChargeWork(Work::LinePixel, plotted);
 }
 
 struct FillSeed {
@@ -252,6 +258,7 @@ void DrawLine(WorldPoint from, WorldPoint to, int16_t attribute) {
   RasterLine({PixelOf(from.x, Axis::X), PixelOf(from.y, Axis::Y)},
              {PixelOf(to.x, Axis::X), PixelOf(to.y, Axis::Y)}, static_cast<uint8_t>(attribute));
   TheMachine().video.pen = to;
+  ChargeWork(Work::GraphicsCall);
 }
 
 void DrawLine(WorldPoint to, int16_t attribute) { DrawLine(TheMachine().video.pen, to, attribute); }
@@ -269,8 +276,10 @@ void SetPixel(WorldPoint point, int16_t attribute) {
       pixel = static_cast<uint8_t>(attribute);
       MarkDrawn();
     }
+    ChargeWork(Work::LinePixel);
   }
   video.pen = point;
+  ChargeWork(Work::GraphicsCall);
 }
 
 void FloodFill(int16_t fill, int16_t border) {
@@ -279,6 +288,7 @@ void FloodFill(int16_t fill, int16_t border) {
   RequireAttribute(border, "FloodFill");
   const VideoState& video = TheMachine().video;
   const double seedColumn = PixelOf(video.pen.x, Axis::X), seedRow = PixelOf(video.pen.y, Axis::Y);
+  ChargeWork(Work::GraphicsCall);
   if (!OnScreen(seedColumn, seedRow)) return;
 
   const int width = video.width, height = video.height;
@@ -288,6 +298,7 @@ void FloodFill(int16_t fill, int16_t border) {
   queue.Clear();
   queue.Push(static_cast<int>(seedColumn), static_cast<int>(seedRow));
   bool seedSpan = true;
+  int32_t painted = 0;
   while (!queue.Empty()) {
     const FillSeed seed = queue.Pop();
     uint8_t* const row = pixels + static_cast<std::ptrdiff_t>(seed.y) * width;
@@ -305,6 +316,7 @@ void FloodFill(int16_t fill, int16_t border) {
                           ? width - 1
                           : static_cast<int>(static_cast<const uint8_t*>(rightBorder) - row) - 1;
     bool changed = false;
+    painted += right - left + 1;
     for (int x = left; x <= right; ++x) {
       changed |= row[x] != fillValue;
       row[x] = fillValue;
@@ -316,12 +328,14 @@ void FloodFill(int16_t fill, int16_t border) {
     if (seed.y > 0) QueueRuns(row - width, seed.y - 1, left, right, borderValue, queue);
     if (seed.y < height - 1) QueueRuns(row + width, seed.y + 1, left, right, borderValue, queue);
   }
+  ChargeWork(Work::FillPixel, painted);
 }
 
 int16_t ReadPixel(float x, float y) {
   RequireGraphics("ReadPixel");
   const VideoState& video = TheMachine().video;
   const double column = PixelOf(x, Axis::X), row = PixelOf(y, Axis::Y);
+  ChargeWork(Work::PixelRead);
   if (!OnScreen(column, row)) return -1;
   return ActivePage()[static_cast<std::size_t>(row) * static_cast<std::size_t>(video.width) +
                       static_cast<std::size_t>(column)];
@@ -333,6 +347,7 @@ float PixelToWorld(float value, Axis axis) {
   const VideoState& video = TheMachine().video;
   const WorldWindow& window = video.window;
   const double pixel = std::nearbyint(static_cast<double>(value));
+  ChargeWork(Work::WorldToPixel);
   if (!window.set) return ToSingle(pixel);
   if (axis == Axis::X)
     return ToSingle(window.xMin +

@@ -13,6 +13,50 @@ namespace {
 
 Machine machine;
 
+// The host time at which the tick after the one `now` falls in begins.
+double NextTickAfter(double now) { return static_cast<double>(TickAt(now) + 1) / kTicksPerSecond; }
+
+// Takes the host's input into the keyboard and the mouse; a Quit ends the program here.
+void TakeInput() {
+  std::vector<InputEvent> events;
+  machine.host->PollInput(events);
+  for (const InputEvent& event : events) {
+    switch (event.kind) {
+      case InputEvent::Kind::Key:
+        if (!event.key.empty() && machine.keyboard.size() < kKeyboardBufferSize)
+          machine.keyboard.push_back(event.key);
+        break;
+      case InputEvent::Kind::Motion: MouseMotion(machine.mouse, event.dx, event.dy); break;
+      case InputEvent::Kind::Button: MouseButton(machine.mouse, event.button, event.down); break;
+      case InputEvent::Kind::Quit: throw ProgramEnd{event.status};
+    }
+  }
+}
+
+// The charged work has reached the next tick: the display shows what the work has done so far
+// (a text screen is traced too, for the status line's progress), and the host's time catches up
+// with the work, taking input meanwhile.
+void CatchUp() {
+  PaceState& pace = machine.pace;
+  if (machine.video.mode == 0 && machine.textDirty) {
+    TraceEvent text = TraceEvent::Of(TraceEvent::Kind::Text);
+    text.rows = TextRows();
+    EmitTrace(text);
+  }
+  PresentIfChanged();
+  TakeInput();
+  for (;;) {
+    const double before = machine.host->Now();
+    if (before >= pace.due) break;
+    machine.host->WaitUntil(pace.due);
+    TakeInput();
+    if (machine.host->Now() <= before) break;  // a clock that cannot land on `due` exactly
+  }
+  machine.clock.pollsSinceWait = 0;
+  pace.due = std::max(pace.due, machine.host->Now());
+  pace.nextTick = NextTickAfter(pace.due);
+}
+
 }  // namespace
 
 Machine& TheMachine() { return machine; }
@@ -30,6 +74,12 @@ void PowerOn(const MachineConfig& config, Host& host) {
   machine.text.cells.assign(static_cast<std::size_t>(80 * config.textRows), TextCell{});
   machine.video.palette = DefaultPalette(0, config.adapter);
   machine.clock.startNow = host.Now();
+  const Pace pace = PaceFor(config.pace, config.adapter);
+  if (pace != Pace::Instant) {
+    machine.pace.microseconds = &InfoOf(pace).microseconds;
+    machine.pace.due = machine.clock.startNow;
+    machine.pace.nextTick = NextTickAfter(machine.pace.due);
+  }
   ResetMouseDriver(machine.mouse, config.mouse, VirtualRangeOf(0, 80, config.textRows));
 }
 
@@ -40,22 +90,27 @@ void PollHost(PollKind kind) {
     machine.clock.emptyKeyPolls = 0;
     EndKeyWait();
   }
-  if (++machine.clock.pollsSinceWait >= kMostPollsInATick)
-    WaitForTickAfter(TickAt(machine.host->Now()));
-  std::vector<InputEvent> events;
-  machine.host->PollInput(events);
-  for (const InputEvent& event : events) {
-    switch (event.kind) {
-      case InputEvent::Kind::Key:
-        if (!event.key.empty() && machine.keyboard.size() < kKeyboardBufferSize)
-          machine.keyboard.push_back(event.key);
-        break;
-      case InputEvent::Kind::Motion: MouseMotion(machine.mouse, event.dx, event.dy); break;
-      case InputEvent::Kind::Button: MouseButton(machine.mouse, event.button, event.down); break;
-      case InputEvent::Kind::Quit: throw ProgramEnd{event.status};
-    }
-  }
+  if (++machine.clock.pollsSinceWait >= kMostPollsInATick) WaitForTickAfter(TickAt(MachineNow()));
+  TakeInput();
   PresentIfChanged();
+}
+
+double MachineNow() {
+  const double now = machine.host->Now();
+  PaceState& pace = machine.pace;
+  if (pace.microseconds == nullptr) return now;
+  if (now > pace.due) {
+    pace.due = now;
+    pace.nextTick = NextTickAfter(now);
+  }
+  return pace.due;
+}
+
+void ChargeWork(Work work, int32_t count) {
+  PaceState& pace = machine.pace;
+  if (pace.microseconds == nullptr || count <= 0) return;
+  pace.due += (*pace.microseconds)[static_cast<std::size_t>(work)] * 1e-6 * count;
+  if (pace.due >= pace.nextTick) CatchUp();
 }
 
 void EndKeyWait() {
@@ -110,7 +165,7 @@ void PresentIfChanged() {
 
 double ElapsedSeconds() {
   if (machine.host == nullptr) return 0;
-  return machine.host->Now() - machine.clock.startNow;
+  return MachineNow() - machine.clock.startNow;
 }
 
 void EmitTrace(TraceEvent event) {
@@ -180,11 +235,13 @@ RunResult RunOnMachine(const MachineConfig& config, Host& host, void (*program)(
   } catch (const ProgramEnd& end) {
     result.status = end.status;
   } catch (const Failure& failure) {
+    machine.pace.microseconds = nullptr;  // the report costs nothing: it is not the program's
     result.status = 255;
     result.report = failure.text;
     ReportUnguarded(failure);
   }
-  EndKeyWait();  // a run stopped from outside while it waited for a key
+  machine.pace.microseconds = nullptr;  // restoring the start-up display is the host's
+  EndKeyWait();                         // a run stopped from outside while it waited for a key
   try {
     RestoreStartDisplay();
     PresentIfChanged();

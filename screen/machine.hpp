@@ -11,6 +11,7 @@
 #include "screen/adapters.hpp"
 #include "screen/host.hpp"
 #include "screen/mouse_driver.hpp"
+#include "screen/pace.hpp"
 #include "screen/services.hpp"
 
 namespace screen {
@@ -30,6 +31,7 @@ struct MachineConfig {
       25;  // rows of the start-up text screen; one the adapter shows (the settings check it)
   bool mouse = true;                     // whether a mouse driver answers interrupt 0x33
   int32_t memoryBytes = kDefaultMemory;  // budget for array storage
+  Pace pace = Pace::Instant;             // what the program's work costs (Automatic: by adapter)
 };
 
 struct WorldWindow {
@@ -66,12 +68,22 @@ struct ClockState {
   int pollsSinceWait = 0;      // polling points of any kind since the host last let time pass
 };
 
+// The emulated time the program's work has cost. `due` runs ahead of the host's clock by the work
+// charged since the machine last caught up, never by a whole tick: once it reaches `nextTick` the
+// machine presents the display and lets the host's time catch up with it.
+struct PaceState {
+  const CostTable* microseconds = nullptr;  // null: work costs nothing (the instant pace)
+  double due = 0;                           // host time at which the charged work is done
+  double nextTick = 0;                      // host time at which the tick after `due` begins
+};
+
 struct Machine {
   MachineConfig config;
   Host* host = nullptr;
   VideoState video;
   TextState text;
   ClockState clock;
+  PaceState pace;
   std::deque<std::string> keyboard;
   uint64_t randomState = 0x853c49e6748fea9bULL;
   int64_t memoryInUse = 0;
@@ -96,6 +108,9 @@ enum class PollKind : uint8_t { Clock, Keyboard, Other };
 // A polling point: takes the host's input into the keyboard and mouse, and presents what
 // changed. A Quit event ends the program here (ProgramEnd).
 void PollHost(PollKind kind = PollKind::Other);
+// The time of day on the machine's clock, in host seconds: the host's time, or the time the work
+// charged so far reaches when that is later.
+double MachineNow();
 // The clock tick a host time falls in (ticks since the host's midnight, not yet wrapped).
 int64_t TickAt(double now);
 // The host time at which `tick` begins (just inside it).

@@ -202,6 +202,7 @@ void SetPaletteEntry(int16_t attribute, int32_t colour) {
   event.attribute = attribute;
   event.colour = colour;
   EmitTrace(std::move(event));
+  ChargeWork(Work::PaletteEntry);
 }
 
 void SelectColourSet(int16_t set) {
@@ -216,6 +217,7 @@ void SelectColourSet(int16_t set) {
   TraceEvent event = TraceEvent::Of(TraceEvent::Kind::ColourSet);
   event.set = chosen;
   EmitTrace(std::move(event));
+  ChargeWork(Work::ColourSet);
 }
 
 }  // namespace screen

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "screen/pace.hpp"
+
 namespace screen {
 
 // A point in world coordinates (or in pixels while no world window is set).
@@ -71,5 +73,12 @@ float RandomFraction();
 void SeedRandom(double seed);
 // Ends the program with exit status 0, restoring the start-up display first.
 [[noreturn]] void EndProgram();
+
+// --- The period's pace -------------------------------------------------------------------------
+
+// Charges `count` units of `work` that native code did in the period machine's stead. Once the
+// charged time crosses a clock tick, the display is presented and the host's time catches up
+// (input is taken meanwhile; a request to stop ends the program here).
+void ChargeWork(Work work, int32_t count = 1);
 
 }  // namespace screen

@@ -43,6 +43,7 @@ void MoveCursor(int16_t row, int16_t column) {
   text.cursorRow = row;
   text.cursorColumn = column;
   TheMachine().textDirty = true;
+  ChargeWork(Work::CursorMove);
 }
 
 void SetTextColour(int16_t foreground) {
@@ -56,12 +57,14 @@ void PrintText(std::string_view text, bool lineEnd) {
   for (char character : text) PutCharacter(character);
   if (lineEnd) NewLine();
   TheMachine().textDirty = true;
+  ChargeWork(Work::TextCell, static_cast<int32_t>(text.size()));
 }
 
 void PrintNumber(int16_t number, bool lineEnd) {
   std::string digits = number < 0 ? "-" : " ";
   digits += std::to_string(number < 0 ? -static_cast<int>(number) : static_cast<int>(number));
   digits += ' ';
+  ChargeWork(Work::NumberFormat);
   PrintText(digits, lineEnd);
 }
 
@@ -82,6 +85,7 @@ void PrintFormatted(int16_t number, std::string_view picture) {
   std::string out(picture.substr(0, first));
   out += digits;
   out += picture.substr(last + 1);
+  ChargeWork(Work::NumberFormat);
   PrintText(out);
 }
 

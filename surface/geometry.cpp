@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "screen/services.hpp"
 #include "state/state.hpp"
 #include "surface/surface.hpp"
 
@@ -15,6 +16,12 @@ constexpr float kHalfTurnForDegrees = 3.14159F;
 constexpr float kDegreesPerTurn = 360.0F;
 constexpr float kFullTurn = 6.28318F;
 constexpr float kTubeRadius = 1.0F;
+
+// What one projected point costs a period PC: four sines and cosines, and the multiplies and
+// adds of the formulas below (1 + 1 for the radius, one each for a, u and w, three each for y,
+// b, x and the depth).
+constexpr int32_t kTurnsPerPoint = 4;
+constexpr int32_t kFloatOpsPerPoint = 17;
 
 // The tilt and rotation turns, taken once per calculation.
 struct View {
@@ -29,6 +36,8 @@ struct GridPoint {
 // Projects the ring point at tube angle theta and ring angle phi. Every stored value is a single;
 // each formula is evaluated in double before it is stored.
 GridPoint Project(double theta, double phi, const View& view) {
+  screen::ChargeWork(screen::Work::SineCosine, kTurnsPerPoint);
+  screen::ChargeWork(screen::Work::FloatOp, kFloatOpsPerPoint);
   const double radius = static_cast<double>(state::thickness) + kTubeRadius * std::cos(theta);
   const auto a = static_cast<float>(radius * std::cos(phi));
   const auto u = static_cast<float>(radius * std::sin(phi));
@@ -84,6 +93,7 @@ void ComputeTileGeometry(screen::Array<Tile>& tiles, ProgressReport report) {
   const double rotationAngle = rotation;
   const View view{single(std::cos(tiltAngle)), single(std::sin(tiltAngle)),
                   single(std::cos(rotationAngle)), single(std::sin(rotationAngle))};
+  screen::ChargeWork(screen::Work::SineCosine, kTurnsPerPoint);
   const auto sectionStep = static_cast<float>(static_cast<double>(kFullTurn) / state::sections);
   const auto panelStep = static_cast<float>(static_cast<double>(kFullTurn) / state::panels);
   const auto angle = [](int32_t index, float step) {

@@ -15,10 +15,17 @@ namespace {
 // The sort key of position `position`: the depth of the tile standing there.
 float KeyAt(int16_t position) { return state::tiles[state::tileOrder[position]].depth; }
 
+// The outcome of one key comparison, charged as the period PC's work.
+bool Compared(bool outcome) {
+  screen::ChargeWork(screen::Work::Comparison);
+  return outcome;
+}
+
 // Reports the range being worked on (upper position first), then swaps two positions.
 void ReportAndExchange(ProgressReport report, int16_t low, int16_t high, int16_t a, int16_t b) {
   report(high, low);
   std::swap(state::tileOrder[a], state::tileOrder[b]);
+  screen::ChargeWork(screen::Work::Exchange);
 }
 
 }  // namespace
@@ -26,7 +33,7 @@ void ReportAndExchange(ProgressReport report, int16_t low, int16_t high, int16_t
 void SortTilesByDepth(int16_t low, int16_t high, ProgressReport report) {
   if (low >= high) return;
   if (high - low == 1) {
-    if (KeyAt(low) > KeyAt(high)) ReportAndExchange(report, low, high, low, high);
+    if (Compared(KeyAt(low) > KeyAt(high))) ReportAndExchange(report, low, high, low, high);
     return;
   }
 
@@ -42,8 +49,8 @@ void SortTilesByDepth(int16_t low, int16_t high, ProgressReport report) {
   do {
     i = low;
     j = high;
-    while (i < j && KeyAt(i) <= key) ++i;
-    while (j > i && KeyAt(j) >= key) --j;
+    while (i < j && Compared(KeyAt(i) <= key)) ++i;
+    while (j > i && Compared(KeyAt(j) >= key)) --j;
     if (i < j) ReportAndExchange(report, low, high, i, j);
   } while (i < j);
   ReportAndExchange(report, low, high, i, high);

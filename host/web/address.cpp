@@ -87,6 +87,8 @@ std::optional<std::string> ReadAddressSettings(std::string_view query,
       return refuse("memory", *error);
   if (const std::string* mouse = value("mouse"))
     if (auto error = ParseMouse("mouse", *mouse, read.mouse)) return refuse("mouse", *error);
+  if (const std::string* pace = value("pace"))
+    if (auto error = ParsePace("pace", *pace, read.pace)) return refuse("pace", *error);
   machine = read;
   return std::nullopt;
 }

@@ -1,4 +1,4 @@
-// The machine settings a page address carries (?adapter=ega&rows=43&memory=4000&mouse=off),
+// The machine settings a page address carries (?adapter=ega&rows=43&memory=4000&mouse=off&pace=at),
 // checked with the same parsers and messages as the HALVO_ settings, each given at most once.
 #pragma once
 
@@ -12,8 +12,8 @@
 namespace host::web {
 
 // The names the address may carry.
-inline constexpr std::array<std::string_view, 4> kAddressSettings{"adapter", "rows", "memory",
-                                                                  "mouse"};
+inline constexpr std::array<std::string_view, 5> kAddressSettings{"adapter", "rows", "memory",
+                                                                  "mouse", "pace"};
 // The same as a message lists them: "adapter, rows, memory, mouse".
 std::string AddressSettingNames();
 

@@ -40,7 +40,7 @@ var HalvoPage = (function () {
     pairVersion = -1;
   }
   var refusedSetting = '';  // the address setting the program refused, left out of the next one
-  var kSettings = ['adapter', 'rows', 'memory', 'mouse'];  // as host/web/address.hpp names them
+  var kSettings = ['adapter', 'rows', 'memory', 'mouse', 'pace'];  // as host/web/address.hpp names them
   // What ends the run and what goes on from a wait, said once, in the status line, for the
   // pointers the device has: a mouse (or touchpad), a touch screen, or both.
   var hasMouse = window.matchMedia('(any-pointer: fine)').matches;

@@ -207,6 +207,7 @@ int main() {
   std::array<char, 1024> query{};
   const int length = PageQuery(query.data(), static_cast<int>(query.size()));
   screen::MachineConfig config;
+  config.pace = screen::Pace::Automatic;  // the page shows the period's pace, as halvo does
   if (length >= static_cast<int>(query.size())) {
     const std::string message = "The address is too long to hold Halvo's settings: use only " +
                                 host::web::AddressSettingNames() + ".";

@@ -48,8 +48,10 @@ start_halvo() {
   : >"$work/stderr"
   rm -rf "$work/traces"
   mkdir -p "$work/traces" "$work/home"
-  HOME="$work/home" XDG_CONFIG_HOME= HALVO_FRONTEND=window HALVO_PERF=1 HALVO_TRACE="$work/traces/trace.jsonl" \
-    "$halvo" 2>"$work/stderr" &
+  # The instant pace: these checks look at the finished picture and its animation, which the
+  # period's pace would only show after seconds of painting.
+  HOME="$work/home" XDG_CONFIG_HOME= HALVO_FRONTEND=window HALVO_PERF=1 HALVO_PACE="${HALVO_PACE:-instant}" \
+    HALVO_TRACE="$work/traces/trace.jsonl" "$halvo" 2>"$work/stderr" &
   run=$!
   window=$(timeout 10 xdotool search --sync --pid "$run" --name '^Halvo' | head -n1) || fail "no window named Halvo appeared"
   [[ -n "$window" ]] || fail "no window named Halvo appeared"

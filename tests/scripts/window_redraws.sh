@@ -34,8 +34,10 @@ start_xvfb "$work" 1280x1024x24 || { echo "FAIL: no X server to test the window 
 source "$(dirname "$0")/support/window.sh"
 
 mkdir -p "$work/home" "$work/shots"
+# The instant pace: the redraws are checked over whole steps, which on the period's pace each
+# take about a second of presented partial redraws.
 HOME="$work/home" XDG_CONFIG_HOME= HALVO_FRONTEND=window HALVO_ADAPTER=hercules HALVO_PERF=1 \
-  "$halvo" 2>"$work/stderr" &
+  HALVO_PACE=instant "$halvo" 2>"$work/stderr" &
 run=$!
 window=$(timeout 30 xdotool search --sync --pid "$run" --name '^Halvo' | head -n1) ||
   fail "no window named Halvo appeared"

@@ -2,10 +2,13 @@
 // line and status 2, and no output file left behind by a refused or unwritable run.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 
 #include "tools/capture/options.hpp"
 #include "tools_test_support.hpp"
@@ -279,6 +282,39 @@ TEST(CaptureOutputs, AnUnwritableOutputLeavesNoFileAnywhere) {
                             folder.Path("missing") +
                             " does not exist; create it first or give another path\n");
   EXPECT_TRUE(folder.Entries().empty()) << "the outputs that could be opened are removed too";
+}
+
+// One output that cannot be written (a full device) is said and ends with status 2; the outputs
+// after it are written all the same. As root a node of our own stands in for /dev/full.
+TEST(CaptureOutputs, AFailedOutputIsSaidAndTheOthersAreStillWritten) {
+  const testing_support::ScratchFolder folder;
+  const std::string full = folder.Path("shot.png");
+  if (geteuid() == 0) {
+    ASSERT_EQ(mknod(full.c_str(), S_IFCHR | 0666, makedev(1, 7)), 0);
+  } else {
+    ASSERT_EQ(symlink("/dev/full", full.c_str()), 0);
+  }
+  const auto result = Capture({"--start-time", "0", "--seconds", "0.2", "--png", full, "--scale",
+                               "2", "--gif", folder.Path("anim.gif")});
+  EXPECT_EQ(result.status, 2);
+  EXPECT_EQ(result.err, "halvo-capture: cannot write " + full +
+                            ": no space left on the device (free some space, or write it "
+                            "elsewhere)\n");
+  for (const char* written : {"shot-x2.png", "anim.gif", "anim-x2.gif"})
+    EXPECT_GT(std::filesystem::file_size(folder.Path(written)), 0U) << written;
+}
+
+// --help and --version into an output that takes nothing: said, with status 1.
+TEST(CaptureOutputs, HelpIntoAFullOutputIsSaid) {
+  for (const char* option : {"--help", "--version"}) {
+    std::ostringstream out, err;
+    out.setstate(std::ios::badbit);
+    EXPECT_EQ(tools::RunCapture({option}, out, err), 1) << option;
+    EXPECT_EQ(err.str(),
+              "halvo-capture: cannot write to standard output: input/output error "
+              "(the device failed)\n")
+        << option;
+  }
 }
 
 TEST(CaptureOutputs, TheSameFileUnderTwoSpellingsIsRefusedBeforeTheRun) {

@@ -13,6 +13,7 @@
 #include <optional>
 
 #include "driver/halvo.hpp"
+#include "gif_reading.hpp"
 #include "host/headless/headless.hpp"
 #include "host/kit/files/gif.hpp"
 #include "host/kit/files/trace.hpp"
@@ -23,15 +24,14 @@
 namespace {
 
 using testing_support::Capture;
+using testing_support::GifImage;
+using testing_support::Lines;
 using testing_support::ReadFile;
+using testing_support::ReadGif;
+using testing_support::Rgb8;
 using testing_support::ScratchFolder;
 
 constexpr double kStart = 43200;  // noon
-
-struct Rgb8 {
-  int r = 0, g = 0, b = 0;
-  friend bool operator==(const Rgb8&, const Rgb8&) = default;
-};
 
 Rgb8 Scaled(const screen::Rgb& colour) {
   const auto scale = [](int v) { return static_cast<int>(std::lround(v * 255.0 / 63.0)); };
@@ -82,56 +82,6 @@ std::optional<PngImage> ReadPng(const std::string& path) {
   return image;
 }
 
-struct GifImage {
-  int width = 0, height = 0;
-  int aspectByte = 0;
-  bool loops = false;
-  struct DisplayCopy {
-    std::vector<uint8_t> pixels;
-    std::vector<Rgb8> palette;  // the local table, or the global one
-    int delay = 0;
-  };
-  std::vector<DisplayCopy> frames;
-};
-
-std::optional<GifImage> ReadGif(const std::string& path) {
-  int error = 0;
-  GifFileType* gif = DGifOpenFileName(path.c_str(), &error);
-  if (gif == nullptr) return std::nullopt;
-  if (DGifSlurp(gif) != GIF_OK) {
-    DGifCloseFile(gif, &error);
-    return std::nullopt;
-  }
-  GifImage image;
-  image.width = gif->SWidth;
-  image.height = gif->SHeight;
-  image.aspectByte = gif->AspectByte;
-  for (int i = 0; i < gif->ImageCount; ++i) {
-    const SavedImage& saved = gif->SavedImages[i];
-    GifImage::DisplayCopy frame;
-    frame.pixels.assign(saved.RasterBits,
-                        saved.RasterBits + saved.ImageDesc.Width * saved.ImageDesc.Height);
-    const ColorMapObject* map =
-        saved.ImageDesc.ColorMap != nullptr ? saved.ImageDesc.ColorMap : gif->SColorMap;
-    for (int c = 0; map != nullptr && c < map->ColorCount; ++c)
-      frame.palette.push_back({map->Colors[c].Red, map->Colors[c].Green, map->Colors[c].Blue});
-    GraphicsControlBlock control{};
-    if (DGifSavedExtensionToGCB(gif, i, &control) == GIF_OK) frame.delay = control.DelayTime;
-    for (int e = 0; e + 1 < saved.ExtensionBlockCount; ++e) {
-      const ExtensionBlock& block = saved.ExtensionBlocks[e];
-      if (block.Function == APPLICATION_EXT_FUNC_CODE && block.ByteCount == 11 &&
-          std::string(reinterpret_cast<const char*>(block.Bytes), 11) == "NETSCAPE2.0") {
-        const ExtensionBlock& loop = saved.ExtensionBlocks[e + 1];
-        image.loops =
-            loop.ByteCount == 3 && loop.Bytes[0] == 1 && loop.Bytes[1] == 0 && loop.Bytes[2] == 0;
-      }
-    }
-    image.frames.push_back(std::move(frame));
-  }
-  DGifCloseFile(gif, &error);
-  return image;
-}
-
 // The same run as `halvo-capture --adapter NAME --start-time kStart --seconds T`, on a headless
 // host of the test's own.
 struct Reference {
@@ -157,18 +107,6 @@ const host::DisplayCopy* LastGraphicsFrame(const Reference& reference) {
   for (const host::DisplayCopy& frame : reference.frames)
     if (frame.mode != 0) last = &frame;
   return last;
-}
-
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::size_t start = 0;
-  while (start < text.size()) {
-    const std::size_t end = text.find('\n', start);
-    lines.push_back(text.substr(start, end - start));
-    if (end == std::string::npos) break;
-    start = end + 1;
-  }
-  return lines;
 }
 
 struct AdapterCase {
@@ -344,10 +282,25 @@ INSTANTIATE_TEST_SUITE_P(
                       LoopCase{"egamono", screen::Adapter::EgaMono, {}, 2}),
     [](const ::testing::TestParamInfo<LoopCase>& shown) { return std::string(shown.param.name); });
 
-// No delay below two hundredths: a picture shown for less gives its time to the next.
+// No delay below two hundredths: a picture shown for less gives its time to the next; one shown
+// for exactly two is a frame of its own.
 TEST(GifRecorder, APictureShownUnderTwoHundredthsGivesItsTimeToTheNext) {
-  const ScratchFolder folder;
-  const std::string path = folder.Path("short.gif");
+  struct Frame {
+    std::size_t step;
+    int delay;
+  };
+  struct Case {
+    const char* what;
+    std::vector<double> shownAt;  // step i from shownAt[i] on
+    double end;
+    std::vector<Frame> frames;
+  };
+  const std::vector<Case> cases{
+      {"1 hundredth first and last", {0, 0.012, 0.10, 0.29}, 0.30, {{1, 10}, {2, 19}}},
+      {"exactly 2 hundredths first", {0, 0.02, 0.10}, 0.20, {{0, 2}, {1, 8}, {2, 10}}},
+      {"exactly 2 hundredths between", {0, 0.10, 0.12}, 0.30, {{0, 10}, {1, 2}, {2, 18}}},
+      {"exactly 2 hundredths last", {0, 0.10}, 0.12, {{0, 10}, {1, 2}}},
+  };
   host::Picture picture;
   picture.width = 2;
   picture.height = 1;
@@ -356,25 +309,27 @@ TEST(GifRecorder, APictureShownUnderTwoHundredthsGivesItsTimeToTheNext) {
   std::vector<host::Picture> steps(4, picture);
   for (std::size_t i = 0; i < steps.size(); ++i)
     steps[i].palette[1] = {static_cast<uint8_t>(10 * i), 0, 0};
-  std::FILE* file = std::fopen(path.c_str(), "wb");
-  ASSERT_NE(file, nullptr);
-  {
-    host::GifRecorder gif(file);
-    gif.Show(steps[0], 0);
-    gif.Show(steps[1], 0.012);  // steps[0] for 1 hundredth: left out, its time to steps[1]
-    gif.Show(steps[2], 0.10);
-    gif.Show(steps[3], 0.29);
-    std::string error;
-    ASSERT_TRUE(gif.Finish(0.30, error)) << error;  // steps[3] for 1 hundredth at the end
+  for (const Case& row : cases) {
+    SCOPED_TRACE(row.what);
+    const ScratchFolder folder;
+    const std::string path = folder.Path("short.gif");
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(file, nullptr);
+    {
+      host::GifRecorder gif(file);
+      for (std::size_t i = 0; i < row.shownAt.size(); ++i) gif.Show(steps[i], row.shownAt[i]);
+      std::string error;
+      ASSERT_TRUE(gif.Finish(row.end, error)) << error;
+    }
+    std::fclose(file);
+    const auto read = ReadGif(path);
+    ASSERT_TRUE(read);
+    ASSERT_EQ(read->frames.size(), row.frames.size());
+    for (std::size_t i = 0; i < row.frames.size(); ++i) {
+      EXPECT_EQ(read->frames[i].palette[1], Scaled(steps[row.frames[i].step].palette[1])) << i;
+      EXPECT_EQ(read->frames[i].delay, row.frames[i].delay) << i;
+    }
   }
-  std::fclose(file);
-  const auto read = ReadGif(path);
-  ASSERT_TRUE(read);
-  ASSERT_EQ(read->frames.size(), 2U);
-  EXPECT_EQ(read->frames[0].palette[1], Scaled(steps[1].palette[1]));
-  EXPECT_EQ(read->frames[0].delay, 10);
-  EXPECT_EQ(read->frames[1].palette[1], Scaled(steps[2].palette[1]));
-  EXPECT_EQ(read->frames[1].delay, 19);
 }
 
 TEST(CaptureRun, AGifOfARunThatNeverLeftTextIsItsTextScreen) {

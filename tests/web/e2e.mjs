@@ -55,8 +55,10 @@ async function status(page) {
   return page.evaluate(() => document.getElementById('status').textContent);
 }
 
+// The tests of the finished picture run at the instant pace (the period's pace would show it only
+// after its painting); the pace of the default run has its own test.
 test('the VGA ring appears in at least 12 colours and its palette moves', async () => {
-  const page = await open();
+  const page = await open('?pace=instant');
   await waitForState(page, animating(12), 'the mode 12 picture');
   assert.ok(await page.evaluate(() => document.activeElement.id === 'display'), 'the canvas has the focus');
   assert.ok((await canvasColours(page)).length >= 12, 'fewer than 12 colours on the canvas');
@@ -203,7 +205,7 @@ test('on a phone a tap goes on from a wait for a key', async () => {
 });
 
 test('adapter=cga shows the four-colour picture; the adapter control restarts on another', async () => {
-  const page = await open('?adapter=cga');
+  const page = await open('?adapter=cga&pace=instant');
   await waitForState(page, animating(1), 'the mode 1 picture');
   const colours = new Set(await canvasColours(page));
   const { colours: table } = await page.evaluate(() => HalvoPage.shown());
@@ -466,7 +468,7 @@ function edgePositions(shot, sourceWidth, sourceHeight, indices, vertical) {
 // others two, as the browser's own nearest-pixel scaling makes them) spread them over a whole pixel.
 for (const [what, deviceScaleFactor] of [['1 device pixel', 1], ['1.5 device pixels', 1.5]]) {
   test(`the ega picture at 1024 x 768 CSS pixels of ${what} each has even rows and columns`, async () => {
-    const page = await open('?adapter=ega', { viewport: { width: 1024, height: 768 }, deviceScaleFactor });
+    const page = await open('?adapter=ega&pace=instant', { viewport: { width: 1024, height: 768 }, deviceScaleFactor });
     await waitForState(page, animating(9), 'the mode 9 picture');
     const { width, height, indices } = await page.evaluate(() => HalvoPage.shown());
     assert.deepEqual([width, height], [640, 350]);
@@ -525,7 +527,7 @@ for (const [adapter, mode] of [['vga', 12], ['cga', 1]]) {
       const png = path.join(work, `${adapter}.png`);
       execFileSync(capture, ['--adapter', adapter, '--start-time', '43200', '--png', png]);
       const expected = pngIndices(png);
-      const page = await open(`?adapter=${adapter}`);
+      const page = await open(`?adapter=${adapter}&pace=instant`);
       await waitForState(page, animating(mode), `the mode ${mode} picture`);
       const shown = await page.evaluate(() => HalvoPage.shown());
       assert.deepEqual([shown.width, shown.height], [expected.width, expected.height]);

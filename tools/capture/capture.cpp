@@ -139,6 +139,61 @@ struct Shown {
   }
 };
 
+// `picture` on a `width` x `height` canvas showing the same 4:3 screen, each pixel the nearest
+// of the picture's.
+host::Picture ResampledTo(const host::Picture& picture, int width, int height) {
+  if (picture.width == width && picture.height == height) return picture;
+  host::Picture out;
+  out.width = width;
+  out.height = height;
+  out.palette = picture.palette;
+  out.pixels.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+  for (int y = 0; y < height; ++y) {
+    const int from = y * picture.height / height;
+    for (int x = 0; x < width; ++x)
+      out.pixels[static_cast<std::size_t>(y * width + x)] =
+          picture
+              .pixels[static_cast<std::size_t>(from * picture.width + x * picture.width / width)];
+  }
+  host::DisplayAspect(width, height, out.pixelsPerUnitX, out.pixelsPerUnitY);
+  return out;
+}
+
+// The pictures of a paced run's GIF, which holds the whole run: a GIF has one size, so the text
+// screens shown before the first graphics screen wait for it and take its size, as does every
+// picture after it. A run that never leaves the text screen keeps the text screen's size.
+class WholeRunPictures {
+ public:
+  explicit WholeRunPictures(std::function<void(const host::Picture&, double)> show)
+      : show_(std::move(show)) {}
+
+  void Note(host::Picture picture, bool graphics, double at) {
+    if (!canvas_ && !graphics) {
+      waiting_.emplace_back(std::move(picture), at);
+      return;
+    }
+    if (!canvas_) {
+      canvas_ = {picture.width, picture.height};
+      for (const auto& [text, when] : waiting_) show_(Fitted(text), when);
+      waiting_.clear();
+    }
+    show_(Fitted(picture), at);
+  }
+  // Shows what still waits (a run that never left the text screen).
+  void Finish() {
+    for (const auto& [text, when] : waiting_) show_(text, when);
+    waiting_.clear();
+  }
+
+ private:
+  host::Picture Fitted(const host::Picture& picture) const {
+    return ResampledTo(picture, canvas_->first, canvas_->second);
+  }
+  std::function<void(const host::Picture&, double)> show_;
+  std::optional<std::pair<int, int>> canvas_;
+  std::vector<std::pair<host::Picture, double>> waiting_;
+};
+
 // Commits `file` when its encoder succeeded, else abandons it (`error` is the encoder's reason,
 // unless a failed write says more); false after a line on `err`.
 bool Complete(host::OutputFile& file, bool encoded, std::string error, std::ostream& err) {
@@ -335,9 +390,12 @@ int RunCapture(const std::vector<std::string>& args, std::ostream& out, std::ost
     if (output.kind == PictureOutput::Kind::Gif)
       output.gif.emplace(output.file.stream(), output.scale);
   const bool animated = outputs.Animated();
+  // A paced run's GIF is the whole run from its first picture, the text screen and the painting
+  // included, and so cannot loop seamlessly: its key comes when it was asked for.
+  const bool wholeRun = options.machine.pace != screen::Pace::Instant;
   // The one key of a GIF's run comes when the palette has come round (whole cycles, so that the
   // GIF loops seamlessly); a script's own times stand.
-  if (animated && options.inputPath.empty()) {
+  if (animated && options.inputPath.empty() && !wholeRun) {
     for (PictureOutput& output : outputs.pictures)
       if (output.gif) output.gif->LoopFrom(options.keySeconds);
     // Before the picture the key is held too, so that a key due at once still waits for it.
@@ -349,12 +407,18 @@ int RunCapture(const std::vector<std::string>& args, std::ostream& out, std::ost
   }
   Shown shown;
   Progress progress(progressOnTerminal, expectedEnd, err, clock);
+  WholeRunPictures wholeRunPictures([&outputs](const host::Picture& picture, double at) {
+    for (PictureOutput& output : outputs.pictures)
+      if (output.gif) output.gif->Show(picture, at);
+  });
   machineHost.onPresent = [&](const screen::Display& display, double at) {
     progress.At(at);
     if (!wantPictures) return;
     shown.Note(display, at);
     if (!animated) return;
-    if (display.mode != 0) {
+    if (wholeRun) {
+      wholeRunPictures.Note(host::PictureOfDisplay(display, fonts), display.mode != 0, at);
+    } else if (display.mode != 0) {
       const host::Picture picture = host::PictureOfDisplay(display, fonts);
       for (PictureOutput& output : outputs.pictures)
         if (output.gif) output.gif->Show(picture, at);
@@ -379,6 +443,7 @@ int RunCapture(const std::vector<std::string>& args, std::ostream& out, std::ost
   }
   progress.Done();
   const double end = machineHost.elapsed();
+  wholeRunPictures.Finish();
 
   bool written = true;
   const bool lastNeeded = std::ranges::any_of(outputs.pictures, [](const PictureOutput& output) {

@@ -255,7 +255,7 @@ std::optional<std::string> SharedOutput(const CaptureOptions& options) {
 std::string CaptureUsage() {
   using host::Setting;
   constexpr Setting kMachine[] = {Setting::Adapter, Setting::TextRows, Setting::Memory,
-                                  Setting::NoMouse};
+                                  Setting::NoMouse, Setting::Pace};
   return std::string(kUsageBeforeMachine) + host::OptionHelp(host::Program::Capture, kMachine) +
          std::string(kUsageAfterMachine) + "\n" + std::string(host::EndingKeysHelp());
 }

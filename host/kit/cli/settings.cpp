@@ -144,10 +144,16 @@ std::string WithDefaultMarked(std::vector<std::string> names, std::string_view c
   return Joined(names, ", ");
 }
 
-// The valid values as --help lists them, the default marked.
-std::string ValuesHelp(Setting setting) {
+std::vector<std::string> PaceNames() {
+  return {screen::kPaceNames.begin(), screen::kPaceNames.end()};
+}
+
+// The valid values as --help lists them for `program`, the default marked.
+std::string ValuesHelp(Program program, Setting setting) {
   const screen::MachineConfig defaults;
   switch (setting) {
+    case Setting::Pace:
+      return WithDefaultMarked(PaceNames(), std::string(screen::NameOf(DefaultPace(program))));
     case Setting::Adapter:
       return WithDefaultMarked(AdapterNames(), screen::Info(defaults.adapter).name);
     case Setting::TextRows: {
@@ -226,6 +232,7 @@ std::optional<std::string> Apply(const SettingOption& entry, bool fromOption,
     case Setting::Adapter: return ParseAdapter(source, text, machine.adapter);
     case Setting::TextRows: return ParseTextRows(source, text, machine.adapter, machine.textRows);
     case Setting::Memory: return ParseMemory(source, text, machine.memoryBytes);
+    case Setting::Pace: return ParsePace(source, text, machine.pace);
     case Setting::NoMouse:
       if (fromOption) {
         machine.mouse = false;
@@ -288,6 +295,7 @@ std::vector<std::string> ValueWords(Setting setting) {
   std::vector<std::string> words;
   switch (setting) {
     case Setting::Adapter: return AdapterNames();
+    case Setting::Pace: return PaceNames();
     case Setting::TextRows:
       for (int count : kRowCounts) words.push_back(std::to_string(count));
       break;
@@ -347,6 +355,15 @@ std::optional<std::string> ParseMouse(std::string_view setting, std::string_view
     return std::nullopt;
   }
   return std::string(setting) + ": " + Quoted(value) + " is not valid; use on or off";
+}
+
+std::optional<std::string> ParsePace(std::string_view setting, std::string_view value,
+                                     screen::Pace& pace) {
+  if (const auto found = screen::PaceNamed(LowerCase(value))) {
+    pace = *found;
+    return std::nullopt;
+  }
+  return UnknownName(setting, "pace", value, PaceNames());
 }
 
 std::optional<std::string> ParseFrontend(std::string_view setting, std::string_view value,
@@ -499,6 +516,7 @@ std::optional<std::string> ReadCommandLine(Program program, const std::vector<st
                                            const Environment& environment,
                                            const ExtraOptions& extra, Settings& settings) {
   const std::string seeHelp = std::string("; see ").append(ProgramName(program)).append(" --help");
+  settings.machine.pace = DefaultPace(program);
   GivenOptions given;
   std::vector<std::pair<std::string, std::string>> valued;  // each valued option and its value
   for (std::size_t i = 0; i < args.size(); ++i) {
@@ -565,7 +583,7 @@ std::string OptionHelp(Program program, std::span<const Setting> settings) {
     first += entry.option.name;
     if (!entry.option.argument.empty()) first.append(" ").append(entry.option.argument);
     std::string text(entry.help);
-    if (text.ends_with(':')) text.append(" ").append(ValuesHelp(setting));
+    if (text.ends_with(':')) text.append(" ").append(ValuesHelp(program, setting));
     if (program == Program::Halvo && !entry.variable.empty())
       text.append(" [").append(entry.variable).append(setting == Setting::NoMouse ? "=off]" : "]");
     help += Wrapped(first, text);

@@ -32,6 +32,12 @@ struct Settings {
 // The two programs that read the table.
 enum class Program : uint8_t { Halvo, Capture };
 
+// The pace each program runs at unless told otherwise: halvo shows the period's pace, while
+// halvo-capture's pictures and GIFs show the finished picture and its animation.
+constexpr screen::Pace DefaultPace(Program program) {
+  return program == Program::Halvo ? screen::Pace::Automatic : screen::Pace::Instant;
+}
+
 // One command-line option, as the reader, --help and the shell completion see it.
 struct OptionInfo {
   std::string_view name;      // as typed: "--adapter"
@@ -44,7 +50,7 @@ struct OptionInfo {
 // clang-format off
 enum class Setting : uint8_t {
   Adapter, TextRows, Memory, NoMouse, Trace, Frontend, Fullscreen, Scaling, Help, Version,
-  TerminalGraphics, TerminalCells, Geometry, Root, WindowId
+  TerminalGraphics, TerminalCells, Geometry, Root, WindowId, Pace
 };
 // clang-format on
 
@@ -61,7 +67,7 @@ static_assert(screen::kDefaultMemory == 393216,
               "the --memory help text names 393216 as the default");
 
 // clang-format off
-inline constexpr std::array<SettingOption, 15> kSettingOptions{{
+inline constexpr std::array<SettingOption, 16> kSettingOptions{{
     {Setting::Adapter, {"--adapter", "NAME", "an adapter name"}, "HALVO_ADAPTER",
      "the emulated display adapter:", true},
     {Setting::TextRows, {"--text-rows", "N", "a number of rows"}, "HALVO_TEXT_ROWS",
@@ -70,6 +76,13 @@ inline constexpr std::array<SettingOption, 15> kSettingOptions{{
      "bytes of array storage, a positive whole number (default 393216)", true},
     {Setting::NoMouse, {"--no-mouse", "", ""}, "HALVO_MOUSE",
      "no mouse driver answers (default: one does)", true},
+    {Setting::Pace, {"--pace", "NAME", "a pace name"}, "HALVO_PACE",
+     "how long the program's work takes, as on the PC the name stands for (auto: the one each "
+     "adapter came with, xt for mda, hercules and cga, at for ega, ega64 and egamono, 386 for "
+     "mcga and vga; instant: no time at all; xt: an 8088 at 4.77 MHz with an 8087; at: an 80286 "
+     "at 12 MHz with an 80287; 386: a 386DX at 33 MHz with a 387, VGA on the ISA bus; 486: a "
+     "486DX2 at 66 MHz, VGA on a local bus):",
+     true},
     {Setting::Trace, {"--trace", "FILE", "a file name", true}, "HALVO_TRACE",
      "write the run's trace to FILE as JSON Lines, whole after the run (default: none)", true},
     {Setting::Frontend, {"--frontend", "NAME", "a frontend name"}, "HALVO_FRONTEND",
@@ -126,6 +139,8 @@ std::optional<std::string> ParseMemory(std::string_view setting, std::string_vie
                                        int32_t& bytes);
 std::optional<std::string> ParseMouse(std::string_view setting, std::string_view value,
                                       bool& mouse);
+std::optional<std::string> ParsePace(std::string_view setting, std::string_view value,
+                                     screen::Pace& pace);
 std::optional<std::string> ParseFrontend(std::string_view setting, std::string_view value,
                                          Frontend& frontend);
 std::optional<std::string> ParseScaling(std::string_view setting, std::string_view value,

@@ -26,6 +26,13 @@ namespace host {
 
 namespace {
 
+int OpenUnnamedFile(const char* folder) {
+  return open(folder, O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+}
+
+constexpr FileCalls kSystemCalls{OpenUnnamedFile, ::linkat, ::fsync, ::rename, ::unlink};
+const FileCalls* calls = &kSystemCalls;
+
 // The temporaries being written, as plain buffers a signal handler can read. A path too long
 // for a slot, or more files than slots, only loses the clean-up on a signal.
 constexpr std::size_t kUnfinishedSlots = 8;
@@ -291,6 +298,12 @@ std::string FileErrorCause(int error) {
   }
 }
 
+const FileCalls& SystemFileCalls() { return kSystemCalls; }
+
+FileCallsInPlace::FileCallsInPlace(const FileCalls& replacement) { calls = &replacement; }
+
+FileCallsInPlace::~FileCallsInPlace() { calls = &kSystemCalls; }
+
 void RemoveUnfinishedFiles() noexcept {
   for (char* slot : unfinished)
     if (slot[0] != '\0') unlink(slot);
@@ -379,9 +392,7 @@ bool OutputFile::Check(std::string& error) {
 namespace {
 
 // The unnamed file that becomes the output, in `folder`; -1 where the file system makes none.
-int OpenUnnamed(const std::string& folder) {
-  return open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
-}
+int OpenUnnamed(const std::string& folder) { return calls->openUnnamed(folder.c_str()); }
 
 // `pattern` with its trailing XXXXXX made random (for a name linkat must not find taken).
 std::string RandomName(std::string pattern) {
@@ -403,10 +414,11 @@ std::string RandomName(std::string pattern) {
 // error.
 int LinkUnnamed(int descriptor, const std::string& name) {
   const std::string self = "/proc/self/fd/" + std::to_string(descriptor);
-  if (linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) return 0;
+  if (calls->linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0)
+    return 0;
   const int error = errno;
   if (error != ENOENT) return error;
-  if (linkat(descriptor, "", AT_FDCWD, name.c_str(), AT_EMPTY_PATH) == 0) return 0;
+  if (calls->linkat(descriptor, "", AT_FDCWD, name.c_str(), AT_EMPTY_PATH) == 0) return 0;
   return errno;
 }
 
@@ -512,20 +524,20 @@ bool OutputFile::Commit(std::string& error) {
   }
   if (std::fflush(file_) != 0 && sink_->error == 0) sink_->error = errno != 0 ? errno : EIO;
   const bool toFile = unnamed_ || !temporary_.empty();
-  if (toFile && sink_->error == 0 && fsync(sink_->descriptor) != 0) sink_->error = errno;
+  if (toFile && sink_->error == 0 && calls->fsync(sink_->descriptor) != 0) sink_->error = errno;
   int reason = sink_->error;
   if (reason == 0 && unnamed_) reason = NameUnnamed();
   std::fclose(file_);  // the data is on the disk: a failed close loses nothing now
   file_ = nullptr;
   if (reason == 0 && !toFile) reason = sink_->error;  // a device reports at the close
   if (reason == 0 && !temporary_.empty()) {
-    if (std::rename(temporary_.c_str(), final_.c_str()) != 0) reason = errno;
+    if (calls->rename(temporary_.c_str(), final_.c_str()) != 0) reason = errno;
   }
   if (reason == 0 && toFile) {
     // The new name reaches the disk with the folder.
     const int folder = open(FolderOf(final_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (folder >= 0) {
-      (void)fsync(folder);
+      (void)calls->fsync(folder);
       close(folder);
     }
     if (!temporary_.empty()) NoteFinished(temporary_);
@@ -549,7 +561,7 @@ void OutputFile::Abandon() {
   sink_.reset();
   unnamed_ = false;
   if (!temporary_.empty()) {
-    unlink(temporary_.c_str());
+    calls->unlink(temporary_.c_str());
     NoteFinished(temporary_);
     temporary_.clear();
   }

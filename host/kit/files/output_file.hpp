@@ -34,6 +34,26 @@ struct FileIdentity {
 FileIdentity IdentityOf(const std::string& path);
 bool SameFile(const FileIdentity& a, const FileIdentity& b);
 
+// The calls that make an output and give it its name, in one place so that a test can make each
+// of them fail: the system's own unless a FileCallsInPlace is alive.
+struct FileCalls {
+  int (*openUnnamed)(const char* folder);  // an unnamed file in `folder` (O_TMPFILE), or -1
+  int (*linkat)(int fromFolder, const char* from, int toFolder, const char* to, int flags);
+  int (*fsync)(int descriptor);
+  int (*rename)(const char* from, const char* to);
+  int (*unlink)(const char* path);
+};
+const FileCalls& SystemFileCalls();
+
+// Puts `calls` in place of the system's for as long as it lives (one at a time).
+class FileCallsInPlace {
+ public:
+  explicit FileCallsInPlace(const FileCalls& calls);
+  ~FileCallsInPlace();
+  FileCallsInPlace(const FileCallsInPlace&) = delete;
+  FileCallsInPlace& operator=(const FileCallsInPlace&) = delete;
+};
+
 // One output. Check() looks without touching anything; Open() (once the run has started)
 // creates the temporary or opens the device; Commit() completes it. Never committed, a
 // replaced file is left as it was and no temporary remains.

@@ -128,6 +128,18 @@ TEST(TerminalCells, Nearest256PicksCubeOrGrey) {
   EXPECT_EQ(Nearest256({95, 135, 175}), 67);
   EXPECT_EQ(Nearest256({128, 128, 128}), 244);
   EXPECT_EQ(Nearest256({170, 85, 0}), 130);
+  // The top of the grey ramp is 255 (238); nearer white the cube's white is nearer.
+  EXPECT_EQ(Nearest256({238, 238, 238}), 255);
+  EXPECT_EQ(Nearest256({245, 245, 245}), 255);
+  EXPECT_EQ(Nearest256({250, 250, 250}), 231);
+  EXPECT_EQ(Nearest256({8, 8, 8}), 232);
+  for (int v = 0; v < 256; ++v) {
+    const auto c = static_cast<uint8_t>(v);
+    for (const Colour colour : {Colour{c, c, c}, Colour{c, c, 255}, Colour{255, c, c}}) {
+      const int index = Nearest256(colour);
+      EXPECT_TRUE(index >= 16 && index <= 255) << v << ": " << index;
+    }
+  }
 }
 
 TEST(TerminalCells, PictureFitsFourByThree) {

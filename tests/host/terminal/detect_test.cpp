@@ -42,24 +42,89 @@ TEST(DetectTest, AnswersAreTakenOutOfTheInputAndKeysKept) {
   EXPECT_EQ(reader.typed(), "a\x1b[Aq");
 }
 
-TEST(DetectTest, KittyAnswersAndRefusals) {
+// What each answer says, with its status, with and without its `?`, oversized, cut short and
+// with keys typed in between: the answers given, and every byte that was no answer as typed.
+TEST(DetectTest, EachAnswerSaysWhatItsStatusAllows) {
   struct Case {
-    std::string_view input;
-    bool kitty, sixel;
+    const char* what;
+    std::string input;
+    Answers expected;
+    std::string typed;
   };
-  constexpr Case kCases[] = {
-      {"\x1b_Gi=31;OK\x1b\\\x1b[?62;22c", true, false},
-      {"\x1b_Gi=31;ENOENT:no such\x1b\\\x1b[?62;4c", false, true},
-      {"\x1b[?1;2c", false, false},                // tmux, screen: no attribute 4
-      {"\x1b[?1;3;0S\x1b[?64;44c", false, false},  // XTSMGRAPHICS refused; 44 is not 4
+  const std::string longString = "\x1b_G" + std::string(5000, 'x');
+  const std::vector<Case> cases{
+      {"kitty OK", "\x1b_Gi=31;OK\x1b\\\x1b[?62;22c", {.attributes = true, .kitty = true}, ""},
+      {"kitty refused, attribute 4",
+       "\x1b_Gi=31;ENOENT:no such\x1b\\\x1b[?62;4c",
+       {.attributes = true, .sixel = true},
+       ""},
+      {"no attribute 4 (tmux, screen)", "\x1b[?1;2c", {.attributes = true}, ""},
+      {"4 in the first place is the terminal's class, not sixel",
+       "\x1b[?4;6c",
+       {.attributes = true},
+       ""},
+      {"44 is not 4", "\x1b[?64;44c", {.attributes = true}, ""},
+      {"the registers now and at most",
+       "\x1b[?1;0;16S\x1b[?1;0;1024S",
+       {.registers = 16, .maxRegisters = 1024},
+       ""},
+      {"a request for more registers granted",
+       "\x1b[?1;0;16S\x1b[?1;0;1024S\x1b[?1;0;256S",
+       {.registers = 256, .maxRegisters = 1024},
+       ""},
+      {"a request for more registers refused keeps the count",
+       "\x1b[?1;0;16S\x1b[?1;0;1024S\x1b[?1;3;0S",
+       {.registers = 16, .maxRegisters = 1024},
+       ""},
+      {"every register answer refused",
+       "\x1b[?1;3;0S\x1b[?1;2;0S\x1b[?64;4c",
+       {.attributes = true, .sixel = true},
+       ""},
+      {"the largest image", "\x1b[?2;0;1000;800S", {.maxWidth = 1000, .maxHeight = 800}, ""},
+      {"the largest image refused", "\x1b[?2;3;1000;800S", {}, ""},
+      {"a number past the largest int is no count", "\x1b[?1;0;99999999999999999999S", {}, ""},
+      {"the window and cell sizes",
+       "\x1b[4;520;600t\x1b[6;13;6t",
+       {.windowWidth = 600, .windowHeight = 520, .cellWidth = 6, .cellHeight = 13},
+       ""},
+      {"the text area in cells is no size in pixels", "\x1b[8;24;80t", {}, ""},
+      {"an answer about another image is not ours", "\x1b_Gi=99;OK\x1b\\", {}, ""},
+      {"a ReGIS size is no sixel size", "\x1b[?3;0;800;600S", {}, ""},
+      {"a size with a ? is no answer", "\x1b[?4;520;600t", {}, "\x1b[?4;520;600t"},
+      {"registers without the ? are a key: Ctrl+F4",
+       "\x1b[1;5S\x1b[?62;4c",
+       {.attributes = true, .sixel = true},
+       "\x1b[1;5S"},
+      {"keys typed in between",
+       "q\x1b[A\x1b[?1;0;16Sw\x1b[6;13;6t\x1b[?62;c!",
+       {.attributes = true, .registers = 16, .maxRegisters = 16, .cellWidth = 6, .cellHeight = 13},
+       "q\x1b[Aw!"},
+      {"an answer cut short", "\x1b[?62;4", {}, "\x1b[?62;4"},
+      {"a kitty answer cut short", "\x1b_Gi=31;O", {}, "\x1b_Gi=31;O"},
+      {"a kitty string never ended holds back no answer after it",
+       longString + "\x1b[?62;4c",
+       {.attributes = true, .sixel = true},
+       longString},
   };
-  for (const Case& c : kCases) {
+  for (const Case& row : cases) {
+    SCOPED_TRACE(row.what);
     AnswerReader reader;
-    reader.Feed(c.input);
-    EXPECT_EQ(reader.answers().kitty, c.kitty) << c.input.substr(1);
-    EXPECT_EQ(reader.answers().sixel, c.sixel) << c.input.substr(1);
-    EXPECT_TRUE(reader.answers().attributes);
-    EXPECT_EQ(reader.typed(), "");
+    reader.Feed(row.input);
+    reader.Finish();
+    const Answers& got = reader.answers();
+    const Answers& want = row.expected;
+    EXPECT_EQ(got.attributes, want.attributes);
+    EXPECT_EQ(got.sixel, want.sixel);
+    EXPECT_EQ(got.kitty, want.kitty);
+    EXPECT_EQ(got.registers, want.registers);
+    EXPECT_EQ(got.maxRegisters, want.maxRegisters);
+    EXPECT_EQ(got.maxWidth, want.maxWidth);
+    EXPECT_EQ(got.maxHeight, want.maxHeight);
+    EXPECT_EQ(got.windowWidth, want.windowWidth);
+    EXPECT_EQ(got.windowHeight, want.windowHeight);
+    EXPECT_EQ(got.cellWidth, want.cellWidth);
+    EXPECT_EQ(got.cellHeight, want.cellHeight);
+    EXPECT_EQ(reader.typed(), row.typed);
   }
 }
 

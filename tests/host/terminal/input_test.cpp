@@ -54,6 +54,7 @@ const std::vector<Case>& Cases() {
       {"page down", "\x1b[6~", {Scan(81)}},
       {"f1", "\x1bOP", {Scan(59)}},
       {"f4", "\x1bOS", {Scan(62)}},
+      {"ctrl-f4 keeps the key, though it looks like a registers answer", "\x1b[1;5S", {Scan(62)}},
       {"f1 on the linux console", "\x1b[[A", {Scan(59)}},
       {"f5", "\x1b[15~", {Scan(63)}},
       {"shift-f5 keeps the key", "\x1b[15;2~", {Scan(63)}},
@@ -89,6 +90,20 @@ const std::vector<Case>& Cases() {
       {"mouse column saturates", "\x1b[<35;4294967296;5M", {Mouse(35, 65535, 5, false)}},
       {"mouse row saturates", "\x1b[<0;10;99999999999m", {Mouse(0, 10, 65535, true)}},
       {"mouse code saturates", "\x1b[<2147483648;1;1M", {Mouse(65535, 1, 1, false)}},
+      // A report with a field left empty is no report: its bytes are keys, none a press.
+      {"mouse report without its button",
+       "\x1b[<;5;5M",
+       {Key("\x1b"), Key("["), Key("<"), Key(";"), Key("5"), Key(";"), Key("5"), Key("M")}},
+      {"mouse report without its column",
+       "\x1b[<0;;5M",
+       {Key("\x1b"), Key("["), Key("<"), Key("0"), Key(";"), Key(";"), Key("5"), Key("M")}},
+      {"mouse report with a fourth field",
+       "\x1b[<0;5;5;5M",
+       {Key("\x1b"), Key("["), Key("<"), Key("0"), Key(";"), Key("5"), Key(";"), Key("5"), Key(";"),
+        Key("5"), Key("M")}},
+      {"mouse report without its row",
+       "\x1b[<0;5;m",
+       {Key("\x1b"), Key("["), Key("<"), Key("0"), Key(";"), Key("5"), Key(";"), Key("m")}},
       // The terminal's answers to the start-up queries may come after detection stopped
       // waiting (a slow link, a terminal still starting): none is a key.
       {"device attributes answer", "\x1b[?62;4;22c", {}},
@@ -156,6 +171,18 @@ TEST(TerminalInput, StringNeverEndedBecomesEscapeAndItsBytes) {
   EXPECT_EQ(out, (std::vector<DecodedInput>{Key("\x1b"), Key("_"), Key("G")}));
   // An Escape inside that does not end it ends the string's claim too.
   EXPECT_EQ(DecodeWhole("\x1bPq\x1bx").front(), Key("\x1b"));
+}
+
+// A string longer than any report (an Escape and '_' typed, then a long paste) is not one: the
+// keys after it come at once, not when the Escape's wait ends.
+TEST(TerminalInput, AStringLongerThanAnyReportHoldsNothingBack) {
+  InputDecoder decoder;
+  std::vector<DecodedInput> out;
+  decoder.Feed("\x1b_G" + std::string(4096, 'x') + "q", 0, out);
+  ASSERT_EQ(out.size(), 4U + 4096U);
+  EXPECT_EQ(out.front(), Key("\x1b"));
+  EXPECT_EQ(out.back(), Key("q"));
+  EXPECT_FALSE(decoder.Deadline().has_value());
 }
 
 TEST(TerminalInput, DeadlineFollowsTheLatestIncompleteSequence) {

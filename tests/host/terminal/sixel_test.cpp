@@ -406,19 +406,70 @@ TEST(SixelTest, PlacementScalesAsTheWindowAndKeepsOffTheLastRow) {
   EXPECT_EQ((odd.column * 7 + odd.left) * 2 + odd.width, 81 * 7 - (81 * 7 - odd.width) % 2);
   EXPECT_LT(odd.left, 7);
   EXPECT_LT(odd.top, 13);
-  // The terminal's largest image bounds it.
+  // The terminal's largest image bounds it, and it is centred on the whole text area still:
+  // 300 x 225 at (170, 79) of 640 x 384, 267 x 200 at (186, 92).
   EXPECT_LE(PlacePixels(640, 480, {200, 80, 10, 20, 300, 200}, Scaling::Sharp).height, 200);
+  EXPECT_EQ(PlacePixels(640, 480, {80, 25, 8, 16, 300, 0}, Scaling::Sharp),
+            (PixelPlacement{21, 4, 2, 15, 300, 225}));
+  EXPECT_EQ(PlacePixels(320, 200, {80, 25, 8, 16, 0, 200}, Scaling::Sharp),
+            (PixelPlacement{23, 5, 2, 12, 267, 200}));
   EXPECT_EQ(PlacePixels(640, 480, {80, 1, 8, 16, 0, 0}, Scaling::Sharp), PixelPlacement{});
   EXPECT_EQ(PlacePixels(640, 480, {80, 25, 0, 0, 0, 0}, Scaling::Sharp), PixelPlacement{});
 }
 
 TEST(SixelTest, ScalingKeepsEveryPixelWhenEnlargingAndThinLinesWhenShrinking) {
-  const std::vector<uint8_t> source{1, 2, 3, 4};  // 2 x 2
-  EXPECT_EQ(ScaleIndices(source, 2, 2, 4, 4),
-            (std::vector<uint8_t>{1, 1, 2, 2, 1, 1, 2, 2, 3, 3, 4, 4, 3, 3, 4, 4}));
-  std::vector<uint8_t> line(16, 0);  // 4 x 4 with a one-pixel line in colour 5
-  for (int x = 0; x < 4; ++x) line[std::size_t(4 + x)] = 5;
-  EXPECT_EQ(ScaleIndices(line, 4, 4, 2, 2), (std::vector<uint8_t>{5, 5, 0, 0}));
+  // 4 x 4 with a one-pixel line in colour 5 across its second row, and one down its second column.
+  std::vector<uint8_t> across(16, 0), down(16, 0);
+  for (int i = 0; i < 4; ++i) {
+    across[std::size_t(4 + i)] = 5;
+    down[std::size_t(4 * i + 1)] = 5;
+  }
+  struct Case {
+    const char* what;
+    std::vector<uint8_t> source;
+    int width, height, outWidth, outHeight;
+    std::vector<uint8_t> expected;
+  };
+  const std::vector<Case> cases{
+      {"enlarged: every pixel kept",
+       {1, 2, 3, 4},
+       2,
+       2,
+       4,
+       4,
+       {1, 1, 2, 2, 1, 1, 2, 2, 3, 3, 4, 4, 3, 3, 4, 4}},
+      {"shrunk: the line stays", across, 4, 4, 2, 2, {5, 5, 0, 0}},
+      {"wider and shorter: the line across stays",
+       across,
+       4,
+       4,
+       8,
+       2,
+       {5, 5, 5, 5, 5, 5, 5, 5, 0, 0, 0, 0, 0, 0, 0, 0}},
+      {"narrower and taller: the line down stays",
+       down,
+       4,
+       4,
+       2,
+       8,
+       {5, 0, 5, 0, 5, 0, 5, 0, 5, 0, 5, 0, 5, 0, 5, 0}},
+  };
+  for (const Case& row : cases)
+    EXPECT_EQ(ScaleIndices(row.source, row.width, row.height, row.outWidth, row.outHeight),
+              row.expected)
+        << row.what;
+}
+
+// Each component rounded to the nearest percent, 0 and 255 at the ends.
+TEST(SixelTest, ColoursAreRoundedToTheNearestPercent) {
+  const std::vector<std::pair<int, int>> cases{
+      {0, 0}, {1, 0}, {2, 1}, {85, 33}, {128, 50}, {170, 67}, {191, 75}, {254, 100}, {255, 100}};
+  for (const auto& [component, percent] : cases)
+    EXPECT_EQ(SixelPercent(static_cast<uint8_t>(component)), percent) << component;
+  const std::array<Colour8, 256> colours{Colour8{}, Colour8{170, 2, 254}};
+  const std::vector<uint8_t> pixels{1};
+  EXPECT_NE(EncodeSixel(pixels, 1, 1, 0, 0, colours, {}, 256, "").find("#0;2;67;1;100"),
+            std::string_view::npos);
 }
 
 }  // namespace

@@ -22,8 +22,9 @@ TEST(AddressSettings, AnEmptyAddressKeepsTheDefaults) {
 TEST(AddressSettings, EverySettingIsTakenWhateverItsPlace) {
   // rows comes before the adapter that allows it: the adapter is still read first.
   screen::MachineConfig machine;
-  EXPECT_FALSE(ReadAddressSettings("?rows=43&mouse=off&memory=4000&adapter=ega", machine));
+  EXPECT_FALSE(ReadAddressSettings("?rows=43&mouse=off&pace=at&memory=4000&adapter=ega", machine));
   EXPECT_EQ(machine.adapter, screen::Adapter::Ega);
+  EXPECT_EQ(machine.pace, screen::Pace::At);
   EXPECT_EQ(machine.textRows, 43);
   EXPECT_FALSE(machine.mouse);
   EXPECT_EQ(machine.memoryBytes, 4000);
@@ -74,10 +75,14 @@ INSTANTIATE_TEST_SUITE_P(
                 "2147483647 (the default is 393216)",
                 "memory"},
         Refusal{"?mouse=yes", "mouse: 'yes' is not valid; use on or off", "mouse"},
+        Refusal{"?pace=286",
+                "pace: unknown pace '286'; did you mean 386 or 486? valid values are auto, "
+                "instant, xt, at, 386, 486",
+                "pace"},
         Refusal{
             "?memory=4000&colour=red",
             "unknown setting 'colour' in the address; valid settings are adapter, rows, memory, "
-            "mouse",
+            "mouse, pace",
             "colour"},
         Refusal{"?adapter=vga%",
                 "adapter: unknown adapter 'vga%'; did you mean vga? valid values are vga, mcga, "

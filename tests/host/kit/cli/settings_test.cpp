@@ -2,6 +2,7 @@
 // over variables, each refusal with its one line, and the --help and documents that list them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <fstream>
@@ -134,6 +135,50 @@ INSTANTIATE_TEST_SUITE_P(
                  std::string(kDefaults) + " version"},
         GoodCase{Program::Capture, {"--help"}, {}, std::string(kDefaults) + " help"}));
 // clang-format on
+
+// The pace: halvo shows the period's by default, halvo-capture the instant one, each changed by
+// --pace (and halvo's by HALVO_PACE, which the option wins over).
+TEST(PaceSetting, HasEachProgramsDefaultAndTakesTheOptionOverItsVariable) {
+  struct Case {
+    Program program;
+    std::vector<std::string> args;
+    Environment environment;
+    screen::Pace pace;
+  };
+  for (const Case& test :
+       {Case{Program::Halvo, {}, {}, screen::Pace::Automatic},
+        Case{Program::Capture, {}, {}, screen::Pace::Instant},
+        Case{Program::Halvo, {"--pace", "at"}, {}, screen::Pace::At},
+        Case{Program::Halvo, {}, {{"HALVO_PACE", "XT"}}, screen::Pace::Xt},
+        Case{Program::Halvo, {"--pace=486"}, {{"HALVO_PACE", "bogus"}}, screen::Pace::Pc486},
+        Case{Program::Capture, {"--pace", "386"}, {{"HALVO_PACE", "xt"}}, screen::Pace::Pc386},
+        Case{Program::Capture, {}, {{"HALVO_PACE", "xt"}}, screen::Pace::Instant}}) {
+    host::Settings settings;
+    const auto error = Read(test.program, test.args, test.environment, settings);
+    EXPECT_FALSE(error) << *error;
+    EXPECT_EQ(settings.machine.pace, test.pace);
+  }
+  host::Settings settings;
+  EXPECT_EQ(Read(Program::Halvo, {}, {{"HALVO_PACE", "286"}}, settings),
+            "HALVO_PACE: unknown pace '286'; did you mean 386 or 486? valid values are auto, "
+            "instant, xt, at, 386, 486");
+  EXPECT_EQ(Read(Program::Capture, {"--pace", "speedy"}, {}, settings),
+            "--pace: unknown pace 'speedy'; valid values are auto, instant, xt, at, 386, 486");
+  constexpr host::Setting kPace[] = {host::Setting::Pace};
+  std::string halvoHelp = host::OptionHelp(Program::Halvo, kPace);
+  std::string captureHelp = host::OptionHelp(Program::Capture, kPace);
+  for (std::string* help : {&halvoHelp, &captureHelp})
+    std::replace(help->begin(), help->end(), '\n', ' ');
+  const auto flowing = [](const std::string& text) {
+    std::string out;
+    for (char c : text)
+      if (c != ' ' || out.empty() || out.back() != ' ') out += c;
+    return out;
+  };
+  EXPECT_NE(flowing(halvoHelp).find("auto (default), instant,"), std::string::npos) << halvoHelp;
+  EXPECT_NE(flowing(captureHelp).find("auto, instant (default),"), std::string::npos)
+      << captureHelp;
+}
 
 struct BadCase {
   Program program;
@@ -287,7 +332,8 @@ TEST(SettingsHelp, ListsEveryOptionWithItsDefaultAndHalvosVariables) {
                                     host::Setting::TerminalCells,
                                     host::Setting::Geometry,
                                     host::Setting::Root,
-                                    host::Setting::WindowId};
+                                    host::Setting::WindowId,
+                                    host::Setting::Pace};
   const std::string halvo = host::OptionHelp(Program::Halvo, kAll);
   const std::string capture = host::OptionHelp(Program::Capture, kAll);
   for (const host::SettingOption& entry : host::kSettingOptions) {

@@ -12,6 +12,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -68,10 +69,10 @@ std::string WriteWhole(const std::string& path, const std::string& contents = kC
   return {};
 }
 
-// Whether a row that makes a device node has to be left out (it says so): mknod needs root.
+// Whether a row that needs root (mknod, chown) has to be left out (it says so).
 bool LeftOut(bool needsRoot, const char* what) {
   if (!needsRoot || Root()) return false;
-  std::cout << "skipped row '" << what << "': making a device node needs root\n";
+  std::cout << "skipped row '" << what << "': it needs root\n";
   return true;
 }
 
@@ -92,6 +93,20 @@ struct WrittenCase {
   std::function<void(Scene&)> check;
 };
 
+// A file `name` of mode `before` replaced: the output in a file of mode `after`, nothing beside.
+WrittenCase Replaced(const char* what, const std::string& name, mode_t before, mode_t after) {
+  return {what, false,
+          [=](Scene& s) {
+            Write(s.Path(name), "old", before);
+            return s.Path(name);
+          },
+          [=](Scene& s) {
+            EXPECT_EQ(ReadFile(s.Path(name)), kContents);
+            EXPECT_EQ(Permissions(s.Path(name)), after);
+            EXPECT_EQ(s.folder.Entries(), std::vector<std::string>{name});
+          }};
+}
+
 TEST(OutputFile, EachKindOfTargetIsWrittenTheSafeWay) {
   const std::vector<WrittenCase> cases{
       {"no file yet", false, [](Scene& s) { return s.Path("new.png"); },
@@ -100,15 +115,28 @@ TEST(OutputFile, EachKindOfTargetIsWrittenTheSafeWay) {
          EXPECT_EQ(Permissions(s.Path("new.png")), NewFilePermissions());
          EXPECT_EQ(s.folder.Entries(), std::vector<std::string>{"new.png"});
        }},
-      {"a 0600 file keeps its permissions", false,
+      Replaced("a 0600 file keeps its permissions", "private.png", 0600, 0600),
+      Replaced("set-id bits are not carried over to the new file", "tool", 07755, 0755),
+      Replaced("a file with a name of 255 bytes: its temporary's name is cut to fit",
+               std::string(251, 'n') + ".png", 0644, 0644),
+      {"another user's file keeps its owner, group and permissions; so does another group's", true,
        [](Scene& s) {
-         Write(s.Path("private.png"), "old", 0600);
-         return s.Path("private.png");
+         Write(s.Path("theirs.png"), "old", 0640);
+         EXPECT_EQ(chown(s.Path("theirs.png").c_str(), 65534, 100), 0);
+         Write(s.Path("group.png"), "old", 0660);
+         EXPECT_EQ(chown(s.Path("group.png").c_str(), geteuid(), 65534), 0);
+         EXPECT_EQ(WriteWhole(s.Path("group.png")), "");
+         return s.Path("theirs.png");
        },
        [](Scene& s) {
-         EXPECT_EQ(ReadFile(s.Path("private.png")), kContents);
-         EXPECT_EQ(Permissions(s.Path("private.png")), 0600U);
-         EXPECT_EQ(s.folder.Entries(), std::vector<std::string>{"private.png"});
+         EXPECT_EQ(ReadFile(s.Path("theirs.png")), kContents);
+         EXPECT_EQ(LinkStatus(s.Path("theirs.png")).st_uid, 65534U);
+         EXPECT_EQ(LinkStatus(s.Path("theirs.png")).st_gid, 100U);
+         EXPECT_EQ(Permissions(s.Path("theirs.png")), 0640U);
+         EXPECT_EQ(ReadFile(s.Path("group.png")), kContents);
+         EXPECT_EQ(LinkStatus(s.Path("group.png")).st_uid, geteuid());
+         EXPECT_EQ(LinkStatus(s.Path("group.png")).st_gid, 65534U);
+         EXPECT_EQ(Permissions(s.Path("group.png")), 0660U);
        }},
       {"a symbolic link to a file in another folder", false,
        [](Scene& s) {
@@ -188,7 +216,7 @@ TEST(OutputFile, EachKindOfTargetIsWrittenTheSafeWay) {
     ASSERT_EQ(WriteWhole(path), "");
     row.check(scene);
   }
-  if (!Root()) GTEST_SKIP() << "the device-node row needs root (mknod); every other row ran";
+  if (!Root()) GTEST_SKIP() << "the rows that need root (mknod, chown) were left out";
 }
 
 struct RefusedCase {
@@ -217,6 +245,8 @@ TEST(OutputFile, WhatCannotTakeAnOutputIsRefusedAndLeftAsItWas) {
          return s.Path("pipe");
        },
        "no program is reading from it; start the reader first"},
+      {"a descriptor that is not open", false, [](Scene&) { return std::string("/dev/fd/987"); },
+       "no file can be made there"},
       {"a socket", false,
        [](Scene& s) {
          const int socket = ::socket(AF_UNIX, SOCK_STREAM, 0);
@@ -421,6 +451,235 @@ TEST(OutputFile, AFullFileSystemLeavesTheOldFileAndNoTemporary) {
                 ": no space left on the device (free some space, or write it elsewhere)");
   EXPECT_EQ(ReadFile(path), "old");
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(small), {}), 1);
+}
+
+// A file system whose calls are logged, and one of which fails as a row asks: the label of the
+// call to fail ("fsync file", "link final", ...), with `error`, `times` times (-1: every time).
+struct Faults {
+  std::string failing;
+  int error = EIO;
+  int times = -1;
+  bool noUnnamedFiles = false;     // as a file system without O_TMPFILE
+  std::function<void()> atRename;  // runs as the rename is called
+  std::vector<std::string> log;
+};
+Faults faults;
+
+Faults Failing(std::string label, int error, int times = -1) {
+  Faults failing;
+  failing.failing = std::move(label);
+  failing.error = error;
+  failing.times = times;
+  return failing;
+}
+
+int Logged(const std::string& label, const std::function<int()>& call) {
+  faults.log.push_back(label);
+  if (label == faults.failing && faults.times != 0) {
+    if (faults.times > 0) --faults.times;
+    errno = faults.error;
+    return -1;
+  }
+  return call();
+}
+
+bool Hidden(const char* path) { return std::filesystem::path(path).filename().string()[0] == '.'; }
+
+const host::FileCalls kFaultyCalls{
+    [](const char* folder) {
+      if (faults.noUnnamedFiles) {
+        errno = EOPNOTSUPP;
+        return -1;
+      }
+      return host::SystemFileCalls().openUnnamed(folder);
+    },
+    [](int fromFolder, const char* from, int toFolder, const char* to, int flags) {
+      const std::string label = std::string("link ") + (Hidden(to) ? "temporary" : "final") +
+                                ((flags & AT_EMPTY_PATH) != 0 ? " by descriptor" : "");
+      return Logged(label, [&] { return linkat(fromFolder, from, toFolder, to, flags); });
+    },
+    [](int descriptor) {
+      struct stat status {};
+      fstat(descriptor, &status);
+      return Logged(S_ISDIR(status.st_mode) ? "fsync folder" : "fsync file",
+                    [&] { return fsync(descriptor); });
+    },
+    [](const char* from, const char* to) {
+      if (faults.atRename) faults.atRename();
+      return Logged("rename", [&] { return rename(from, to); });
+    },
+    [](const char* path) { return Logged("unlink", [&] { return unlink(path); }); },
+};
+
+struct FaultCase {
+  const char* what;
+  std::string failing;
+  int error;
+  bool noUnnamedFiles;
+  bool fileThere;
+  std::string cause;  // after "cannot write PATH: "
+};
+
+TEST(OutputFile, AFailedCallAtTheCommitIsReportedAndLeavesTheOldFileAndNoTemporary) {
+  const std::string io = "input/output error (the device failed)";
+  const std::string space = "no space left on the device (free some space, or write it elsewhere)";
+  const std::vector<FaultCase> cases{
+      {"the data's fsync, replacing", "fsync file", EIO, false, true, io},
+      {"the data's fsync, a named temporary", "fsync file", ENOSPC, true, false, space},
+      {"naming a new file", "link final", EIO, false, false, io},
+      {"naming the file for its rename", "link temporary", EDQUOT, false, true,
+       "the disk quota is used up (free some space, or write it elsewhere)"},
+      {"the rename, replacing", "rename", EIO, false, true, io},
+      {"the rename of a named temporary, replacing", "rename", ENOSPC, true, true, space},
+      {"the rename of a named temporary, a new file", "rename", EIO, true, false, io},
+  };
+  for (const FaultCase& row : cases) {
+    SCOPED_TRACE(row.what);
+    Scene scene;
+    const std::string path = scene.Path("shot.png");
+    if (row.fileThere) Write(path, "old");
+    faults = Failing(row.failing, row.error);
+    faults.noUnnamedFiles = row.noUnnamedFiles;
+    const host::FileCallsInPlace inPlace(kFaultyCalls);
+    EXPECT_EQ(WriteWhole(path), "cannot write " + path + ": " + row.cause);
+    EXPECT_NE(std::find(faults.log.begin(), faults.log.end(), row.failing), faults.log.end())
+        << "the call was made";
+    EXPECT_EQ(ReadFile(path), row.fileThere ? "old" : "");
+    EXPECT_EQ(scene.folder.Entries(),
+              row.fileThere ? std::vector<std::string>{"shot.png"} : std::vector<std::string>{})
+        << "no temporary left";
+  }
+}
+
+struct CommitCase {
+  const char* what;
+  bool noUnnamedFiles;
+  bool fileThere;
+  bool takenDuringRun;  // another program makes a file at the path before the commit
+  bool needsRoot;       // naming an unnamed file by its descriptor needs CAP_DAC_READ_SEARCH
+  Faults faults;        // a call that fails and is recovered from
+  std::vector<std::string> calls;
+};
+
+// The data is on the disk before it takes the file's name, and the name with its folder after.
+TEST(OutputFile, TheCommitSyncsTheDataThenNamesItThenSyncsTheFolder) {
+  const std::vector<CommitCase> cases{
+      {"a new file", false, false, false, false, {}, {"fsync file", "link final", "fsync folder"}},
+      {"a replaced file",
+       false,
+       true,
+       false,
+       false,
+       {},
+       {"fsync file", "link temporary", "rename", "fsync folder"}},
+      {"a new file by a named temporary",
+       true,
+       false,
+       false,
+       false,
+       {},
+       {"fsync file", "rename", "fsync folder"}},
+      {"a replaced file by a named temporary",
+       true,
+       true,
+       false,
+       false,
+       {},
+       {"fsync file", "rename", "fsync folder"}},
+      {"the name taken during the run is replaced",
+       false,
+       false,
+       true,
+       false,
+       {},
+       {"fsync file", "link final", "link temporary", "rename", "fsync folder"}},
+      {"the name taken during the run, by a named temporary",
+       true,
+       false,
+       true,
+       false,
+       {},
+       {"fsync file", "rename", "fsync folder"}},
+      {"no /proc: the unnamed file is named by its descriptor",
+       false,
+       false,
+       false,
+       true,
+       Failing("link final", ENOENT, 1),
+       {"fsync file", "link final", "link final by descriptor", "fsync folder"}},
+      {"a temporary name already taken: another is tried",
+       false,
+       true,
+       false,
+       false,
+       Failing("link temporary", EEXIST, 1),
+       {"fsync file", "link temporary", "link temporary", "rename", "fsync folder"}},
+  };
+  for (const CommitCase& row : cases) {
+    SCOPED_TRACE(row.what);
+    if (LeftOut(row.needsRoot, row.what)) continue;
+    Scene scene;
+    const std::string path = scene.Path("shot.png");
+    if (row.fileThere) Write(path, "old", 0640);
+    faults = row.faults;
+    faults.noUnnamedFiles = row.noUnnamedFiles;
+    const host::FileCallsInPlace inPlace(kFaultyCalls);
+    host::OutputFile file(path);
+    std::string error;
+    ASSERT_TRUE(file.Check(error) && file.Open(error)) << error;
+    std::fputs(kContents.c_str(), file.stream());
+    if (row.takenDuringRun) Write(path, "made meanwhile by another program", 0600);
+    EXPECT_TRUE(file.Commit(error)) << error;
+    EXPECT_EQ(faults.log, row.calls);
+    EXPECT_EQ(ReadFile(path), kContents);
+    EXPECT_EQ(Permissions(path), row.fileThere ? 0640U : NewFilePermissions());
+    EXPECT_EQ(scene.folder.Entries(), std::vector<std::string>{"shot.png"});
+  }
+}
+
+// A process that ends on a signal removes a named temporary, also the one held for a rename, and
+// also after many outputs were finished or abandoned before it.
+TEST(OutputFile, UnfinishedNamedTemporariesAreRemovedOnRequest) {
+  {
+    Scene earlier;
+    faults = Faults{};
+    faults.noUnnamedFiles = true;
+    const host::FileCallsInPlace inPlace(kFaultyCalls);
+    for (int i = 0; i < 20; ++i) {
+      host::OutputFile file(earlier.Path(std::to_string(i)));
+      std::string error;
+      ASSERT_TRUE(file.Check(error) && file.Open(error)) << error;
+      if (i % 2 == 0) {
+        file.Abandon();
+      } else {
+        EXPECT_TRUE(file.Commit(error)) << error;
+      }
+    }
+  }
+  for (const bool noUnnamedFiles : {true, false}) {
+    SCOPED_TRACE(noUnnamedFiles ? "a named temporary" : "the name held for the rename");
+    Scene scene;
+    const std::string path = scene.Path("shot.png");
+    Write(path, "old");
+    std::vector<std::string> before, after;
+    faults = Faults{};
+    faults.noUnnamedFiles = noUnnamedFiles;
+    faults.atRename = [&] {  // as a signal's handler would at this moment
+      before = scene.folder.Entries();
+      host::RemoveUnfinishedFiles();
+      after = scene.folder.Entries();
+      faults.failing = "rename";  // the process would be gone by now
+    };
+    const host::FileCallsInPlace inPlace(kFaultyCalls);
+    host::OutputFile file(path);
+    std::string error;
+    ASSERT_TRUE(file.Check(error) && file.Open(error)) << error;
+    std::fputs(kContents.c_str(), file.stream());
+    EXPECT_FALSE(file.Commit(error));
+    EXPECT_EQ(before.size(), 2U) << "a temporary beside the file";
+    EXPECT_EQ(after, std::vector<std::string>{"shot.png"});
+    EXPECT_EQ(ReadFile(path), "old");
+  }
 }
 
 TEST(OutputFile, TheSameFileIsKnownUnderEverySpelling) {

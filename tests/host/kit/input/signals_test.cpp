@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
 #include <functional>
 #include <string>
@@ -38,6 +39,17 @@ void Report(char byte) {
 }
 void GiveBackHook() { Report('g'); }
 void WakeHook() { Report('w'); }
+
+// Outputs written through named temporaries, as on a file system without unnamed files: the
+// temporaries a signal has to remove.
+const host::FileCalls kNamedTemporaries = [] {
+  host::FileCalls calls = host::SystemFileCalls();
+  calls.openUnnamed = [](const char*) {
+    errno = EOPNOTSUPP;
+    return -1;
+  };
+  return calls;
+}();
 
 // Runs `body` in a forked child, which exits with what it returns (without core dumps); a child
 // that is still there after ten seconds is killed.
@@ -115,9 +127,10 @@ TEST_P(FatalSignal, GivesBackRemovesTheTemporaryAndEndsAsTheSignalWould) {
   const ScratchFolder folder;
   const std::string path = folder.Path("trace.jsonl");
   const ChildEnd end = InChild([&] {
+    const host::FileCallsInPlace named(kNamedTemporaries);
     host::OutputFile output(path);
     std::string error;
-    if (!output.Open(error)) return 3;
+    if (!output.Open(error) || folder.Entries().size() != 1) return 3;
     const RunSignals handlers({.giveBack = GiveBackHook, .wake = WakeHook});
     raise(signal);
     return 4;  // still here: the signal did not end the run
@@ -268,9 +281,10 @@ TEST(WholeProcess, EveryEndingSignalRemovesTheTemporaryFirst) {
     const std::string path = folder.Path("picture.png");
     const ChildEnd end = InChild([&] {
       host::RemoveUnfinishedFilesOnSignals();
+      const host::FileCallsInPlace named(kNamedTemporaries);
       host::OutputFile output(path);
       std::string error;
-      if (!output.Open(error)) return 3;
+      if (!output.Open(error) || folder.Entries().size() != 1) return 3;
       raise(signal);
       return 4;
     });

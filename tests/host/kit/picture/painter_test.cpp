@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "host/kit/picture/layout.hpp"
@@ -91,3 +92,30 @@ TEST(PainterTest, StepOfColoursNoPixelShowsWritesNothing) {
 }
 
 }  // namespace
+
+// A new height alone (640 x 350 to 640 x 200 in the same 4:3 place) is a new row map: the next
+// draw is whole, as a first draw of that picture at that place would be.
+TEST(PainterTest, ANewSizeInTheSamePlaceIsDrawnWithItsOwnMap) {
+  struct Size {
+    int width, height;
+  };
+  for (const Size size : {Size{kWidth, 4}, Size{5, kHeight}}) {
+    SCOPED_TRACE(std::to_string(size.width) + " x " + std::to_string(size.height));
+    const std::vector<uint8_t> first = Picture(true);
+    std::vector<uint8_t> second(static_cast<std::size_t>(size.width) * size.height);
+    for (std::size_t i = 0; i < second.size(); ++i) second[i] = static_cast<uint8_t>(i % 3);
+    const std::array<uint32_t, 256> lookup = Lookup(0x300000);
+    Painter painter;
+    Window window;
+    painter.Paint(first, kWidth, kHeight, false, lookup, kPlace, window.target(), false);
+    EXPECT_EQ(painter.Paint(second, size.width, size.height, false, lookup, kPlace, window.target(),
+                            false),
+              Painter::Painted::Whole);
+    Window fresh;
+    host::ScaleIndexed(second, lookup, host::MakeScaleMap(size.width, size.height, kPlace),
+                       fresh.target());
+    EXPECT_EQ(window.pixels, fresh.pixels);
+    EXPECT_EQ(painter.map().sourceHeight, size.height);
+    EXPECT_EQ(painter.map().sourceWidth, size.width);
+  }
+}
