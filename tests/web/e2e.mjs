@@ -157,7 +157,7 @@ async function finger(page) {
 
 test('on a phone the picture fills the width, the page says once that a tap or a drag ends it, and a tap, a long touch and a drag each end a run', async () => {
   for (const gesture of ['tap', 'long touch', 'drag']) {
-    const page = await open('', kPhone);
+    const page = await open('?pace=instant', kPhone);
     await waitForState(page, animating(12), `the mode 12 picture on the phone (${gesture})`);
     const box = await page.locator('#display').boundingBox();
     assert.ok(box.x >= 0 && box.x + box.width <= 390 && box.width >= 388,
@@ -222,7 +222,7 @@ test('adapter=cga shows the four-colour picture; the adapter control restarts on
 });
 
 test('hercules shows its two pictures in turn from the kept ones, and the canvas is the program\'s every time', async () => {
-  const page = await open('?adapter=hercules');
+  const page = await open('?adapter=hercules&pace=instant');
   await waitForState(page, animating(3), 'the mode 3 picture');
   await waitForState(page, (s) => Number(s.pairDraws) >= 4, 'turns drawn from the kept pictures');
   // Several moments of the animation, each on one of the two pictures.
