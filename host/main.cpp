@@ -11,6 +11,7 @@
 #include "host/frontends.hpp"
 #include "host/kit/cli/advice.hpp"
 #include "host/kit/cli/settings.hpp"
+#include "host/kit/files/descriptors.hpp"
 #include "host/kit/files/output_file.hpp"
 #include "host/kit/files/trace.hpp"
 #include "host/kit/input/signals.hpp"
@@ -116,7 +117,9 @@ int Show(const host::Settings& settings, const host::TraceFunction& trace) {
 
 // Runs the program with the trace of --trace, which appears only whole, after the run. The file
 // is checked first and opened by the run's first event, so a run that never starts leaves it
-// as it was.
+// as it was. It is completed by the run's last event, the end, before the frontend takes its
+// screen down: a display that hangs or goes away then cannot take a whole trace with it. (A
+// window Halvo was given runs one run after another: its trace is completed when they end.)
 int Run(const host::Settings& settings) {
   if (settings.tracePath.empty()) return Show(settings, {});
   host::TraceWriter writer(settings.tracePath);
@@ -125,10 +128,19 @@ int Run(const host::Settings& settings) {
     std::cerr << "halvo: " << error << "\n";
     return 2;
   }
-  const int status = Show(settings, [&](const screen::TraceEvent& event) { writer.Write(event); });
+  const bool oneRun = settings.window.embed.into == host::Embedding::Into::None;
+  bool ended = false, written = true;
+  const int status = Show(settings, [&](const screen::TraceEvent& event) {
+    if (ended) return;
+    writer.Write(event);
+    if (!oneRun || event.kind != screen::TraceEvent::Kind::Exit) return;
+    ended = true;
+    written = writer.Close(error);
+  });
   // A trace that could not be written is a failed run whatever the program did (the old file
   // is kept): the status says so as halvo-capture's does.
-  if (!writer.Close(error)) {
+  if (!ended) written = writer.Close(error);
+  if (!written) {
     std::cerr << "halvo: " << error << "\n";
     return 2;
   }
@@ -149,6 +161,9 @@ int WriteText(const std::string& text) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Before anything opens a file or a socket: none may take the number of a closed standard
+  // descriptor, where messages would go into it.
+  if (!host::OpenClosedStandardDescriptors()) return 1;
   // A signal that ends halvo removes the trace's temporary first (a frontend's run puts its own
   // handlers in place for as long as it runs).
   host::RemoveUnfinishedFilesOnSignals();

@@ -40,6 +40,7 @@ test_packages=(
   clang-14 libfuzzer-14-dev  # the fuzz targets
   clang-format-14 clang-tidy-14  # make lint, which make test runs
   xterm  # the terminal frontend's sixel pictures (-ti vt340)
+  mlterm  # its sixel pictures in another terminal, which answers the reset of its registers
   kitty libgl1-mesa-dri libegl1  # its kitty graphics, kitty drawing with Mesa's software renderer
   weston  # the window under Wayland: headless (no seat) and nested on Xvfb
 )

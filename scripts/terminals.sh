@@ -1,6 +1,6 @@
 # shellcheck shell=bash
 # Real terminals on the virtual X server (scripts/xvfb.sh) running a script of the caller's:
-# `xterm -ti vt340` for sixel, kitty for the kitty graphics protocol. Sourced by
+# `xterm -ti vt340` and mlterm for sixel, kitty for the kitty graphics protocol. Sourced by
 # tests/scripts/terminal_graphics.sh, tests/scripts/terminal_kitty.sh and bench/terminal_perf.sh,
 # which call stop_terminal from their own clean-up.
 #
@@ -13,22 +13,29 @@ terminal_pid=""     # the terminal's process
 terminal_window=""  # its X window, for screenshots (xwd -id) of it alone
 inside_pid=""       # the script's process inside it
 
-# The script the terminal runs: notes where it runs, then becomes the caller's script.
+# The script the terminal runs: notes where it runs, then becomes the caller's script. With
+# terminal_cold=1 it does so at once, while the terminal may still be starting up (its answers
+# to a program's questions late); else only once the terminal has answered the device
+# attributes query, its settings put back as they were.
+terminal_cold=0
 _terminal_inside() {
   local folder=$1 script=$2
   rm -f "$folder/inside"  # a terminal started before in the folder left its own
-  # The terminal answers the device attributes query before the script is said to run: a
-  # terminal still starting up (kitty building its shaders) answers a program's questions late,
-  # and halvo would draw in cells. Its settings are put back as they were.
-  cat >"$folder/inside.sh" <<SCRIPT
-settings=\$(stty -g)
+  {
+    if [[ $terminal_cold != 1 ]]; then
+      cat <<'WARM'
+settings=$(stty -g)
 stty raw -echo
-printf '\\033[c'
+printf '\033[c'
 IFS= read -r -s -d c -t 60 _
-stty "\$settings"
+stty "$settings"
+WARM
+    fi
+    cat <<SCRIPT
 echo "\$\$ \${WINDOWID:-}" > '$folder/inside.part' && mv '$folder/inside.part' '$folder/inside'
 exec bash '$script'
 SCRIPT
+  } >"$folder/inside.sh"
 }
 
 # Waits up to 60 seconds (a terminal drawing with a software renderer on a busy machine starts
@@ -51,15 +58,16 @@ _terminal_started() {
   return 1
 }
 
-# start_xterm FOLDER SCRIPT: `xterm -ti vt340` (a sixel terminal) at the screen's top left,
-# 110 x 40 cells of the 6 x 13 "fixed" font (660 x 520 pixels, so that a 640 x 480 picture
-# stands in them at its own size with the last row kept free), white on black, running SCRIPT;
+# start_xterm FOLDER SCRIPT [CELLS]: `xterm -ti vt340` (a sixel terminal) at the screen's top
+# left, CELLS (default 110x40) cells of the 6 x 13 "fixed" font (110 x 40: 660 x 520 pixels, so
+# that a 640 x 480 picture stands in them at its own size with the last row kept free), white on
+# black, with xterm's own limits (its largest sixel image 1000 x 1000 pixels), running SCRIPT;
 # its messages in FOLDER/xterm.log. Sets terminal_pid, terminal_window and inside_pid once the
 # script runs; returns 1 when it does not.
 start_xterm() {
-  local folder=$1 script=$2
+  local folder=$1 script=$2 cells=${3:-110x40}
   _terminal_inside "$folder" "$script"
-  xterm -ti vt340 -geometry 110x40+0+0 -fn fixed -bg black -fg white \
+  xterm -ti vt340 -geometry "$cells+0+0" -fn fixed -bg black -fg white \
     -e bash "$folder/inside.sh" >"$folder/xterm.log" 2>&1 &
   terminal_pid=$!
   _terminal_started "$folder" xterm
@@ -87,6 +95,18 @@ start_kitty() {
     "$@" bash "$folder/inside.sh" >"$folder/kitty.out" 2>"$folder/kitty.log" &
   terminal_pid=$!
   _terminal_started "$folder" kitty
+}
+
+# start_mlterm FOLDER SCRIPT: mlterm (a sixel terminal that answers the reset of its colour
+# registers) at the screen's top left, 80 x 24 cells of 10 x 22 pixels (800 x 528), white on
+# black, running SCRIPT; its messages in FOLDER/mlterm.log. Sets terminal_pid, terminal_window
+# and inside_pid once the script runs; returns 1 when it does not.
+start_mlterm() {
+  local folder=$1 script=$2
+  _terminal_inside "$folder" "$script"
+  mlterm -g 80x24+0+0 -b black -f white -e bash "$folder/inside.sh" >"$folder/mlterm.log" 2>&1 &
+  terminal_pid=$!
+  _terminal_started "$folder" mlterm
 }
 
 # Ends the terminal if it runs; every step may fail (it may be gone already).

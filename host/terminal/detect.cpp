@@ -59,11 +59,13 @@ std::size_t AnswerLength(std::string_view bytes) {
 
 }  // namespace
 
-std::string_view DetectionQueries() {
-  return "\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\"  // kitty: a 1 x 1 image, only checked
-         "\x1b[14t"                                    // the text area in pixels
-         "\x1b[16t"                                    // a cell in pixels
-         "\x1b[c";                                     // primary device attributes
+std::string_view DetectionQueries(bool kittyQuery) {
+  constexpr std::string_view kQueries =
+      "\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\"  // kitty: a 1 x 1 image, only checked
+      "\x1b[14t"                                    // the text area in pixels
+      "\x1b[16t"                                    // a cell in pixels
+      "\x1b[c";                                     // primary device attributes
+  return kittyQuery ? kQueries : kQueries.substr(kQueries.find("\x1b[14t"));
 }
 
 std::string_view SixelQueries() {
@@ -177,7 +179,10 @@ Drawing ChooseDrawing(TerminalGraphics requested, const Answers& answers,
 std::string TermRefusal(const char* term) {
   const std::string_view name = term != nullptr ? term : "";
   if (!name.empty() && name != "dumb") return {};
-  return std::string(name.empty() ? "TERM is not set" : "TERM is 'dumb'") +
+  const char* what = term == nullptr ? "TERM is not set"
+                     : name.empty()  ? "TERM is empty"
+                                     : "TERM is 'dumb'";
+  return std::string(what) +
          ", so this terminal may not take the escape sequences the terminal frontend draws "
          "with; run halvo in a terminal that does (with TERM set, e.g. TERM=xterm-256color), or "
          "use the window (--frontend window) or halvo-capture";
@@ -190,7 +195,8 @@ template <typename Done>
 void ReadUntil(int in, AnswerReader& reader, std::chrono::steady_clock::time_point deadline,
                const Done& done) {
   char buffer[1024];
-  while (!done()) {
+  std::size_t taken = 0;
+  while (!done() && taken < kMostProbeBytes) {
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
         deadline - std::chrono::steady_clock::now());
     if (left.count() <= 0) return;
@@ -202,6 +208,7 @@ void ReadUntil(int in, AnswerReader& reader, std::chrono::steady_clock::time_poi
     if (got < 0 && (errno == EINTR || errno == EAGAIN)) continue;
     if (got <= 0) return;
     reader.Feed(std::string_view(buffer, static_cast<std::size_t>(got)));
+    taken += static_cast<std::size_t>(got);
   }
 }
 
@@ -217,10 +224,11 @@ bool WriteWhole(int out, std::string_view bytes) {
 
 }  // namespace
 
-AnswerReader Probe(int in, int out, int silentMs, int answeringMs, int wantedRegisters) {
+AnswerReader Probe(int in, int out, int silentMs, int answeringMs, int wantedRegisters,
+                   bool multiplexer) {
   AnswerReader reader;
   const auto start = std::chrono::steady_clock::now();
-  if (!WriteWhole(out, DetectionQueries())) return reader;
+  if (!WriteWhole(out, DetectionQueries(!multiplexer))) return reader;
   ReadUntil(in, reader, start + std::chrono::milliseconds(silentMs),
             [&] { return reader.heard(); });
   if (reader.heard())
@@ -228,12 +236,12 @@ AnswerReader Probe(int in, int out, int silentMs, int answeringMs, int wantedReg
               [&] { return reader.attributeAnswers() > 0; });
   // Only a sixel terminal is asked about sixel: others may log the queries as faults (kitty does).
   // It has answered, so it is given as long as an answering terminal.
-  if (reader.answers().sixel && WriteWhole(out, SixelQueries()))
+  if (reader.answers().sixel && !multiplexer && WriteWhole(out, SixelQueries()))
     ReadUntil(in, reader, std::chrono::steady_clock::now() + std::chrono::milliseconds(answeringMs),
               [&] { return reader.attributeAnswers() > 1; });
   const Answers& answers = reader.answers();
-  if (answers.sixel && answers.registers > 0 && answers.registers < wantedRegisters &&
-      answers.maxRegisters > answers.registers) {
+  if (answers.sixel && !multiplexer && answers.registers > 0 &&
+      answers.registers < wantedRegisters && answers.maxRegisters > answers.registers) {
     const int asked = reader.registerAnswers();
     if (WriteWhole(out, RegistersRequest(std::min(wantedRegisters, answers.maxRegisters))))
       ReadUntil(in, reader,
@@ -242,6 +250,14 @@ AnswerReader Probe(int in, int out, int silentMs, int answeringMs, int wantedReg
   }
   reader.Finish();
   return reader;
+}
+
+bool Drain(int in, int out, int deadlineMs) {
+  AnswerReader reader;
+  if (!WriteWhole(out, "\x1b[c")) return false;
+  ReadUntil(in, reader, std::chrono::steady_clock::now() + std::chrono::milliseconds(deadlineMs),
+            [&] { return reader.attributeAnswers() > 0; });
+  return reader.attributeAnswers() > 0;
 }
 
 }  // namespace host::terminal

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "host/kit/cli/options.hpp"
 
@@ -26,8 +27,9 @@ struct Answers {
 };
 
 // The queries, the device attributes last: terminals answer in order, so its answer says that
-// nothing more will come.
-std::string_view DetectionQueries();
+// nothing more will come. Without `kittyQuery`, the kitty query is left out (a multiplexer takes
+// its string for a title).
+std::string_view DetectionQueries(bool kittyQuery = true);
 // What a terminal that answered attribute 4 (sixel) is asked next: its sixel colour registers
 // and largest image (XTSMGRAPHICS), the device attributes again last.
 std::string_view SixelQueries();
@@ -46,6 +48,8 @@ class AnswerReader {
   const Answers& answers() const { return answers_; }
   // What was not an answer (keys typed meanwhile), in order.
   const std::string& typed() const { return typed_; }
+  // Takes what typed() holds, leaving it empty.
+  std::string TakeTyped() { return std::exchange(typed_, {}); }
   // The XTSMGRAPHICS colour answers seen (each request has one).
   int registerAnswers() const { return registerAnswers_; }
   // The device attributes answers seen (one for each time they were asked).
@@ -84,7 +88,15 @@ std::string TermRefusal(const char* term);
 // a terminal that sends nothing within `silentMs` is taken as answering nothing, one that has
 // begun to answer (starting up, or at the end of a slow link) is given `answeringMs` in all. With
 // sixel, asks the sixel queries and waits as long again for their end; with too few registers
-// for `wantedRegisters`, asks for more. Both descriptors must be in raw mode.
-AnswerReader Probe(int in, int out, int silentMs, int answeringMs, int wantedRegisters);
+// for `wantedRegisters`, asks for more. In a `multiplexer`, asks neither the kitty query nor the
+// sixel ones. Reads at most kMostProbeBytes. Both descriptors must be in raw mode.
+AnswerReader Probe(int in, int out, int silentMs, int answeringMs, int wantedRegisters,
+                   bool multiplexer = false);
+inline constexpr std::size_t kMostProbeBytes = 64 * 1024;
+
+// Before the terminal is given back: asks for the device attributes and reads everything up to
+// their answer, so that no answer still on its way (one to a request at the end, one that came
+// late) lands in the shell's input; gives up after `deadlineMs`. Returns whether it came.
+bool Drain(int in, int out, int deadlineMs);
 
 }  // namespace host::terminal

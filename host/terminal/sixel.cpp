@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cmath>
 #include <cstring>
 
 #include "host/kit/picture/layout.hpp"
@@ -105,25 +106,46 @@ int SixelPercent(uint8_t component) { return (component * 100 + 127) / 255; }
 
 PixelPlacement PlacePixels(int sourceWidth, int sourceHeight, const PixelGeometry& geometry,
                            Scaling scaling) {
-  if (geometry.cellWidth <= 0 || geometry.cellHeight <= 0 || geometry.rows < 2) return {};
-  int width = geometry.columns * geometry.cellWidth;
-  int height = (geometry.rows - 1) * geometry.cellHeight;
-  if (geometry.maxWidth > 0) width = std::min(width, geometry.maxWidth);
-  if (geometry.maxHeight > 0) height = std::min(height, geometry.maxHeight);
-  const Rect inside = PictureRect(sourceWidth, sourceHeight, width, height, scaling);
+  if (geometry.cellWidth <= 0 || geometry.cellHeight <= 0 || geometry.rows < 2 ||
+      geometry.columns < 1)
+    return {};
+  // In 64 bits: a pty may report any 16-bit size, a terminal any 32-bit one.
+  const int64_t areaWidth = int64_t{geometry.columns} * geometry.cellWidth;
+  const int64_t areaHeight = int64_t{geometry.rows - 1} * geometry.cellHeight;
+  int64_t width = std::min<int64_t>(areaWidth, kMostPictureSide);
+  int64_t height = std::min<int64_t>(areaHeight, kMostPictureSide);
+  // The image starts at a cell's corner, the picture up to a cell less a pixel into it: the
+  // whole image stays within the terminal's largest.
+  if (geometry.maxWidth > 0)
+    width = std::min<int64_t>(width, geometry.maxWidth - (geometry.cellWidth - 1));
+  if (geometry.maxHeight > 0)
+    height = std::min<int64_t>(height, geometry.maxHeight - (geometry.cellHeight - 1));
+  // Within the most pixels, the shape kept: each side shrunk by the square root of the excess.
+  if (width * height > kMostPicturePixels) {
+    const double shrink =
+        std::sqrt(static_cast<double>(kMostPicturePixels) / static_cast<double>(width * height));
+    width = static_cast<int64_t>(static_cast<double>(width) * shrink);
+    height = static_cast<int64_t>(static_cast<double>(height) * shrink);
+  }
+  const Rect inside = PictureRect(sourceWidth, sourceHeight, static_cast<int>(width),
+                                  static_cast<int>(height), scaling);
   if (inside.width <= 0 || inside.height <= 0) return {};
   // Centred on the whole text area (the limits only shrink it).
-  const int x = (geometry.columns * geometry.cellWidth - inside.width) / 2;
-  const int y = ((geometry.rows - 1) * geometry.cellHeight - inside.height) / 2;
-  return {x / geometry.cellWidth, y / geometry.cellHeight,
-          x % geometry.cellWidth, y % geometry.cellHeight,
-          inside.width,           inside.height};
+  const int64_t x = (areaWidth - inside.width) / 2;
+  const int64_t y = (areaHeight - inside.height) / 2;
+  return {static_cast<int>(x / geometry.cellWidth),
+          static_cast<int>(y / geometry.cellHeight),
+          static_cast<int>(x % geometry.cellWidth),
+          static_cast<int>(y % geometry.cellHeight),
+          inside.width,
+          inside.height};
 }
 
 std::vector<uint8_t> ScaleIndices(std::span<const uint8_t> indices, int width, int height,
                                   int outWidth, int outHeight) {
   if (outWidth == width && outHeight == height)
-    return {indices.begin(), indices.begin() + static_cast<std::ptrdiff_t>(width * height)};
+    return {indices.begin(),
+            indices.begin() + static_cast<std::ptrdiff_t>(int64_t{width} * height)};
   if (outWidth >= width && outHeight >= height) {  // enlarging: each pixel from one source pixel
     std::vector<uint8_t> out(static_cast<std::size_t>(outWidth) * outHeight);
     std::vector<int> fromX(static_cast<std::size_t>(outWidth));

@@ -15,6 +15,12 @@
 
 namespace host::terminal {
 
+// The most pixels a picture on the terminal has a side, and in all: what a terminal reports past
+// the first is not believed, and a larger text area gets the picture at the most in its middle,
+// so that no picture's buffers (its indices, its sixel or kitty bytes) grow past a few tens of MB.
+inline constexpr int kMostPictureSide = 16384;
+inline constexpr int64_t kMostPicturePixels = int64_t{2048} * 1536;
+
 // The terminal's text area and the size of one cell, in cells and pixels.
 struct PixelGeometry {
   int columns = 0, rows = 0;
@@ -33,7 +39,7 @@ struct PixelPlacement {
 
 // The place of a `sourceWidth` x `sourceHeight` picture on the terminal, centred and scaled as
 // the window does, kept off the last row (an image reaching it would scroll the screen) and
-// within the terminal's largest image; empty when nothing fits.
+// within the terminal's largest image and the most pixels; empty when nothing fits.
 PixelPlacement PlacePixels(int sourceWidth, int sourceHeight, const PixelGeometry& geometry,
                            Scaling scaling);
 

@@ -21,6 +21,9 @@ namespace host::window {
 
 namespace {
 
+// The C library's words for a failure, as a message shows outside text.
+std::string ErrorText(int error) { return Shown(std::strerror(error)); }
+
 bool IsFolder(const std::string& path) {
   struct stat info {};
   return !path.empty() && stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
@@ -125,7 +128,7 @@ std::optional<std::string> WriteInto(const std::string& folder, const std::vecto
   const int descriptor = mkostemp(temporary.data(), O_CLOEXEC);
   if (descriptor < 0) {
     failure = errno;
-    error = "cannot create a file in " + Shown(folder) + ": " + std::strerror(failure);
+    error = "cannot create a file in " + Shown(folder) + ": " + ErrorText(failure);
     return std::nullopt;
   }
   // mkostemp makes the file private; a picture is for sharing, as the umask allows.
@@ -134,7 +137,7 @@ std::optional<std::string> WriteInto(const std::string& folder, const std::vecto
   fchmod(descriptor, 0644 & ~mask);
   std::FILE* file = fdopen(descriptor, "wb");
   if (file == nullptr) {
-    error = "cannot write in " + Shown(folder) + ": " + std::strerror(errno);
+    error = "cannot write in " + Shown(folder) + ": " + ErrorText(errno);
     close(descriptor);
     unlink(temporary.c_str());
     return std::nullopt;
@@ -146,15 +149,15 @@ std::optional<std::string> WriteInto(const std::string& folder, const std::vecto
   const bool closed = std::fclose(file) == 0;
   if (!written || !flushed || !closed) {
     unlink(temporary.c_str());  // nothing half-written is left
-    error = "cannot write in " + Shown(folder) + ": " +
-            (!written ? writeError : std::strerror(flushErrno));
+    error =
+        "cannot write in " + Shown(folder) + ": " + (!written ? writeError : ErrorText(flushErrno));
     return std::nullopt;
   }
   for (int attempt = 1; attempt <= 100; ++attempt) {
     const std::string path = folder + "/" + ScreenshotName(localTime, attempt);
     if (PutInPlace(temporary, path)) return path;
     if (errno == EEXIST) continue;
-    error = "cannot create " + Shown(path) + ": " + std::strerror(errno);
+    error = "cannot create " + Shown(path) + ": " + ErrorText(errno);
     unlink(temporary.c_str());
     return std::nullopt;
   }
@@ -169,7 +172,7 @@ std::string Unusable(const std::string& folder) {
   if (stat(folder.c_str(), &info) == 0)
     return S_ISDIR(info.st_mode) ? "" : "the pictures folder " + Shown(folder) + " is not a folder";
   if (mkdir(folder.c_str(), 0755) == 0) return "";
-  return "the pictures folder " + Shown(folder) + " cannot be made: " + std::strerror(errno);
+  return "the pictures folder " + Shown(folder) + " cannot be made: " + ErrorText(errno);
 }
 
 }  // namespace
@@ -231,7 +234,7 @@ std::optional<SavedScreenshot> SaveScreenshot(const ScreenshotPicture& picture,
       return SavedScreenshot{*path, ""};
     // A folder that cannot be written to is no pictures folder either; any other fault is.
     if (failure != EACCES && failure != EROFS && failure != EPERM) return std::nullopt;
-    why = "the pictures folder " + *folder + " cannot be written: " + std::strerror(failure);
+    why = "the pictures folder " + Shown(*folder) + " cannot be written: " + ErrorText(failure);
   }
   if (std::optional<std::string> path =
           WriteInto(workingFolder, pixels, size, localTime, error, failure))

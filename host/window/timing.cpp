@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "host/kit/cli/quote.hpp"
+
 namespace host::window {
 
 namespace {
@@ -68,7 +70,7 @@ std::string DrawLine(uint64_t number, double wallSeconds, const DrawReport& draw
 }
 
 std::string ScreenshotLine(const std::string& path) {
-  return Formatted("halvo-perf: screenshot %s", path.c_str());
+  return Formatted("halvo-perf: screenshot %s", Shown(path).c_str());
 }
 
 void TimingLines::Stopped(int status, const char* why) const {

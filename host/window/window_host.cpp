@@ -34,6 +34,7 @@
 #include "host/kit/picture/composer.hpp"
 #include "host/kit/picture/layout.hpp"
 #include "host/kit/picture/screen_text.hpp"
+#include "host/window/answer_deadline.hpp"
 #include "host/window/child_probe.hpp"
 #include "host/window/drawing.hpp"
 #include "host/window/events.hpp"
@@ -100,6 +101,7 @@ std::string DisplayDrivers() {
 int wakeRead = -1, wakeWrite = -1;
 
 void WakeTheWait() {
+  AnswerDeadline::StopRequested();  // a wait for the X server, which no signal ends, too
   if (wakeWrite < 0) return;
   const char byte = 1;
   const ssize_t written = write(wakeWrite, &byte, 1);  // a full pipe already wakes the wait
@@ -221,11 +223,13 @@ std::optional<std::string> UnusableWayland() {
 // timing lines).
 class WindowHost final : public screen::Host {
  public:
-  WindowHost(SDL_Window* window, const ConsoleFonts& fonts, const WindowOptions& options,
-             const TraceFunction& trace, bool perf)
+  WindowHost(SDL_Window* window, int connection, AnswerDeadline& deadline,
+             const ConsoleFonts& fonts, const WindowOptions& options, const TraceFunction& trace,
+             bool perf)
       : window_(window),
         embedded_(options.embed.into != Embedding::Into::None),
-        connection_(WatchWindow(window, embedded_)),
+        connection_(connection),
+        deadline_(deadline),
         picture_(fonts),
         pointer_(connection_ >= 0),
         drawing_(window, connection_ >= 0, options.scaling),
@@ -240,6 +244,7 @@ class WindowHost final : public screen::Host {
   double Now() override { return startOfDay_ + Elapsed(); }
 
   void PollInput(std::vector<screen::InputEvent>& events) override {
+    const ServerCall call(deadline_);
     HandleQueuedEvents();
     Refresh();
     events.insert(events.end(), pending_.begin(), pending_.end());
@@ -247,6 +252,7 @@ class WindowHost final : public screen::Host {
   }
 
   void Present(const screen::Display& display) override {
+    const ServerCall call(deadline_);
     picture_.Take(display);
     presented_ = true;
     drawing_.Changed();
@@ -255,8 +261,11 @@ class WindowHost final : public screen::Host {
 
   void WaitUntil(double deadline) override {
     for (;;) {
-      HandleQueuedEvents();
-      Refresh();
+      {
+        const ServerCall call(deadline_);  // the sleep below is no wait for the server
+        HandleQueuedEvents();
+        Refresh();
+      }
       if (!pending_.empty()) return;
       const double now = Now();
       if (now >= deadline) return;
@@ -288,6 +297,7 @@ class WindowHost final : public screen::Host {
   bool Watched() const override { return !embedded_; }
 
   void WaitingForKey(bool waiting) override {
+    const ServerCall call(deadline_);
     if (embedded_) {
       keyWaitEnds_ =
           waiting ? std::optional<double>(Elapsed() + kEmbeddedPauseSeconds) : std::nullopt;
@@ -313,12 +323,6 @@ class WindowHost final : public screen::Host {
  private:
   double Elapsed() const { return std::chrono::duration<double>(Clock::now() - start_).count(); }
 
-  static int WatchWindow(SDL_Window* window, bool embedded) {
-    const int connection = x11::Watch(window);
-    if (embedded) x11::Embed();
-    return connection;
-  }
-
   void HandleQueuedEvents() {
     if (PumpDue()) {
       SDL_Event event;
@@ -332,6 +336,7 @@ class WindowHost final : public screen::Host {
       pending_.push_back(screen::InputEvent::Keystroke("\r"));
     }
     if (StopRequest() != 0) Stop(128 + StopRequest(), "a stop signal");
+    if (deadline_.cut() == Cut::Silent) Stop(1, "the display stopped answering");
     if (x11::WindowGone() && !stopping_)
       Stop(x11::DisplayClosed() ? 1 : 0,
            x11::DisplayClosed() ? "the display closed" : x11::WhyGone());
@@ -488,6 +493,7 @@ class WindowHost final : public screen::Host {
   SDL_Window* window_;
   bool embedded_;   // drawing into a window Halvo was given
   int connection_;  // the X connection's descriptor, -1 off X
+  AnswerDeadline& deadline_;
   Composer picture_;
   EventState events_;
   Pointer pointer_;
@@ -537,7 +543,7 @@ SDL_Window* OpenOwnWindow(const WindowOptions& options) {
       "Halvo", x, y, size.width, size.height,
       SDL_WINDOW_RESIZABLE | (options.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0));
   if (window == nullptr) return nullptr;
-  SDL_SetWindowMinimumSize(window, 160, 120);
+  SDL_SetWindowMinimumSize(window, kSmallestWindow.width, kSmallestWindow.height);
   if (SDL_Surface* icon =
           options.icon.empty()
               ? nullptr
@@ -578,8 +584,8 @@ SDL_Window* OpenGivenWindow(const Embedding& embed, int& status) {
       static_cast<uintptr_t>(found.id));
   SDL_Window* window = SDL_CreateWindowFrom(handle);
   if (window == nullptr) {
-    std::cerr << "halvo: " << embed.named << ": SDL cannot draw into the window: " << SDL_GetError()
-              << "\n";
+    std::cerr << "halvo: " << embed.named
+              << ": SDL cannot draw into the window: " << Shown(SDL_GetError()) << "\n";
     status = 1;
   }
   return window;
@@ -608,12 +614,13 @@ std::string WindowUnavailableReason() {
     return *reason;
   }
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-    reason = "the display " + window::NamedDisplays() + " cannot be reached: " + SDL_GetError();
+    reason =
+        "the display " + window::NamedDisplays() + " cannot be reached: " + Shown(SDL_GetError());
     return *reason;
   }
   const char* driver = SDL_GetCurrentVideoDriver();
   if (driver == nullptr || window::ShowsNothing(driver)) {
-    reason = std::string("SDL's video driver '") + (driver != nullptr ? driver : "none") +
+    reason = std::string("SDL's video driver '") + Shown(driver != nullptr ? driver : "none") +
              "' shows nothing: unset SDL_VIDEODRIVER";
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     return *reason;
@@ -634,7 +641,7 @@ std::string WindowUnavailableReason() {
 namespace {
 // Why no window opened after the display answered, and the two ways on (as the frontend's
 // choice says them).
-void ReportNoWindow() { std::cerr << "halvo: " << CannotOpenWindow(SDL_GetError()) << "\n"; }
+void ReportNoWindow() { std::cerr << "halvo: " << CannotOpenWindow(Shown(SDL_GetError())) << "\n"; }
 }  // namespace
 
 int RunInWindow(const screen::MachineConfig& config, const WindowOptions& options,
@@ -668,8 +675,13 @@ int RunInWindow(const screen::MachineConfig& config, const WindowOptions& option
   // Our handlers stay through the window's teardown too: a stop signal then only ends a run
   // that is ending anyway, where the default action would leave the trace's temporary behind.
   const window::StopSignals stopSignals;
+  const int connection = window::x11::Watch(sdlWindow.get());
+  if (embedded) window::x11::Embed();
+  window::AnswerDeadline deadline(connection);
+  if (StopRequest() != 0) window::AnswerDeadline::StopRequested();  // one came before it
   {
-    window::WindowHost windowHost(sdlWindow.get(), *fonts, options, trace, window::PerfWanted());
+    window::WindowHost windowHost(sdlWindow.get(), connection, deadline, *fonts, options, trace,
+                                  window::PerfWanted());
     for (;;) {
       result = driver::RunHalvo(config, windowHost);
       closed = windowHost.stopped();
@@ -686,10 +698,16 @@ int RunInWindow(const screen::MachineConfig& config, const WindowOptions& option
     // to unmap. Nothing of it is left to tidy; the process ends next.
     static_cast<void>(sdlWindow.release());
   } else {
+    const window::ServerCall call(deadline);
     sdlWindow.reset();
     SDL_Quit();
   }
-  if (window::x11::DisplayClosed()) {
+  if (deadline.cut() == window::Cut::Silent) {
+    std::cerr << "halvo: " << kDisplayStoppedAnsweringMessage << ".\n";
+    return 1;
+  }
+  // A connection cut for a stop request is no display gone: the status is the request's.
+  if (deadline.cut() == window::Cut::None && window::x11::DisplayClosed()) {
     std::cerr << "halvo: " << kDisplayClosedMessage << ".\n";
     return 1;
   }

@@ -5,6 +5,8 @@
 
 // Ours first: Xlib's headers define macros (None, Bool, Status) that clash with names in them.
 #include "host/kit/files/trace.hpp"
+#include "host/kit/input/signals.hpp"
+#include "host/window/answer_deadline.hpp"
 #include "host/window/child_probe.hpp"
 
 #include <SDL_syswm.h>
@@ -17,6 +19,7 @@
 #include <bit>
 #include <cerrno>
 #include <cstdio>
+#include <string_view>
 #include <vector>
 
 namespace host::window::x11 {
@@ -94,13 +97,21 @@ void OnIoErrorExit(Display* display, void* data) {
   (void)display;
   (void)data;
   if (leaving) {
-    // SDL may be waiting for the window to unmap, which it would do forever.
-    constexpr char kMessage[] =
+    // SDL may be waiting for the window to unmap, which it would do forever. The trace is
+    // whole by now (the run's end completed it); any other unfinished file goes.
+    const Cut cut = AnswerDeadline::ConnectionCut();
+    constexpr char kClosed[] =
         "halvo: the display closed (the X server went away) while the window was closing.\n";
-    const ssize_t written = write(STDERR_FILENO, kMessage, sizeof kMessage - 1);
-    (void)written;
+    constexpr char kSilent[] =
+        "halvo: the display stopped answering while the window was closing.\n";
+    if (cut != Cut::Stop) {
+      const std::string_view message = cut == Cut::Silent ? kSilent : kClosed;
+      const ssize_t written = write(STDERR_FILENO, message.data(), message.size());
+      (void)written;
+    }
     RemoveUnfinishedFiles();
-    _exit(1);
+    // Cut for a stop request: the status is the request's, as after any stopped run.
+    _exit(cut == Cut::Stop && StopRequest() != 0 ? 128 + StopRequest() : 1);
   }
 }
 

@@ -72,16 +72,17 @@ for signal in INT TERM HUP QUIT USR1 USR2 KILL; do
 done 2>/dev/null  # the shell's own "Hangup", "Quit" ... lines
 set +m
 
-# A reader that goes away ends the capture with SIGPIPE (or, where SIGPIPE was set to be
-# ignored before the capture started, with status 2 and the cause), and its other outputs go too.
+# A reader that goes away is a failed output, not a signal: the capture ends with status 2 and
+# the cause, and its other outputs are whole.
 mkdir -p "$scratch/piped"
 "$capture" --start-time 0 --input "$scratch/still.txt" --limit 3000 --trace /dev/stdout \
   --gif "$scratch/piped/a.gif" </dev/null 2>"$scratch/piped.err" | head -c 10 >/dev/null
 status=${PIPESTATUS[0]}
-if [[ $status -ne 141 ]] && ! { [[ $status -eq 2 ]] && grep -q 'the program reading from it has stopped' "$scratch/piped.err"; }; then
-  fail "a capture whose reader went away ended with $status, wanted 141 (SIGPIPE): $(cat "$scratch/piped.err")"
-fi
-[[ -z $(ls -A "$scratch/piped") ]] || fail "a capture ended by SIGPIPE left $(ls -A "$scratch/piped")"
+[[ $status -eq 2 ]] && grep -q '^halvo-capture: cannot write /dev/stdout: the program reading from it has stopped$' "$scratch/piped.err" ||
+  fail "a capture whose reader went away ended with $status and said: $(cat "$scratch/piped.err")"
+[[ $(ls -A "$scratch/piped") == a.gif && $(head -c 6 "$scratch/piped/a.gif") == GIF89a &&
+  $(tail -c 1 "$scratch/piped/a.gif" | od -An -tx1 | tr -d ' ') == 3b ]] ||
+  fail "a capture whose trace's reader went away left $(ls -A "$scratch/piped"), not the GIF whole"
 
 # Outputs that cannot be written tell it in the status: --help and --version into a full device
 # end with 1 and the cause; a fifo nobody reads is refused before the run, with 2.

@@ -4,7 +4,8 @@
 # run with 0, 0 and 130, every kind of signal that ends a process (a request to stop: SIGTERM,
 # SIGHUP; a crash; SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGPIPE) with 128 + its number, and each
 # time the pane's terminal is left as it was found (same stty settings, normal screen, mouse
-# reporting off, cursor shown) with no temporary of the trace left behind; a pane closed from tmux
+# reporting off, cursor shown, the pane's title unchanged) with no temporary of the trace left
+# behind; a pane closed from tmux
 # under an interactive bash keeps the trace. A run
 # stopped by SIGTSTP or Ctrl+Z gives the terminal back while stopped; brought back with `fg` it
 # draws the picture anew, goes on and ends on a key with 0. With HALVO_TERMINAL_CELLS=sextants the
@@ -43,6 +44,7 @@ start_run() {
   local name=$1 variables=${2:-} dir=$work/$1
   mkdir -p "$dir/trace"
   cat >"$dir/run.sh" <<SCRIPT
+printf '\033]2;before halvo\033\\\\'
 stty -a > '$dir/before'
 sh -c 'echo \$\$ > "$dir/pid"; exec env COLORTERM=truecolor HALVO_FRONTEND=terminal $variables HALVO_TRACE="$dir/trace/run.jsonl" "$halvo"' 2> '$dir/stderr'
 echo \$? > '$dir/status.part' && mv '$dir/status.part' '$dir/status'
@@ -105,6 +107,11 @@ expect_end() {
   modes=$(pane_modes "$name")
   [ "$modes" = "0 0 1" ] ||
     fail "$name: after the run expected normal screen, no mouse reporting, cursor shown (0 0 1), got '$modes'"
+  # The pane's title as the shell set it: no query (tmux takes an APC string, the kitty query,
+  # for a title) or reply left anything in it.
+  local title
+  title=$(tm display-message -p -t "$name" '#{pane_title}')
+  [ "$title" = "before halvo" ] || fail "$name: the pane's title is now '$title', not 'before halvo'"
   # Nothing of the picture stays on the normal screen.
   ! capture "$name" | grep -q "▀" || fail "$name: half blocks left on the normal screen"
 }
@@ -221,6 +228,7 @@ stopped=$work/stopped
 mkdir -p "$stopped"
 cat >"$stopped/run.sh" <<SCRIPT
 set -m
+printf '\033]2;before halvo\033\\\\'
 cd '$stopped'
 stty -a > before
 sh -c 'echo \$\$ > pid; exec env COLORTERM=truecolor HALVO_FRONTEND=terminal "$(realpath "$halvo")"' 2> stderr
@@ -258,7 +266,7 @@ suspend=$work/suspend
 mkdir -p "$suspend"
 tm new-session -d -x 160 -y 50 -s suspend "env PS1='$ ' HISTFILE=/dev/null bash --norc --noprofile -i"
 typed() { tm send-keys -t suspend -l "$1"; tm send-keys -t suspend Enter; }
-typed "cd '$suspend' && stty -a > before"
+typed "printf '\\033]2;before halvo\\033\\\\'; cd '$suspend' && stty -a > before"
 typed "sh -c 'echo \$\$ > pid; exec env COLORTERM=truecolor HALVO_FRONTEND=terminal \"$(realpath "$halvo")\"' 2> stderr"
 if expect_picture suspend; then
   cells=$(blocks suspend)

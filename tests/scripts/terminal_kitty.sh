@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The terminal frontend in real pixels, in a real kitty: kitty under Xvfb (drawing with Mesa's
-# software renderer, none of the user's settings) runs `halvo --frontend terminal`, which finds
-# the kitty graphics protocol by asking the terminal. kitty itself reports (--dump-commands) the
+# software renderer, none of the user's settings, a cache of its own) runs `halvo --frontend
+# terminal` as soon as it starts, cold (its answers late while it is still starting up), and
+# halvo finds the kitty graphics protocol by asking the terminal, on the first try. kitty itself reports (--dump-commands) the
 # images it was given under halvo's id, and nothing halvo sent that it could not take;
 # screenshots of its window show the ring in many colours, the same shape in other colours a
 # moment later (the palette moves), every pure pixel of it in its attribute's colour (the
@@ -13,6 +14,7 @@ set -u
 source "$(dirname "$0")/support/terminal_picture.sh"
 
 terminal_setup "${1:?usage: terminal_kitty.sh BUILD_DIR}" kitty
+terminal_cold=1
 # The drawing chosen by asking (auto), whatever HALVO_TERMINAL_GRAPHICS the caller has.
 terminal_script --terminal-graphics auto --scaling integer
 if ! start_kitty "$work" "$work/run.sh" --dump-commands; then

@@ -45,7 +45,8 @@ def drain(seconds, until=None):
     while time.monotonic() < end:
         try: taken += os.read(master, int(RATE * TICK))
         except BlockingIOError: pass
-        except OSError: break  # the other end closed
+        except OSError:  # the other end closed: halvo has ended, or is ending
+            return taken, os.waitpid(pid, 0)[1]
         done, status = os.waitpid(pid, os.WNOHANG)
         if done: return taken, status
         if until and until(taken): return taken, None

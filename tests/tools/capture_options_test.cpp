@@ -2,13 +2,16 @@
 // line and status 2, and no output file left behind by a refused or unwritable run.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "tools/capture/options.hpp"
 #include "tools_test_support.hpp"
@@ -53,9 +56,6 @@ TEST(CaptureOptions, AValueWrittenAsOneIsTakenHoweverItLooks) {
     EXPECT_FALSE(tools::ParseCaptureArguments(args, options)) << args.front();
     EXPECT_EQ(options.pngPath, png);
   }
-  tools::CaptureOptions options;
-  ASSERT_FALSE(tools::ParseCaptureArguments({"--seconds", "-0"}, options));
-  EXPECT_EQ(options.keySeconds, 0.0) << "a negative-looking number is a value, checked as one";
 }
 
 TEST(CaptureOptions, DefaultsAreTheDefaultMachineAndAKeyAtTwoSeconds) {
@@ -98,6 +98,14 @@ TEST(CaptureOptions, BadArgumentsGetOneLineAndStatusTwo) {
        "from 0 to below 86400 (e.g. 43200 for noon)\n"},
       {{"--seconds", "-1"},
        "halvo-capture: --seconds: '-1' is not a time; give emulated seconds, a number of 0 or "
+       "more (e.g. 2.5)\n"},
+      // Negative zero is a negative time too. (A negative-looking number is a value, checked as
+      // one: refused as a time, not as a missing value.)
+      {{"--limit", "-0"},
+       "halvo-capture: --limit: '-0' is not a time; give emulated seconds, a number of 0 or "
+       "more (e.g. 2.5)\n"},
+      {{"--seconds", "-0.0"},
+       "halvo-capture: --seconds: '-0.0' is not a time; give emulated seconds, a number of 0 or "
        "more (e.g. 2.5)\n"},
       {{"--limit", "inf"},
        "halvo-capture: --limit: 'inf' is not a time; give emulated seconds, a number of 0 or "
@@ -251,6 +259,62 @@ TEST(EventScript, AScriptFileIsReadUpToItsLimit) {
     const auto error = tools::ReadEventScript(path, events);
     ASSERT_TRUE(error) << path;
     EXPECT_EQ(*error, message);
+  }
+}
+
+// A fifo as the script is read as its writer writes it; one nobody writes to is waited for with a
+// line saying so, and given up on after the silence allowed, instead of blocking the capture.
+struct FifoCase {
+  const char* name;
+  int writeAfterMs;    // when a writer opens the fifo, -1 for never
+  const char* script;  // what it writes before closing it
+  std::size_t events;  // the events read, or
+  bool timesOut;       // the fifo given up on
+  bool toldWaiting;
+};
+
+TEST(EventScript, AFifoIsReadAsWrittenAndNeverWaitedForForever) {
+  constexpr std::chrono::milliseconds kSilence{600};
+  const FifoCase cases[] = {
+      {"no writer", -1, "", 0, true, true},
+      {"a writer at once", 0, "0 key a\n1 key b\n", 2, false, false},
+      {"a late writer", 400, "0 key a\n", 1, false, true},
+      {"a writer that writes nothing", 0, "", 0, false, false},
+  };
+  for (const FifoCase& c : cases) {
+    const testing_support::ScratchFolder folder;
+    const std::string fifo = folder.Path("events.fifo");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    std::thread writer;
+    if (c.writeAfterMs >= 0)
+      writer = std::thread([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(c.writeAfterMs));
+        const int out = open(fifo.c_str(), O_WRONLY);
+        const std::string script = c.script;
+        if (out < 0) return;
+        if (!script.empty()) {
+          EXPECT_EQ(write(out, script.data(), script.size()), static_cast<ssize_t>(script.size()));
+        }
+        close(out);
+      });
+    std::vector<host::ScriptedEvent> events;
+    int told = 0;
+    const auto error = tools::ReadEventScript(fifo, events, kSilence, [&](const std::string& line) {
+      ++told;
+      EXPECT_EQ(line, "--input: waiting for a program to write the script to " + fifo +
+                          " (up to 0.6 seconds)");
+    });
+    if (writer.joinable()) writer.join();
+    EXPECT_EQ(told, c.toldWaiting ? 1 : 0) << c.name;
+    if (c.timesOut) {
+      ASSERT_TRUE(error) << c.name;
+      EXPECT_EQ(*error, "--input: nothing was written to " + fifo +
+                            " for 0.6 seconds; start the program that writes the script, or give "
+                            "a script file");
+    } else {
+      EXPECT_FALSE(error) << c.name << ": " << error.value_or("");
+      EXPECT_EQ(events.size(), c.events) << c.name;
+    }
   }
 }
 

@@ -40,12 +40,14 @@ constexpr int kLimitStatus = 124;
 
 // The input the run gets: the script, or the one key at --seconds.
 std::optional<std::string> InputEvents(const CaptureOptions& options,
-                                       std::vector<host::ScriptedEvent>& events) {
+                                       std::vector<host::ScriptedEvent>& events,
+                                       std::ostream& err) {
   if (options.inputPath.empty()) {
     events.push_back({options.keySeconds, screen::InputEvent::Keystroke(" ")});
     return std::nullopt;
   }
-  return ReadEventScript(options.inputPath, events);
+  return ReadEventScript(options.inputPath, events, kScriptSilence,
+                         [&err](const std::string& line) { err << kPrefix << line << std::endl; });
 }
 
 // The headless host, with the keys held back while `holdKeys` says so and the program is not
@@ -274,7 +276,8 @@ void AnnounceSize(const CaptureOptions& options, double seconds, std::ostream& e
   const auto add = [&](const std::string& option, const std::string& path, double bytes) {
     if (path.empty()) return;
     total += bytes;
-    parts += (parts.empty() ? "" : ", ") + option + " " + path + " about " + Size(bytes);
+    parts +=
+        (parts.empty() ? "" : ", ") + option + " " + host::Shown(path) + " about " + Size(bytes);
   };
   add("--gif", options.gifPath, gif);
   if (options.scale > 0 && !options.gifPath.empty())
@@ -345,7 +348,7 @@ int RunCapture(const std::vector<std::string>& args, std::ostream& out, std::ost
   if (options.version)
     return WriteText(std::string("halvo-capture ") + HALVO_VERSION + "\n", out, err);
   std::vector<host::ScriptedEvent> events;
-  if (auto error = InputEvents(options, events)) {
+  if (auto error = InputEvents(options, events, err)) {
     err << kPrefix << *error << "\n";
     return kUsageStatus;
   }

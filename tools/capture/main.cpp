@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "host/kit/files/descriptors.hpp"
 #include "host/kit/input/signals.hpp"
 #include "tools/capture/capture.hpp"
 #include "tools/capture/options.hpp"
@@ -21,6 +22,9 @@ bool AsksForNoOutput(const std::vector<std::string>& args) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Before anything opens a file: none may take the number of a closed standard descriptor,
+  // where messages would go into it.
+  if (!host::OpenClosedStandardDescriptors()) return 1;
   // An interrupted capture leaves none of its files half-written: the temporaries go, then the
   // signal takes its usual course.
   host::RemoveUnfinishedFilesOnSignals();

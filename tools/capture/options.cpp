@@ -1,7 +1,10 @@
 // halvo-capture's options, checked before anything runs, and the event scripts it plays.
 #include "tools/capture/options.hpp"
 
+#include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -120,7 +123,7 @@ std::optional<double> Number(std::string_view text) {
 
 std::optional<double> Seconds(std::string_view text) {
   const auto value = Number(text);
-  if (!value || *value < 0) return std::nullopt;
+  if (!value || std::signbit(*value)) return std::nullopt;  // -0 too: a time has no sign
   return value;
 }
 
@@ -311,21 +314,92 @@ std::optional<std::string> ParseEventScript(std::string_view text, std::string_v
   return std::nullopt;
 }
 
+namespace {
+
+// How long a fifo may be silent before the capture says it is waiting for it.
+constexpr std::chrono::milliseconds kQuietWait{200};
+
+// Reads `descriptor`, a fifo or pipe opened without blocking, into `text` until its writer
+// closes it or `text` is full, as long as no wait for it is longer than `silence`; the error
+// number of a failed read, ETIMEDOUT when it stayed silent.
+int ReadWhileWritten(int descriptor, std::string& text, std::size_t& got,
+                     std::chrono::milliseconds silence, const std::function<void()>& waiting) {
+  bool told = false;
+  while (got < text.size()) {
+    const ssize_t read = ::read(descriptor, text.data() + got, text.size() - got);
+    if (read > 0) {
+      got += static_cast<std::size_t>(read);
+      continue;
+    }
+    if (read < 0 && errno == EINTR) continue;
+    // Before a writer has come, a fifo reads as ended, as it does after the writer has gone:
+    // only poll tells them apart (a hang-up once one has come and gone).
+    if (read < 0 && errno != EAGAIN) return errno;
+    if (read == 0 && got > 0) return 0;
+    const auto deadline = std::chrono::steady_clock::now() + silence;
+    pollfd wanted{descriptor, POLLIN, 0};
+    int ready = 0;
+    for (;;) {
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+          deadline - std::chrono::steady_clock::now());
+      const auto wait = told ? left : std::min(left, kQuietWait);
+      ready = poll(&wanted, 1, static_cast<int>(std::max<long long>(wait.count(), 0)));
+      if (ready < 0 && errno == EINTR) continue;
+      if (ready != 0 || left <= wait) break;
+      if (!told && waiting) waiting();
+      told = true;
+    }
+    if (ready < 0) return errno;
+    if (ready == 0) return ETIMEDOUT;
+    if ((wanted.revents & POLLIN) == 0) return 0;  // the writer came and went, writing nothing
+  }
+  return 0;
+}
+
+}  // namespace
+
 std::optional<std::string> ReadEventScript(const std::string& path,
-                                           std::vector<host::ScriptedEvent>& events) {
-  std::FILE* file = std::fopen(path.c_str(), "rb");
-  if (file == nullptr)
+                                           std::vector<host::ScriptedEvent>& events,
+                                           std::chrono::milliseconds silence,
+                                           const std::function<void(const std::string&)>& waiting) {
+  // Without blocking: a fifo with no writer would otherwise hold the open itself forever.
+  const int descriptor = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (descriptor < 0)
     return "--input: cannot read " + host::Shown(path) + ": " + host::FileErrorCause(errno);
   struct stat status {};
-  if (fstat(fileno(file), &status) == 0 && S_ISDIR(status.st_mode)) {
-    std::fclose(file);
+  if (fstat(descriptor, &status) == 0 && S_ISDIR(status.st_mode)) {
+    close(descriptor);
     return "--input: " + host::Shown(path) + " is a folder; give a script file";
   }
   // One byte past the limit tells a script that is too long (or endless, like /dev/zero).
   std::string text(kMaxScriptBytes + 1, '\0');
-  const std::size_t got = std::fread(text.data(), 1, text.size(), file);
-  const int reason = std::ferror(file) != 0 ? errno : 0;
-  std::fclose(file);
+  std::size_t got = 0;
+  int reason = 0;
+  if (S_ISFIFO(status.st_mode)) {
+    char seconds[32];
+    std::snprintf(seconds, sizeof seconds, "%g", std::chrono::duration<double>(silence).count());
+    reason = ReadWhileWritten(descriptor, text, got, silence, [&] {
+      if (waiting)
+        waiting("--input: waiting for a program to write the script to " + host::Shown(path) +
+                " (up to " + seconds + " seconds)");
+    });
+    close(descriptor);
+    if (reason == ETIMEDOUT)
+      return "--input: nothing was written to " + host::Shown(path) + " for " + seconds +
+             " seconds; start the program that writes the script, or give a script file";
+  } else {
+    // A file, or a device such as a terminal, which is read as it comes.
+    fcntl(descriptor, F_SETFL, fcntl(descriptor, F_GETFL) & ~O_NONBLOCK);
+    std::FILE* file = fdopen(descriptor, "rb");
+    if (file == nullptr) {
+      reason = errno;
+      close(descriptor);
+    } else {
+      got = std::fread(text.data(), 1, text.size(), file);
+      reason = std::ferror(file) != 0 ? errno : 0;
+      std::fclose(file);
+    }
+  }
   if (reason != 0)
     return "--input: cannot read " + host::Shown(path) + ": " + host::FileErrorCause(reason);
   if (got > kMaxScriptBytes)

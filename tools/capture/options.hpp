@@ -1,6 +1,8 @@
 // halvo-capture's command line and its scripts of timed input events.
 #pragma once
 
+#include <chrono>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -42,10 +44,17 @@ std::optional<std::string> ParseCaptureArguments(const std::vector<std::string>&
 std::optional<std::string> ParseEventScript(std::string_view text, std::string_view name,
                                             std::vector<host::ScriptedEvent>& events);
 
+// How long a fifo or pipe given as the script may stay silent before the capture gives up on it.
+inline constexpr std::chrono::milliseconds kScriptSilence{10000};
+
 // Reads the script file at `path` (at most 1 MiB) with ParseEventScript; the error line says
-// what is wrong with the file or its first malformed line.
-std::optional<std::string> ReadEventScript(const std::string& path,
-                                           std::vector<host::ScriptedEvent>& events);
+// what is wrong with the file or its first malformed line. A fifo or pipe is read as its writer
+// writes, for as long as it stays silent no more than `silence` at a time; `waiting`, when
+// given, is called once with a line to show when nothing has come at first.
+std::optional<std::string> ReadEventScript(
+    const std::string& path, std::vector<host::ScriptedEvent>& events,
+    std::chrono::milliseconds silence = kScriptSilence,
+    const std::function<void(const std::string&)>& waiting = {});
 
 // The enlarged picture's file: "-xN" before the extension ("shot.png" -> "shot-x3.png").
 std::string ScaledPath(const std::string& path, int scale);

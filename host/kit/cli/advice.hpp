@@ -14,6 +14,11 @@ inline constexpr std::string_view kNoWindowAdvice =
 inline constexpr std::string_view kDisplayClosedMessage =
     "the display closed: its X server went away during the run, which ended there; run halvo "
     "again on a display that stays, or use --frontend terminal";
+// The X server stopped answering under a run in the window (the run ends with status 1).
+inline constexpr std::string_view kDisplayStoppedAnsweringMessage =
+    "the display stopped answering: its X server left the window waiting for 4 seconds (it "
+    "hangs, or was stopped), and the run ended there; run halvo again once the display answers, "
+    "or use --frontend terminal";
 
 // "cannot open a window: `reason`." and the advice on the next line, without a final line end.
 std::string CannotOpenWindow(std::string_view reason);

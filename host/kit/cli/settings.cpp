@@ -518,7 +518,7 @@ std::optional<std::string> ReadCommandLine(Program program, const std::vector<st
   const std::string seeHelp = std::string("; see ").append(ProgramName(program)).append(" --help");
   settings.machine.pace = DefaultPace(program);
   GivenOptions given;
-  std::vector<std::pair<std::string, std::string>> valued;  // each valued option and its value
+  std::vector<std::pair<std::string, std::string>> valued;  // each option given and its value
   for (std::size_t i = 0; i < args.size(); ++i) {
     if (args[i] == "--") {  // the end of the options: what follows is no option (and no setting)
       if (i + 1 < args.size()) return Unexpected(program, args[i + 1]) + seeHelp;
@@ -551,14 +551,16 @@ std::optional<std::string> ReadCommandLine(Program program, const std::vector<st
                (info->file ? " or " + Quoted(name + " ./" + next) : std::string()) + seeHelp;
       value = args[++i];
     }
-    if (!info->argument.empty()) {
-      // One value each: a second one would silently win over the first (or hide its error).
+    {
+      // Every option once: a second value would silently win over the first (or hide its
+      // error), and a flag twice is the same slip, refused by the same rule.
       // (std::find_if: the browser build's standard library has no std::ranges::find.)
       const auto first = std::find_if(valued.begin(), valued.end(),
                                       [&](const auto& earlier) { return earlier.first == name; });
       if (first != valued.end())
-        return name + " is given twice, as " + Quoted(first->second) + " and as " + Quoted(*value) +
-               "; give it once";
+        return info->argument.empty() ? name + " is given twice; give it once"
+                                      : name + " is given twice, as " + Quoted(first->second) +
+                                            " and as " + Quoted(*value) + "; give it once";
       valued.emplace_back(name, *value);
     }
     if (shared != nullptr) {

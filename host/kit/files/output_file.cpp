@@ -7,6 +7,7 @@
 #include "host/kit/files/output_file.hpp"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -21,6 +22,8 @@
 #include <vector>
 
 #include "host/kit/cli/quote.hpp"
+#include "host/kit/files/descriptors.hpp"
+#include "host/kit/input/signals.hpp"
 
 namespace host {
 
@@ -189,10 +192,10 @@ std::optional<std::string> InFolder(const std::string& path, const std::string& 
   if (faccessat(AT_FDCWD, target.folder.c_str(), W_OK | X_OK, AT_EACCESS) != 0) {
     const int reason = errno;
     if (reason == EACCES || reason == EPERM)
-      return CannotWrite(path, "its folder " + target.folder +
+      return CannotWrite(path, "its folder " + Shown(target.folder) +
                                    " is not writable by you; write the file elsewhere");
     if (reason == EROFS)
-      return CannotWrite(path, "its folder " + target.folder +
+      return CannotWrite(path, "its folder " + Shown(target.folder) +
                                    " is on a read-only file system; write the file elsewhere");
     return CannotWrite(path, reason);
   }
@@ -293,8 +296,10 @@ std::string FileErrorCause(int error) {
     case ELOOP: return "too many symbolic links";
     case EIO: return "input/output error (the device failed)";
     case EPIPE: return "the program reading from it has stopped";
+    case EAGAIN:
+      return "the program reading from it took nothing more after the run was asked to stop";
     case ENXIO: return "no program is reading from it; start the reader first";
-    default: return std::strerror(error);
+    default: return Shown(std::strerror(error));  // the C library's words, as outside text
   }
 }
 
@@ -333,17 +338,42 @@ bool SameFile(const FileIdentity& a, const FileIdentity& b) {
   return !a.characterDevice && a.device == b.device && a.inode == b.inode;
 }
 
+// How long, once a stop is requested, an output may take nothing before it is given up: a fifo
+// whose reader holds it open without reading must not keep the run from ending.
+constexpr int kStoppedWriteWaitMs = 250;
+
+// Whether `descriptor` takes more within kStoppedWriteWaitMs (at once for a file).
+bool TakesMore(int descriptor) {
+  pollfd writable{descriptor, POLLOUT, 0};
+  for (;;) {
+    const int ready = poll(&writable, 1, kStoppedWriteWaitMs);
+    if (ready >= 0 || errno != EINTR) return ready > 0;
+  }
+}
+
 // The descriptor under an output's stream, keeping the cause of the first failed write (stdio
-// and the image libraries only see that a write failed).
+// and the image libraries only see that a write failed). After it, the output takes nothing
+// more: a later write would only wait on the same reader or fail on the same disk.
 struct OutputFile::Sink {
   int descriptor = -1;
   int error = 0;
 
   static ssize_t Write(void* cookie, const char* bytes, std::size_t size) {
     auto* sink = static_cast<Sink*>(cookie);
+    if (sink->error != 0) {
+      errno = sink->error;
+      return -1;
+    }
     std::size_t done = 0;
     while (done < size) {
-      const ssize_t written = write(sink->descriptor, bytes + done, size - done);
+      // A write that waits on its reader is interrupted by a stop request; from then on the
+      // reader gets a short while to take each part.
+      if (StopRequest() != 0 && !TakesMore(sink->descriptor)) {
+        sink->error = EAGAIN;
+        return done > 0 ? static_cast<ssize_t>(done) : -1;
+      }
+      const ssize_t written =
+          WriteWithoutBrokenPipeSignal(sink->descriptor, bytes + done, size - done);
       if (written < 0 && errno == EINTR) continue;
       if (written <= 0) {
         if (sink->error == 0) sink->error = written < 0 ? errno : EIO;

@@ -58,8 +58,10 @@ Rect PictureRect(int sourceWidth, int sourceHeight, int windowWidth, int windowH
   if (sourceWidth <= 0 || sourceHeight <= 0 || windowWidth <= 0 || windowHeight <= 0) return {};
   if (scaling == Scaling::Integer)
     return WholeNumberRect(sourceWidth, sourceHeight, windowWidth, windowHeight);
-  const int height = std::min(windowHeight, windowWidth * 3 / 4);
-  const int width = std::min(windowWidth, (height * 4 + 1) / 3);
+  // In 64 bits: a terminal may report any 32-bit size.
+  const int height =
+      static_cast<int>(std::min<int64_t>(windowHeight, int64_t{windowWidth} * 3 / 4));
+  const int width = static_cast<int>(std::min<int64_t>(windowWidth, (int64_t{height} * 4 + 1) / 3));
   return Centred(width, height, windowWidth, windowHeight);
 }
 

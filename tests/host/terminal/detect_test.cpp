@@ -157,9 +157,12 @@ TEST(DetectTest, TheChoiceFollowsTheAnswersAndTheRequest) {
 
 TEST(DetectTest, DumbAndMissingTermAreRefusedWithWhatWouldWork) {
   EXPECT_EQ(TermRefusal("xterm"), "");
-  for (const char* term : {static_cast<const char*>(nullptr), "", "dumb"}) {
+  // Each refusal names what TERM is: unset, set to nothing, or dumb.
+  const std::pair<const char*, std::string_view> kCases[] = {
+      {nullptr, "TERM is not set, "}, {"", "TERM is empty, "}, {"dumb", "TERM is 'dumb', "}};
+  for (const auto& [term, opening] : kCases) {
     const std::string refusal = TermRefusal(term);
-    EXPECT_NE(refusal.find("TERM"), std::string::npos);
+    EXPECT_TRUE(refusal.starts_with(opening)) << refusal;
     EXPECT_NE(refusal.find("--frontend window"), std::string::npos);
   }
 }

@@ -406,13 +406,14 @@ TEST(SixelTest, PlacementScalesAsTheWindowAndKeepsOffTheLastRow) {
   EXPECT_EQ((odd.column * 7 + odd.left) * 2 + odd.width, 81 * 7 - (81 * 7 - odd.width) % 2);
   EXPECT_LT(odd.left, 7);
   EXPECT_LT(odd.top, 13);
-  // The terminal's largest image bounds it, and it is centred on the whole text area still:
-  // 300 x 225 at (170, 79) of 640 x 384, 267 x 200 at (186, 92).
+  // The terminal's largest image bounds it, less a cell but a pixel (the image starts at the
+  // corner of the picture's first cell), and it is centred on the whole text area still:
+  // 292 x 219 at (174, 82) of 640 x 384, 247 x 185 at (196, 99).
   EXPECT_LE(PlacePixels(640, 480, {200, 80, 10, 20, 300, 200}, Scaling::Sharp).height, 200);
   EXPECT_EQ(PlacePixels(640, 480, {80, 25, 8, 16, 300, 0}, Scaling::Sharp),
-            (PixelPlacement{21, 4, 2, 15, 300, 225}));
+            (PixelPlacement{21, 5, 6, 2, 292, 219}));
   EXPECT_EQ(PlacePixels(320, 200, {80, 25, 8, 16, 0, 200}, Scaling::Sharp),
-            (PixelPlacement{23, 5, 2, 12, 267, 200}));
+            (PixelPlacement{24, 6, 4, 3, 247, 185}));
   EXPECT_EQ(PlacePixels(640, 480, {80, 1, 8, 16, 0, 0}, Scaling::Sharp), PixelPlacement{});
   EXPECT_EQ(PlacePixels(640, 480, {80, 25, 0, 0, 0, 0}, Scaling::Sharp), PixelPlacement{});
 }

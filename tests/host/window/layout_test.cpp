@@ -148,8 +148,9 @@ struct FirstSizeCase {
 class FirstWindowSizeTest : public testing::TestWithParam<FirstSizeCase> {};
 
 // The first window is the largest whole multiple of 640 x 480 that fits the usable area with a
-// frame round it; where only 1 x does, the largest 4:3 size within three quarters of it. Either
-// way 4:3, and a 640 x 480 picture in a whole multiple shows every pixel as an even block.
+// frame round it; where only 1 x does, the largest 4:3 size within three quarters of it, and on
+// a screen smaller than 640 x 480 the largest it holds. Either way 4:3, and a 640 x 480 picture in
+// a whole multiple shows every pixel as an even block.
 TEST_P(FirstWindowSizeTest, IsAWholeMultipleWhereOneFits) {
   const FirstSizeCase& c = GetParam();
   const host::FrameSize size = host::window::FirstWindowSize(c.usableWidth, c.usableHeight);
@@ -162,7 +163,9 @@ TEST_P(FirstWindowSizeTest, IsAWholeMultipleWhereOneFits) {
     for (const uint16_t weight : map.rows.next) EXPECT_EQ(weight, 0);
     for (const uint16_t weight : map.columns.next) EXPECT_EQ(weight, 0);
   }
-  EXPECT_LE(size.height, std::max(c.usableHeight, 480));
+  // The whole window on the screen, unless the screen is smaller than the smallest window.
+  EXPECT_LE(size.width, std::max(c.usableWidth, host::window::kSmallestWindow.width));
+  EXPECT_LE(size.height, std::max(c.usableHeight, host::window::kSmallestWindow.height));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -173,7 +176,10 @@ INSTANTIATE_TEST_SUITE_P(
                     FirstSizeCase{2560, 1440, {1280, 960}}, FirstSizeCase{3840, 2160, {2560, 1920}},
                     FirstSizeCase{1280, 1024, {960, 720}},  // 1280 x 960 leaves no room for a frame
                     FirstSizeCase{1024, 768, {768, 576}},
-                    FirstSizeCase{800, 600, {640, 480}},  // never below 640 x 480
-                    FirstSizeCase{600, 400, {640, 480}}));
+                    FirstSizeCase{800, 600, {640, 480}},  // not below 640 x 480 where it fits
+                    FirstSizeCase{640, 480, {640, 480}},
+                    // A screen smaller than the picture: the largest 4:3 window it holds.
+                    FirstSizeCase{600, 400, {532, 399}}, FirstSizeCase{320, 200, {264, 198}},
+                    FirstSizeCase{100, 50, {160, 120}}));  // never below the smallest window
 
 }  // namespace

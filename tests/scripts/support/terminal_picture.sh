@@ -14,9 +14,10 @@ source "$here/../../scripts/terminals.sh"
 shots() { python3 "$here/support/terminal_shots.py" "$@"; }
 
 # terminal_setup BUILD_DIR TOOL...: fails unless each TOOL is installed; sets build, halvo and
-# work (a scratch folder, removed at the end with the terminal and the X server), starts an
-# 800 x 600 X server with the pointer in a corner outside the terminal (a move over it would end
-# the run).
+# work (a scratch folder, removed at the end with the terminal and the X server), starts an X
+# server of terminal_screen (default 800 x 600) with the pointer in its far corner, outside the
+# terminal (a move over it would end the run).
+terminal_screen=${terminal_screen:-800x600}
 terminal_setup() {
   build=$1
   shift
@@ -30,13 +31,14 @@ terminal_setup() {
   done
   work=$(mktemp -d)
   trap 'stop_terminal; stop_xvfb; rm -rf "$work"' EXIT
-  start_xvfb "$work" 800x600x24 || exit 1
-  xdotool mousemove 790 590
+  start_xvfb "$work" "${terminal_screen}x24" || exit 1
+  xdotool mousemove $((${terminal_screen%x*} - 10)) $((${terminal_screen#*x} - 10))
 }
 
 # terminal_script HALVO_ARGUMENT...: writes $work/run.sh, the terminal's script: halvo on the
 # terminal with the arguments, its status, standard error, trace and the terminal's settings
-# before and after noted in $work; then it waits, so that the screen after the run can be seen.
+# before and after noted in $work, and what the shell would read next in $work/stray; then it
+# waits, so that the screen after the run can be seen.
 terminal_script() {
   {
     echo "stty -a > '$work/before'"
@@ -45,6 +47,10 @@ terminal_script() {
     printf " --trace '%s' 2> '%s'\n" "$work/run.jsonl" "$work/stderr"
     echo "echo \$? > '$work/status.part' && mv '$work/status.part' '$work/status'"
     echo "stty -a > '$work/after'"
+    # What the shell would read next: a reply left behind lands there as typed input.
+    echo "settings=\$(stty -g); stty raw -echo"
+    echo "IFS= read -r -s -t 1 -d '' stray; stty \"\$settings\""
+    echo "printf '%s' \"\$stray\" > '$work/stray.part' && mv '$work/stray.part' '$work/stray'"
     echo "exec sleep 600"
   } >"$work/run.sh"
 }
@@ -57,7 +63,8 @@ shot() { xwd -id "$terminal_window" -silent >"$1" 2>/dev/null; }
 # there is none): the ring in many colours; a moment later the same ring in moved colours; every
 # pure pixel in its attribute's colour, against halvo-capture's picture of the same ring at its
 # own size (--scaling integer); then a key ends the run with status 0, nothing on standard
-# error, the trace written and the terminal's settings as they were.
+# error, the trace written, the terminal's settings as they were and nothing left for the shell
+# to read.
 terminal_checks() {
   local name=$1
   shift
@@ -98,6 +105,8 @@ terminal_checks() {
   [[ -s "$work/run.jsonl" ]] || fail "no trace written"
   wait_for "[ -f '$work/after' ]" 10
   cmp -s "$work/before" "$work/after" || fail "the terminal's settings were not put back: $(diff "$work/before" "$work/after")"
+  wait_for "[ -f '$work/stray' ]" 10
+  [[ -s "$work/stray" ]] && fail "the shell's next line would read: $(od -c "$work/stray" | head -3)"
 }
 
 # terminal_finish MESSAGE: the count of failures and status 1 after any, else MESSAGE.

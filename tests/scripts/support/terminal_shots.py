@@ -42,32 +42,47 @@ def moved(path_a, path_b):
 def box(points):
     if not points:
         fail("nothing lit to line up")
-    return min(p[0] for p in points), min(p[1] for p in points)
+    return (min(p[0] for p in points), min(p[1] for p in points),
+            max(p[0] for p in points) + 1, max(p[1] for p in points) + 1)
 
 
 def match(shot, png):
-    # The lit parts lined up by their bounding boxes (the picture at its own size), each
-    # attribute shown in one colour (a step being drawn may leave a few pixels behind), and the
-    # background black. Two attributes may show one colour at a moment: the rotation's list of
-    # colours can hold one twice.
+    # The lit parts lined up by their bounding boxes (the picture at its own size, or scaled:
+    # each shown pixel is read at its place in the picture), each attribute shown in one colour
+    # (a step being drawn may leave a few pixels behind), and the background black. Two
+    # attributes may show one colour at a moment: the rotation's list of colours can hold one
+    # twice. A scaled picture is judged away from its attributes' edges, where scaling chooses.
     shown = read_xwd(shot)
     width, height, attributes, palette = read_png(png)
-    sx, sy = box([(x, y) for y, row in enumerate(shown) for x, p in enumerate(row) if p != BLACK])
-    cx, cy = box([(x, y) for y, row in enumerate(attributes) for x, a in enumerate(row)
-                  if palette[a] != BLACK])
-    dx, dy = sx - cx, sy - cy
+    sx0, sy0, sx1, sy1 = box([(x, y) for y, row in enumerate(shown) for x, p in enumerate(row)
+                              if p != BLACK])
+    cx0, cy0, cx1, cy1 = box([(x, y) for y, row in enumerate(attributes)
+                              for x, a in enumerate(row) if palette[a] != BLACK])
+    across, down = (sx1 - sx0) / (cx1 - cx0), (sy1 - sy0) / (cy1 - cy0)
+    scaled = abs(across - 1) > 0.01 or abs(down - 1) > 0.01
+
+    def inside(x, y):  # an attribute's pixel with its neighbours all of its attribute
+        if not scaled:
+            return True
+        a = attributes[y][x]
+        return all(0 <= y + dy < height and 0 <= x + dx < width and attributes[y + dy][x + dx] == a
+                   for dy in (-1, 0, 1) for dx in (-1, 0, 1))
+
     seen = {}
+    total_wanted = 0
     for y in range(height):
-        if not 0 <= y + dy < len(shown):
-            continue
-        row = shown[y + dy]
         for x in range(width):
-            if 0 <= x + dx < len(row):
+            if not inside(x, y):
+                continue
+            total_wanted += 1
+            at_y = sy0 + int((y - cy0 + 0.5) * down)
+            at_x = sx0 + int((x - cx0 + 0.5) * across)
+            if 0 <= at_y < len(shown) and 0 <= at_x < len(shown[at_y]):
                 colours = seen.setdefault(attributes[y][x], {})
-                colour = row[x + dx]
+                colour = shown[at_y][at_x]
                 colours[colour] = colours.get(colour, 0) + 1
     total = sum(sum(c.values()) for c in seen.values())
-    if total < width * height * 9 // 10:
+    if total < total_wanted * 9 // 10:
         fail(f"the picture is not all on the screen ({total} pixels)")
     pure = sum(max(c.values()) for c in seen.values())
     if pure * 1000 < total * 995:
@@ -75,7 +90,9 @@ def match(shot, png):
     if max(seen[0], key=seen[0].get) != BLACK:
         fail("the background is not black")
     shown_attributes = sum(1 for c in seen.values() if sum(c.values()) >= 100)
-    print(f"{pure} of {total} pixels in their attribute's colour, {shown_attributes} attributes")
+    size = f", scaled to {sx1 - sx0} x {sy1 - sy0}" if scaled else ""
+    print(f"{pure} of {total} pixels in their attribute's colour, {shown_attributes} attributes"
+          + size)
 
 
 commands = {"lit": (lit, 1), "moved": (moved, 2), "match": (match, 2)}

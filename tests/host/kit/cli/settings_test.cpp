@@ -117,10 +117,6 @@ INSTANTIATE_TEST_SUITE_P(
                  {{"HALVO_ADAPTER", "Hercules"}, {"HALVO_SCALING", "INTEGER"}},
                  "hercules rows=25 memory=393216 mouse=on frontend=terminal fullscreen=no "
                  "scaling=integer trace="},
-        // A flag said twice says the same thing (a valued option given twice is refused).
-        GoodCase{Program::Halvo, {"--adapter", "hercules", "--no-mouse", "--no-mouse"}, {},
-                 "hercules rows=25 memory=393216 mouse=off frontend=auto fullscreen=no "
-                 "scaling=sharp trace="},
         // halvo-capture takes the machine's options and --trace, but reads no variable.
         GoodCase{Program::Capture,
                  {"--adapter", "mcga", "--memory", "4000", "--no-mouse", "--trace", "c.jsonl",
@@ -303,6 +299,13 @@ INSTANTIATE_TEST_SUITE_P(
                 "is the value, write '--trace=--adapter' or '--trace ./--adapter'; see halvo --help"},
         BadCase{Program::Halvo, {"--frontend", "window", "--frontend=terminal"}, {},
                 "--frontend is given twice, as 'window' and as 'terminal'; give it once"},
+        // A flag twice is refused by the same rule, in both programs.
+        BadCase{Program::Halvo, {"--adapter", "hercules", "--no-mouse", "--no-mouse"}, {},
+                "--no-mouse is given twice; give it once"},
+        BadCase{Program::Halvo, {"--fullscreen", "--adapter=ega", "--fullscreen"}, {},
+                "--fullscreen is given twice; give it once"},
+        BadCase{Program::Capture, {"--no-mouse", "--png", "a.png", "--no-mouse"}, {},
+                "--no-mouse is given twice; give it once"},
         BadCase{Program::Halvo, {"--", "--adapter", "ega"}, {},
                 "unexpected argument '--adapter'; every setting is an option (e.g. --adapter "
                 "ega); see halvo --help"},
@@ -481,8 +484,8 @@ TEST(WindowSettings, BadWindowsAndGeometriesAreRefused) {
   }
 }
 
-// The screensaver's settings file offers every adapter and scaling the table knows, and halvo
-// takes each choice it gives.
+// The screensaver's settings file offers every adapter, scaling and pace the table knows, and
+// halvo takes each choice it gives.
 TEST(WindowSettings, ScreensaverSettingsOfferWhatHalvoTakes) {
   const char* source = std::getenv("HALVO_SOURCE_DIR");
   ASSERT_NE(source, nullptr);
@@ -491,7 +494,8 @@ TEST(WindowSettings, ScreensaverSettingsOfferWhatHalvoTakes) {
   contents << file.rdbuf();
   const std::string xml = contents.str();
   ASSERT_FALSE(xml.empty());
-  for (host::Setting setting : {host::Setting::Adapter, host::Setting::Scaling})
+  for (host::Setting setting :
+       {host::Setting::Adapter, host::Setting::Scaling, host::Setting::Pace})
     for (const std::string& word : host::ValueWords(setting))
       EXPECT_NE(xml.find("<option id=\"" + word + "\""), std::string::npos) << word;
   std::size_t choices = 0;
