@@ -9,19 +9,13 @@
 set -euo pipefail
 build=$(realpath "${1:?usage: terminal_perf.sh BUILD_DIR [SECONDS]}")
 seconds=${2:-10}
-for tool in Xvfb xterm xdotool python3; do
-  command -v "$tool" >/dev/null || { echo "terminal_perf: $tool is needed (scripts/deps.sh test)" >&2; exit 1; }
-done
-work=$(mktemp -d)
-source "$(dirname "$0")/../scripts/xvfb.sh"
+# shellcheck source=tests/scripts/support/display.sh
+source "$(dirname "$0")/../tests/scripts/support/display.sh"
+# shellcheck source=scripts/terminals.sh
 source "$(dirname "$0")/../scripts/terminals.sh"
-cleanup() {
-  stop_terminal
-  stop_xvfb
-  rm -rf "$work"
-}
-trap cleanup EXIT
-start_xvfb "$work" 1280x900x24
+at_exit stop_terminal
+need Xvfb xterm xdotool python3
+start_display 1280x900x24
 xdotool mousemove 1270 890  # outside the xterm: a move over it would end the run
 
 # Processor ticks (user and system) of a process so far.

@@ -32,6 +32,7 @@ web_packages=(
 test_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xdotool x11-apps x11-utils tmux python3
+  time  # GNU time: the peak memory of a capture, however short its run
   openbox  # the window end-to-end test with a window manager
   x11-xserver-utils  # xrefresh: the window redraws test exposes the window
   xscreensaver libxml2-utils  # the screensaver test's daemon, and xmllint for its settings file

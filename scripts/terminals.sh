@@ -1,8 +1,8 @@
 # shellcheck shell=bash
 # Real terminals on the virtual X server (scripts/xvfb.sh) running a script of the caller's:
 # `xterm -ti vt340` and mlterm for sixel, kitty for the kitty graphics protocol. Sourced by
-# tests/scripts/terminal_graphics.sh, tests/scripts/terminal_kitty.sh and bench/terminal_perf.sh,
-# which call stop_terminal from their own clean-up.
+# tests/scripts/support/terminal_picture.sh and bench/terminal_perf.sh, which have
+# stop_terminal run at the script's end (at_exit, tests/scripts/support/checks.sh).
 #
 # Inside the terminal the script runs as `bash SCRIPT`, once the terminal answers queries and
 # after a line that writes its process id and the terminal's window (WINDOWID, which both

@@ -1,7 +1,7 @@
 # shellcheck shell=bash
-# A virtual X server for the window's tests and benchmarks, and a window manager on it; sourced
-# by tests/scripts/window_e2e.sh and bench/window_perf.sh, which call stop_xvfb (and
-# stop_openbox) from their own clean-up.
+# A virtual X server for the window's tests and benchmarks, and a window manager on it. The
+# scripts take them through tests/scripts/support/display.sh, which sources this file and stops
+# both at the script's end.
 
 xvfb_pid=""
 openbox_pid=""

@@ -16,7 +16,7 @@
 
 namespace {
 
-using fuzz::Require;
+using testing_support::Require;
 
 constexpr std::array<const char*, 18> kWords = {
     "--adapter", "--text-rows", "--memory", "--no-mouse", "--start-time", "--seconds",

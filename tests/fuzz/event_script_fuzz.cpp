@@ -13,7 +13,7 @@
 
 namespace {
 
-using fuzz::Require;
+using testing_support::Require;
 
 constexpr std::string_view kName = "fuzzed.txt";
 

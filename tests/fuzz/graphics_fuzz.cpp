@@ -24,7 +24,7 @@
 
 namespace {
 
-using fuzz::Require;
+using testing_support::Require;
 
 using screen::Axis;
 using screen::WorldPoint;

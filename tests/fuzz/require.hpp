@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <string_view>
 
-namespace fuzz {
+namespace testing_support {
 
 inline void Require(bool condition, std::string_view invariant) {
   if (condition) return;
@@ -15,4 +15,4 @@ inline void Require(bool condition, std::string_view invariant) {
   std::abort();
 }
 
-}  // namespace fuzz
+}  // namespace testing_support

@@ -16,7 +16,7 @@
 
 namespace {
 
-using fuzz::Require;
+using testing_support::Require;
 
 constexpr std::array<const char*, 7> kVariables = {
     "HALVO_ADAPTER",  "HALVO_TEXT_ROWS", "HALVO_MEMORY", "HALVO_MOUSE",

@@ -13,7 +13,7 @@
 
 namespace {
 
-using fuzz::Require;
+using testing_support::Require;
 
 using host::terminal::DecodedInput;
 using host::terminal::InputDecoder;

@@ -7,9 +7,9 @@
 
 namespace {
 
-using render_test::PictureSetup;
 using screen::Adapter;
 using surface::Tile;
+using testing_support::PictureSetup;
 
 constexpr PictureSetup kMode12{"mode12", Adapter::Vga, 12, 12};
 constexpr PictureSetup kMode13{"mode13", Adapter::Vga, 12, 13};
@@ -55,7 +55,7 @@ const std::vector<uint8_t>& Shown() { return screen::TheMachine().video.pages.fr
 // The shown page as it is now, kept while the drawing goes on changing the page itself.
 std::vector<uint8_t> ShownNow() { return Shown(); }
 
-class TileDrawing : public render_test::PictureTest {
+class TileDrawing : public testing_support::PictureTest {
  protected:
   // Which pixels the tile's outline encloses round its seed: worked out on a blank screen (the
   // screen is given back as it was).
@@ -177,9 +177,9 @@ TEST_F(TileDrawing, EveryTileIsFilledAndFramedAndTheDrawingAttributeNeverStays) 
     Prepare(setup);
     const int enclosed = DrawCheckingEachTile();
     EXPECT_GE(enclosed, 100);  // of 112; the rest are seen too nearly edge-on
-    const uint64_t checked = render_test::PictureHash();
+    const uint64_t checked = testing_support::PictureHash();
     Paint(setup);
-    EXPECT_EQ(render_test::PictureHash(), checked);  // the same picture DrawAllTiles paints
+    EXPECT_EQ(testing_support::PictureHash(), checked);  // the same picture DrawAllTiles paints
   }
 }
 
@@ -262,10 +262,10 @@ TEST_F(TileDrawing, TwoColourModesDrawAWireFrameInTheTileColour) {
     state::tiles[k].centreY = -9.0F;
   }
   render::DrawAllTiles(state::tiles, state::tileOrder);
-  const uint64_t framed = render_test::PictureHash();
+  const uint64_t framed = testing_support::PictureHash();
   screen::TheMachine().video.pages.front().assign(Shown().size(), 0);
   for (int k = 0; k < state::tileCount; ++k) TestOutline(state::tiles[state::tileOrder[k]], 1);
-  EXPECT_EQ(render_test::PictureHash(), framed);  // outlines in attribute 1, nothing else
+  EXPECT_EQ(testing_support::PictureHash(), framed);  // outlines in attribute 1, nothing else
   for (int k = 0; k < state::tileCount; ++k) {
     EXPECT_EQ(state::tiles[k].centreX, 9.0F);
     EXPECT_EQ(state::tiles[k].centreY, -9.0F);
@@ -274,7 +274,7 @@ TEST_F(TileDrawing, TwoColourModesDrawAWireFrameInTheTileColour) {
   Prepare(kMode11);
   state::borderFlag = "NO ";
   render::DrawAllTiles(state::tiles, state::tileOrder);
-  EXPECT_EQ(render_test::PictureHash(), framed);
+  EXPECT_EQ(testing_support::PictureHash(), framed);
 }
 
 }  // namespace

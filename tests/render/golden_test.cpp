@@ -7,8 +7,8 @@
 
 namespace {
 
-using render_test::PictureSetup;
 using screen::Adapter;
+using testing_support::PictureSetup;
 
 struct Golden {
   PictureSetup setup;
@@ -28,7 +28,7 @@ const Golden kGoldens[] = {
     {{"mode11_mcga", Adapter::Mcga, 13, 11}, 0x0408753f3011eb66ULL},
 };
 
-class GoldenPicture : public render_test::PictureTest,
+class GoldenPicture : public testing_support::PictureTest,
                       public ::testing::WithParamInterface<Golden> {};
 
 std::string Hex(uint64_t value) {
@@ -42,7 +42,7 @@ TEST_P(GoldenPicture, MatchesItsStoredHashAndIsAProperPicture) {
   Paint(golden.setup);
   const state::ModeProfile profile = state::profile;
   const screen::VideoState& video = screen::TheMachine().video;
-  const std::vector<int> counts = render_test::AttributeCounts();
+  const std::vector<int> counts = testing_support::AttributeCounts();
   const int pixels = video.width * video.height;
 
   if (profile.colourCount == 2) {
@@ -76,7 +76,7 @@ TEST_P(GoldenPicture, MatchesItsStoredHashAndIsAProperPicture) {
     EXPECT_EQ(video.palette, screen::DefaultPalette(profile.mode, golden.setup.adapter));
   }
 
-  const uint64_t hash = render_test::PictureHash();
+  const uint64_t hash = testing_support::PictureHash();
   EXPECT_EQ(hash, golden.hash) << golden.setup.name << ": the picture hashes to " << Hex(hash);
 }
 

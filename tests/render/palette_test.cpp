@@ -6,10 +6,10 @@
 
 namespace {
 
-using render_test::PictureSetup;
 using screen::Adapter;
+using testing_support::PictureSetup;
 
-class RotationList : public render_test::PictureTest {
+class RotationList : public testing_support::PictureTest {
  protected:
   // The profile, the mode switch and the list, without any surface.
   void PrepareList(const PictureSetup& setup) {

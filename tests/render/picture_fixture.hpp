@@ -19,7 +19,7 @@
 #include "support/program_support.hpp"
 #include "surface/surface.hpp"
 
-namespace render_test {
+namespace testing_support {
 
 struct PictureSetup {
   const char* name;
@@ -84,7 +84,7 @@ class PictureTest : public ::testing::Test {
   // Everything up to the world window: machine, profile, surface, mode, colour list.
   void Prepare(const PictureSetup& setup, int16_t panels = 8, int16_t sections = 14) {
     PowerOnWithProfile(setup);
-    test_support::UseGrid(panels, sections);
+    testing_support::UseGrid(panels, sections);
     screen::SeedRandom(kPictureSeed);
     surface::ComputeTileGeometry(state::tiles, driver::ShowTileNumbers);
     surface::AssignTileColours(state::tiles);
@@ -105,4 +105,4 @@ class PictureTest : public ::testing::Test {
   host::HeadlessHost host_{36000};
 };
 
-}  // namespace render_test
+}  // namespace testing_support

@@ -7,13 +7,13 @@
 
 namespace {
 
-using render_test::PictureSetup;
 using screen::Adapter;
 using screen::TraceEvent;
+using testing_support::PictureSetup;
 
 const std::array<int32_t, 256>& Palette() { return screen::TheMachine().video.palette; }
 
-class PaletteRotation : public render_test::PictureTest {
+class PaletteRotation : public testing_support::PictureTest {
  protected:
   // Mode 12 on a VGA with `tiles` tiles, the list built, and the random generator seeded so that
   // the set-up step draws a fraction for which `wanted` holds.
@@ -117,7 +117,7 @@ std::vector<int> Down(int from) {
   return attributes;
 }
 
-class AnimationStep : public render_test::PictureTest,
+class AnimationStep : public testing_support::PictureTest,
                       public ::testing::WithParamInterface<StepCase> {};
 
 TEST_P(AnimationStep, DoesWhatTheModeCallsFor) {

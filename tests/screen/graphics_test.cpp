@@ -25,7 +25,7 @@ using screen::WorldPoint;
 
 constexpr int kWidth = 640, kHeight = 480;  // mode 12
 
-using test_support::FailureOf;
+using testing_support::FailureOf;
 
 class Graphics : public ::testing::Test {
  protected:

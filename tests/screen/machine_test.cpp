@@ -32,7 +32,7 @@ class Machine : public ::testing::Test {
 };
 
 bool Refused(const std::function<void()>& operation) {
-  return test_support::FailureOf(operation) == screen::kIllegalFunctionCall;
+  return testing_support::FailureOf(operation) == screen::kIllegalFunctionCall;
 }
 
 struct ModeCase {

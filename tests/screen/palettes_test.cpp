@@ -203,7 +203,7 @@ TEST_F(ColourTable, WalksTheHueCircleInNineBlocksAndEndsBlack) {
 // --- Palette services
 // -----------------------------------------------------------------------------
 
-using test_support::FailureOf;
+using testing_support::FailureOf;
 
 struct EntryCase {
   Adapter adapter;

@@ -6,17 +6,17 @@
 set -uo pipefail
 build=${1:?usage: capture_memory.sh BUILD_DIR [SECONDS]}
 capture="$build/halvo-capture"
-scratch=$(mktemp -d)
-trap 'rm -rf "$scratch"' EXIT
 # shellcheck source=support/checks.sh
 source "$(dirname "$0")/support/checks.sh"
+need /usr/bin/time
+scratch_folder
 
 # The streamed trace goes to a null device. As root it is a node of our own, so that a fault
 # in the output rules could never replace the real /dev/null.
 null=/dev/null
 if [[ $(id -u) -eq 0 ]]; then
-  null=$scratch/null
-  mknod "$null" c 1 3 || { fail "mknod failed as root"; exit 1; }
+  null=$work/null
+  mknod "$null" c 1 3 || die "mknod failed as root"
 fi
 
 # Emulated seconds of the long run. In the two-colour modes every palette step redraws the
@@ -31,28 +31,13 @@ long_run() {
 }
 
 # Runs the capture and prints its exit status and peak resident size in KB: the high-water mark
-# the kernel keeps for the process (VmHWM), read as it runs. (getrusage of a child would count
-# the memory of the process that forked it, before the exec, as well.)
+# the kernel keeps for the process, which GNU time reads from wait4's ru_maxrss once the process
+# has ended, so that no run is too short to be measured. The mark counts the forking process's
+# own image before the exec as well: GNU time's is under 1.5 MB, and a capture's above 5 MB.
 peak() {
-  python3 - "$@" <<'EOF'
-import os, subprocess, sys, time
-child = subprocess.Popen(sys.argv[1:], stdin=subprocess.DEVNULL)
-name = os.path.basename(sys.argv[1])[:15]
-peak = 0
-while True:
-    done = child.poll() is not None
-    try:
-        with open(f"/proc/{child.pid}/status") as status:
-            fields = dict(line.split(":", 1) for line in status if ":" in line)
-        if fields.get("Name", "").strip() == name and "VmHWM" in fields:
-            peak = max(peak, int(fields["VmHWM"].split()[0]))
-    except OSError:
-        pass
-    if done:
-        break
-    time.sleep(0.001)
-print(child.returncode, peak)
-EOF
+  local status=0
+  /usr/bin/time -f %M -o "$work/peak" "$@" </dev/null || status=$?
+  echo "$status $(tail -n1 "$work/peak")"
 }
 
 # Runs the capture for 10 emulated seconds and for LONG with the same ARGS; both must end well,
@@ -62,9 +47,9 @@ flat() {  # flat LABEL LONG ARGS...
   shift 2
   local short_status short_kb long_status long_kb started took bound
   read -r short_status short_kb < <(peak "$capture" --start-time 0 --seconds 10 "$@")
-  started=$(date +%s.%N)
+  started=$EPOCHREALTIME
   read -r long_status long_kb < <(peak "$capture" --start-time 0 --seconds "$long" "$@")
-  took=$(python3 -c "import sys; print(f'{float(sys.argv[2]) - float(sys.argv[1]):.1f}')" "$started" "$(date +%s.%N)")
+  took=$(awk -v from="$started" -v to="$EPOCHREALTIME" 'BEGIN { printf "%.1f", to - from }')
   bound=$((2 * short_kb + 4096))
   echo "$label: ${long} emulated seconds peak ${long_kb} KB in ${took} s; 10 seconds peak ${short_kb} KB; bound ${bound} KB"
   [[ $short_status -eq 0 && $long_status -eq 0 ]] || fail "$label: the runs ended with $short_status and $long_status"
@@ -73,7 +58,7 @@ flat() {  # flat LABEL LONG ARGS...
 }
 
 for adapter in vga mcga ega ega64 cga egamono hercules mda; do
-  outputs=(--png "$scratch/$adapter.png")
+  outputs=(--png "$work/$adapter.png")
   # The trace of mcga (216 palette entries a step) streams at 20 GB a day: an hour shows it.
   [[ $adapter != mcga ]] && outputs+=(--trace "$null")
   flat "$adapter" "$(long_run "$adapter" "${2:-}")" --adapter "$adapter" "${outputs[@]}"
@@ -83,8 +68,7 @@ done
 flat "mcga trace" 3600 --adapter mcga --trace "$null"
 
 # The GIF is written as it goes: five minutes of animation need no more memory than ten seconds.
-flat "vga gif" 300 --gif "$scratch/vga.gif"
-echo "vga gif: $(stat -c %s "$scratch/vga.gif") bytes written for 300 emulated seconds"
+flat "vga gif" 300 --gif "$work/vga.gif"
+echo "vga gif: $(stat -c %s "$work/vga.gif") bytes written for 300 emulated seconds"
 
-[[ $failures -eq 0 ]] && echo "capture memory stays flat over long runs on every adapter"
-exit $((failures > 0))
+finish "capture memory stays flat over long runs on every adapter"

@@ -8,17 +8,16 @@ set -uo pipefail
 build=${1:?usage: capture_outputs.sh BUILD_DIR}
 capture="$build/halvo-capture"
 halvo="$build/halvo"
-scratch=$(mktemp -d)
-trap 'rm -rf "$scratch"' EXIT
 # shellcheck source=support/checks.sh
 source "$(dirname "$0")/support/checks.sh"
+scratch_folder
 ulimit -c 0  # SIGQUIT ends with a core dump otherwise
 
 # A device is written to as it is. As root a node of our own stands in for /dev/null and
 # /dev/full, so that a fault here could never replace the real ones.
 null=/dev/null full=/dev/full
 if [[ $(id -u) -eq 0 ]]; then
-  null=$scratch/null full=$scratch/full
+  null=$work/null full=$work/full
   mknod "$null" c 1 3 && mknod "$full" c 1 7 || fail "mknod failed as root"
 fi
 expect 0 '^$' -- "$capture" --start-time 0 --png "$null" --gif "$null" --trace "$null"
@@ -28,33 +27,33 @@ expect 2 "^halvo-capture: cannot write $full: no space left on the device" -- \
 [[ -c $full ]] || fail "--trace $full left $(stat -c %F "$full") there, not the device"
 
 # A run that never starts (no display, no terminal) leaves the trace file as it was.
-printf 'keep me\n' >"$scratch/keep.txt"
+printf 'keep me\n' >"$work/keep.txt"
 expect 1 'no display to show the picture on' -- \
-  env -u DISPLAY -u WAYLAND_DISPLAY HALVO_TRACE="$scratch/keep.txt" "$halvo"
-[[ $(cat "$scratch/keep.txt") == 'keep me' ]] || fail "a run that never started changed keep.txt"
+  env -u DISPLAY -u WAYLAND_DISPLAY HALVO_TRACE="$work/keep.txt" "$halvo"
+[[ $(cat "$work/keep.txt") == 'keep me' ]] || fail "a run that never started changed keep.txt"
 
 # Input without end, or events far past any run, are refused before anything runs.
 expect 2 '^halvo-capture: --input: /dev/zero is longer than a script may be, 1 MiB' -- \
-  "$capture" --input /dev/zero --png "$scratch/zero.png"
-printf '1e300 key a\n' >"$scratch/far.txt"
+  "$capture" --input /dev/zero --png "$work/zero.png"
+printf '1e300 key a\n' >"$work/far.txt"
 expect 2 "far.txt:1: the time 1e300 is later than the longest run, 604800 emulated seconds" -- \
-  "$capture" --input "$scratch/far.txt" --png "$scratch/far.png"
-[[ -e $scratch/zero.png || -e $scratch/far.png ]] && fail "a refused run wrote a picture"
+  "$capture" --input "$work/far.txt" --png "$work/far.png"
+[[ -e $work/zero.png || -e $work/far.png ]] && fail "a refused run wrote a picture"
 
 # Each signal that ends a capture leaves none of its files, not even half-written temporaries;
 # the capture ends as that signal ends a process. While it runs, its outputs are unnamed files
 # in their folder (listed, the folder is empty), so even SIGKILL leaves nothing. (Job control
 # on, so that the background capture does not start with SIGINT and SIGQUIT ignored, which it
 # would respect.)
-printf '0.5 move 1 0\n' >"$scratch/still.txt"  # stays in one cell: the run goes on
+printf '0.5 move 1 0\n' >"$work/still.txt"  # stays in one cell: the run goes on
 # How many files process $1 has open in folder $2.
 open_in() { find "/proc/$1/fd" -lname "$2/*" 2>/dev/null | wc -l; }
 set -m
 for signal in INT TERM HUP QUIT USR1 USR2 KILL; do
-  out=$scratch/stopped-$signal
+  out=$work/stopped-$signal
   mkdir -p "$out"
   out=$(realpath "$out")
-  "$capture" --start-time 0 --input "$scratch/still.txt" --limit 3000 \
+  "$capture" --start-time 0 --input "$work/still.txt" --limit 3000 \
     --gif "$out/a.gif" --trace "$out/a.jsonl" </dev/null >/dev/null 2>&1 &
   stopped=$!
   for _ in $(seq 200); do
@@ -74,15 +73,15 @@ set +m
 
 # A reader that goes away is a failed output, not a signal: the capture ends with status 2 and
 # the cause, and its other outputs are whole.
-mkdir -p "$scratch/piped"
-"$capture" --start-time 0 --input "$scratch/still.txt" --limit 3000 --trace /dev/stdout \
-  --gif "$scratch/piped/a.gif" </dev/null 2>"$scratch/piped.err" | head -c 10 >/dev/null
+mkdir -p "$work/piped"
+"$capture" --start-time 0 --input "$work/still.txt" --limit 3000 --trace /dev/stdout \
+  --gif "$work/piped/a.gif" </dev/null 2>"$work/piped.err" | head -c 10 >/dev/null
 status=${PIPESTATUS[0]}
-[[ $status -eq 2 ]] && grep -q '^halvo-capture: cannot write /dev/stdout: the program reading from it has stopped$' "$scratch/piped.err" ||
-  fail "a capture whose reader went away ended with $status and said: $(cat "$scratch/piped.err")"
-[[ $(ls -A "$scratch/piped") == a.gif && $(head -c 6 "$scratch/piped/a.gif") == GIF89a &&
-  $(tail -c 1 "$scratch/piped/a.gif" | od -An -tx1 | tr -d ' ') == 3b ]] ||
-  fail "a capture whose trace's reader went away left $(ls -A "$scratch/piped"), not the GIF whole"
+[[ $status -eq 2 ]] && grep -q '^halvo-capture: cannot write /dev/stdout: the program reading from it has stopped$' "$work/piped.err" ||
+  fail "a capture whose reader went away ended with $status and said: $(cat "$work/piped.err")"
+[[ $(ls -A "$work/piped") == a.gif && $(head -c 6 "$work/piped/a.gif") == GIF89a &&
+  $(tail -c 1 "$work/piped/a.gif" | od -An -tx1 | tr -d ' ') == 3b ]] ||
+  fail "a capture whose trace's reader went away left $(ls -A "$work/piped"), not the GIF whole"
 
 # Outputs that cannot be written tell it in the status: --help and --version into a full device
 # end with 1 and the cause; a fifo nobody reads is refused before the run, with 2.
@@ -92,10 +91,10 @@ for option in --help --version; do
   [[ $status -eq 1 && $out == "halvo-capture: cannot write to standard output: no space left on the device" ]] ||
     fail "halvo-capture $option >$full ended with $status and said: $out"
 done
-mkfifo "$scratch/unread"
-expect 2 "^halvo-capture: cannot write $scratch/unread: no program is reading from it; start the reader first" -- \
-  "$capture" --start-time 0 --png "$scratch/unread"
-[[ -p $scratch/unread ]] || fail "a refused fifo was replaced by $(stat -c %F "$scratch/unread")"
+mkfifo "$work/unread"
+expect 2 "^halvo-capture: cannot write $work/unread: no program is reading from it; start the reader first" -- \
+  "$capture" --start-time 0 --png "$work/unread"
+[[ -p $work/unread ]] || fail "a refused fifo was replaced by $(stat -c %F "$work/unread")"
 
 # As the shell's `>` refuses them: as user nobody, another user's file in a folder anyone may
 # write (no sticky bit), an own file of mode 0444, and a new file in a folder that user nobody
@@ -103,8 +102,8 @@ expect 2 "^halvo-capture: cannot write $scratch/unread: no program is reading fr
 if [[ $(id -u) -ne 0 ]] || ! command -v setpriv >/dev/null; then
   echo "note: the write-protected cases need root and setpriv (to run as user nobody); skipped"
 else
-  shared=$scratch/shared
-  mkdir -p "$shared/closed" && chmod 0755 "$scratch" && chmod 0777 "$shared" && chmod 0755 "$shared/closed"
+  shared=$work/shared
+  mkdir -p "$shared/closed" && chmod 0755 "$work" && chmod 0777 "$shared" && chmod 0755 "$shared/closed"
   printf 'root\n' >"$shared/root.png" && chmod 0644 "$shared/root.png"
   printf 'own\n' >"$shared/own.png" && chmod 0444 "$shared/own.png" && chown 65534:65534 "$shared/own.png"
   as_nobody=(setpriv --reuid=65534 --regid=65534 --clear-groups)
@@ -121,5 +120,4 @@ else
   [[ $(ls -A "$shared/closed") == "" ]] || fail "the closed folder holds $(ls -A "$shared/closed")"
 fi
 
-[[ $failures -eq 0 ]] && echo "output files, devices, refused input and signals: all checks passed"
-exit $((failures > 0))
+finish "output files, devices, refused input and signals: all checks passed"

@@ -8,97 +8,51 @@
 # Usage: display_edges.sh BUILD_DIR
 set -euo pipefail
 
-build=${1:?usage: display_edges.sh BUILD_DIR}
-halvo="$build/halvo"
-capture="$build/halvo-capture"
-for tool in Xvfb xdotool python3 script setsid; do
-  if ! command -v "$tool" >/dev/null; then
-    echo "FAIL: the display edge test needs $tool, which is not installed: run make test (scripts/deps.sh installs it)"
-    exit 1
-  fi
-done
-[[ -x "$halvo" && -x "$capture" ]] || { echo "FAIL: no halvo or halvo-capture in $build"; exit 1; }
-
-# shellcheck source=scripts/xvfb.sh
-source "$(dirname "$0")/../../scripts/xvfb.sh"
-work=$(mktemp -d)
-run="" listener=""
-cleanup() {
-  for pid in "$run" "$listener"; do
-    if [[ -n "$pid" ]]; then kill "$pid" 2>/dev/null || true; fi
-  done
-  stop_xvfb
-  wait 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
 # shellcheck source=support/window.sh
 source "$(dirname "$0")/support/window.sh"
-
-# Waits up to `seconds` for process $run to end; sets $status.
-wait_end() {
-  local what=$1 seconds=$2
-  for _ in $(seq $((seconds * 20))); do
-    kill -0 "$run" 2>/dev/null || break
-    sleep 0.05
-  done
-  kill -0 "$run" 2>/dev/null && fail "halvo still runs $seconds seconds after $what"
-  status=0
-  wait "$run" || status=$?
-  run=""
-}
+window_setup "${1:?usage: display_edges.sh BUILD_DIR}" script setsid
+capture="$build/halvo-capture"
+[[ -x "$capture" ]] || die "no halvo-capture in $build"
+listener=""
+at_exit 'if [[ -n "$listener" ]]; then kill "$listener"; wait "$listener"; fi'
 
 # 1. The X server killed under a run: once the window is up, and during the animation.
 for when in window animation; do
-  rm -f "$work/display"  # start_xvfb reads the new server's number from it
-  start_xvfb "$work" 1024x768x24 || fail "no X server to test the window on"
+  start_display 1024x768x24
   : >"$work/stderr"
   rm -f "$work/trace.jsonl"
   HALVO_PERF=1 "$halvo" --frontend window --trace "$work/trace.jsonl" 2>"$work/stderr" &
   run=$!
   timeout 10 xdotool search --sync --pid "$run" --name '^Halvo' >/dev/null ||
-    fail "no window named Halvo appeared"
+    die "no window named Halvo appeared"
   if [[ $when == animation ]]; then
     for _ in $(seq 200); do
       (($(grep -cE '^halvo-perf: draw .* mode [1-9]' "$work/stderr" || true) >= 5)) && break
       sleep 0.05
     done
   fi
-  kill -KILL "$xvfb_pid"
-  wait "$xvfb_pid" 2>/dev/null || true
-  xvfb_pid=""
+  kill_display
   wait_end "the X server was killed ($when)" 10
-  ((status == 1)) || fail "the X server killed ($when) ended halvo with status $status, wanted 1"
+  ((status == 1)) || die "the X server killed ($when) ended halvo with status $status, wanted 1"
   grep -q '^halvo: the display closed' "$work/stderr" ||
-    fail "the X server killed ($when): no 'the display closed' message"
+    die "the X server killed ($when): no 'the display closed' message"
   grep -q '"event":"exit","status":1' "$work/trace.jsonl" ||
-    fail "the X server killed ($when): the trace is not whole with the exit status 1"
+    die "the X server killed ($when): the trace is not whole with the exit status 1"
   [[ -z "$(find "$work" -maxdepth 1 -name '.trace.jsonl.*')" ]] ||
-    fail "the X server killed ($when): a temporary was left beside the trace"
+    die "the X server killed ($when): a temporary was left beside the trace"
   echo "ok: the X server killed ($when) ends the run with status 1, 'the display closed', the trace whole"
 done
 
 # 2. A display socket that accepts connections and never answers (an abstract X socket of a free
 # display number, as Xlib tries first).
-python3 -c '
-import socket, sys, time
-for number in range(90, 400):
-    s = socket.socket(socket.AF_UNIX)
-    try:
-        s.bind("\0/tmp/.X11-unix/X%d" % number)
-    except OSError:
-        continue
-    s.listen(16)
-    print(number, flush=True)
-    time.sleep(600)
-' >"$work/silent" &
+# The program itself in the background, so that killing $listener ends it.
+python3 "$(dirname "$0")/support/window_checks.py" silent-display >"$work/silent" &
 listener=$!
 for _ in $(seq 100); do
   [[ -s "$work/silent" ]] && break
   sleep 0.05
 done
-[[ -s "$work/silent" ]] || fail "the silent display socket could not be set up"
+[[ -s "$work/silent" ]] || die "the silent display socket could not be set up"
 silent=":$(head -n1 "$work/silent")"
 
 # Asked for the window: refused within seconds, naming the display.
@@ -106,9 +60,9 @@ silent=":$(head -n1 "$work/silent")"
 DISPLAY=$silent "$halvo" --frontend window </dev/null >/dev/null 2>"$work/stderr" &
 run=$!
 wait_end "asking the silent display $silent for a window" 20
-((status == 1)) || fail "a window on the silent display ended with status $status, wanted 1"
+((status == 1)) || die "a window on the silent display ended with status $status, wanted 1"
 grep -q "cannot open a window: the display DISPLAY=$silent did not answer within" "$work/stderr" ||
-  fail "a window on the silent display: no message that it did not answer"
+  die "a window on the silent display: no message that it did not answer"
 echo "ok: a window on a silent display is refused within seconds with status 1"
 
 # Automatic, with no terminal: nowhere to show, the silent display named.
@@ -116,9 +70,9 @@ echo "ok: a window on a silent display is refused within seconds with status 1"
 DISPLAY=$silent "$halvo" </dev/null >/dev/null 2>"$work/stderr" &
 run=$!
 wait_end "the automatic choice on the silent display" 20
-((status == 1)) || fail "the automatic choice on a silent display, no terminal: status $status"
+((status == 1)) || die "the automatic choice on a silent display, no terminal: status $status"
 grep -q "no display to show the picture on (the display DISPLAY=$silent did not answer" \
-  "$work/stderr" || fail "the automatic choice on a silent display: the message does not say why"
+  "$work/stderr" || die "the automatic choice on a silent display: the message does not say why"
 echo "ok: the automatic choice on a silent display with no terminal says so, status 1"
 
 # Runs halvo with the automatic choice in a terminal (script's), with the variables given (env's
@@ -133,17 +87,17 @@ run_in_terminal() {
   run=$!
   wait_end "the automatic choice in a terminal ($*)" 30
   grep -q '"event":"exit"' "$work/trace.jsonl" 2>/dev/null ||
-    fail "the automatic choice in a terminal ($*) did not run there"
+    die "the automatic choice in a terminal ($*) did not run there"
 }
 fell_back="halvo: the picture was drawn in the terminal because no window could open: "
 
 # Automatic, in a terminal: the run goes on in the terminal, its trace whole, and one line after
 # it says which display failed and why.
 run_in_terminal -u WAYLAND_DISPLAY DISPLAY="$silent"
-grep -q '"event":"text"' "$work/trace.jsonl" || fail "the terminal run left no text screen in its trace"
+grep -q '"event":"text"' "$work/trace.jsonl" || die "the terminal run left no text screen in its trace"
 grep -qx "${fell_back}the display DISPLAY=$silent did not answer within 4 seconds.*" "$work/stderr" &&
   [[ $(wc -l <"$work/stderr") -eq 1 ]] ||
-  fail "the automatic choice on a silent display in a terminal did not say why in one line: $(cat "$work/stderr")"
+  die "the automatic choice on a silent display in a terminal did not say why in one line: $(cat "$work/stderr")"
 echo "ok: the automatic choice on a silent display runs in the terminal and says why after the run"
 kill "$listener" 2>/dev/null || true
 wait "$listener" 2>/dev/null || true
@@ -152,43 +106,42 @@ listener=""
 # A display where no X server listens (no socket): named in the line after the run; with no
 # display named at all the terminal is the plain choice and nothing is said.
 dead=:7919
-[[ ! -e /tmp/.X11-unix/X${dead#:} ]] || fail "an X server listens at $dead, which the test takes for dead"
+[[ ! -e /tmp/.X11-unix/X${dead#:} ]] || die "an X server listens at $dead, which the test takes for dead"
 run_in_terminal -u WAYLAND_DISPLAY DISPLAY=$dead
 grep -qx "${fell_back}the display DISPLAY=$dead refused a connection: no X server listens there.*" "$work/stderr" &&
   [[ $(wc -l <"$work/stderr") -eq 1 ]] ||
-  fail "the automatic choice on a dead display in a terminal did not say why in one line: $(cat "$work/stderr")"
+  die "the automatic choice on a dead display in a terminal did not say why in one line: $(cat "$work/stderr")"
 run_in_terminal -u WAYLAND_DISPLAY -u DISPLAY
-[[ ! -s $work/stderr ]] || fail "the automatic choice with no display named said: $(cat "$work/stderr")"
+[[ ! -s $work/stderr ]] || die "the automatic choice with no display named said: $(cat "$work/stderr")"
 echo "ok: a dead display is named after the terminal run; with none named nothing is said"
 
 # 3. A screen of 8 bits a pixel, whose colours SDL cannot draw in.
-rm -f "$work/display"
-start_xvfb "$work" 640x480x8 || fail "no 8-bit X server"
+start_display 640x480x8
 : >"$work/stderr"
 "$halvo" --frontend window </dev/null >/dev/null 2>"$work/stderr" &
 run=$!
 wait_end "opening a window on an 8-bit screen" 20
-((status == 1)) || fail "a window on an 8-bit screen ended with status $status, wanted 1"
+((status == 1)) || die "a window on an 8-bit screen ended with status $status, wanted 1"
 grep -q 'cannot open a window: .*colours SDL cannot draw in.*24-bit colour' "$work/stderr" ||
-  fail "a window on an 8-bit screen: no message saying the screen's colours are the cause"
+  die "a window on an 8-bit screen: no message saying the screen's colours are the cause"
 echo "ok: a window on an 8-bit screen is refused with a clear message, status 1"
-stop_xvfb
+stop_display
 
 # 4. The messages that say why no terminal: standard input redirected in a terminal, and
 # /dev/tty without a controlling terminal.
 script -qec "env -u DISPLAY -u WAYLAND_DISPLAY $(printf '%q' "$halvo") </dev/null" /dev/null \
   </dev/null >"$work/redirected" 2>&1 || true
 grep -q 'standard input is /dev/null' "$work/redirected" ||
-  fail "halvo </dev/null in a terminal does not say standard input is /dev/null: $(cat "$work/redirected")"
+  die "halvo </dev/null in a terminal does not say standard input is /dev/null: $(cat "$work/redirected")"
 grep -q 'run halvo in a terminal' "$work/redirected" &&
-  fail "halvo </dev/null in a terminal is told to run halvo in a terminal"
+  die "halvo </dev/null in a terminal is told to run halvo in a terminal"
 echo "ok: halvo </dev/null in a terminal is told its standard input is /dev/null"
 
 status=0
 setsid -w "$capture" --start-time 0 --png /dev/tty </dev/null >/dev/null 2>"$work/tty" || status=$?
-((status == 2)) || fail "--png /dev/tty without a controlling terminal: status $status, wanted 2"
+((status == 2)) || die "--png /dev/tty without a controlling terminal: status $status, wanted 2"
 grep -q 'cannot write /dev/tty: the program has no controlling terminal' "$work/tty" ||
-  fail "--png /dev/tty without a controlling terminal: $(cat "$work/tty")"
+  die "--png /dev/tty without a controlling terminal: $(cat "$work/tty")"
 echo "ok: --png /dev/tty without a controlling terminal says so"
 
 echo "display edges: all checks passed"

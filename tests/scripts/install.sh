@@ -8,20 +8,14 @@
 set -uo pipefail
 build=$(realpath "${1:?usage: install.sh BUILD_DIR}")
 source_dir=$(realpath "$(dirname "$0")/../..")
-source "$(dirname "$0")/support/checks.sh"
+# shellcheck source=support/window.sh
+source "$(dirname "$0")/support/window.sh"
+# shellcheck source=support/installed.sh
 source "$(dirname "$0")/support/installed.sh"
-for tool in man desktop-file-validate file xmllint python3; do
-  command -v "$tool" >/dev/null || { echo "FAIL: the install test needs $tool: run make test (scripts/deps.sh installs it)"; exit 1; }
-done
-
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+need man desktop-file-validate file xmllint python3 Xvfb xdotool xprop
 prefix="$work/prefix"
 
-if ! out=$(cmake --install "$build" --prefix "$prefix" 2>&1); then
-  echo "FAIL: cmake --install failed: $out"
-  exit 1
-fi
+out=$(cmake --install "$build" --prefix "$prefix" 2>&1) || die "cmake --install failed: $out"
 diff <(printf '%s\n' "${installed_files[@]}" | sort) <(cd "$prefix" && find . ! -type d | sed 's|^\./||' | sort) >"$work/diff" ||
   fail "the installed files differ from the expected ones (< expected, > installed): $(cat "$work/diff")"
 
@@ -131,18 +125,16 @@ for command in halvo halvo-capture; do
 done
 
 # The window carries the icon, under a virtual X server.
-if command -v xvfb-run >/dev/null && command -v xdotool >/dev/null && command -v xprop >/dev/null; then
-  icon=$(xvfb-run -a -s "-screen 0 1024x768x24 -nolisten tcp" bash -c '
-    "$1" --frontend window </dev/null >/dev/null 2>"$2" &
-    run=$!
-    window=$(timeout 10 xdotool search --sync --pid "$run" --name "^Halvo$" | head -n1)
-    [[ -n $window ]] && xprop -id "$window" _NET_WM_ICON | head -n1
-    kill "$run"
-    wait "$run"' _ "$prefix/games/halvo" "$work/stderr" 2>&1)
-  [[ $icon == *"Icon (64 x 64)"* ]] || fail "the installed halvo's window has no 64 x 64 icon: $icon $(head -5 "$work/stderr")"
-else
-  fail "the install test needs xvfb-run, xdotool and xprop for the window's icon: run make test (scripts/deps.sh installs them)"
-fi
+start_display 1024x768x24
+"$prefix/games/halvo" --frontend window </dev/null >/dev/null 2>"$work/stderr" &
+run=$!
+window=$(timeout 10 xdotool search --sync --pid "$run" --name "^Halvo$" | head -n1)
+icon=$([[ -n $window ]] && xprop -id "$window" _NET_WM_ICON 2>&1 | head -n1)
+kill "$run"
+wait "$run"
+run=""
+stop_display
+[[ $icon == *"Icon (64 x 64)"* ]] || fail "the installed halvo's window has no 64 x 64 icon: $icon $(head -5 "$work/stderr")"
 
 # make uninstall takes away all that was installed, and the folders that held it.
 if ! out=$(make --no-print-directory -C "$source_dir" uninstall BUILD="$build" PREFIX="$prefix" 2>&1); then
@@ -168,5 +160,4 @@ for destdir in "" "$staged"; do
   [[ -z $left ]] || fail "make uninstall PREFIX='$spaced' DESTDIR='$destdir' left: $left"
 done
 
-[[ $failures -eq 0 ]] && echo "install: all checks passed"
-exit $((failures > 0))
+finish "install: all checks passed"

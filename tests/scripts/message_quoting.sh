@@ -9,35 +9,14 @@
 # Usage: message_quoting.sh BUILD_DIR
 set -euo pipefail
 
-build=$(realpath "${1:?usage: message_quoting.sh BUILD_DIR}")
-halvo="$build/halvo"
+# shellcheck source=support/window.sh
+source "$(dirname "$0")/support/window.sh"
+window_setup "$(realpath "${1:?usage: message_quoting.sh BUILD_DIR}")" setpriv unshare
 capture="$build/halvo-capture"
-for tool in Xvfb xdotool setpriv unshare python3; do
-  if ! command -v "$tool" >/dev/null; then
-    echo "FAIL: the quoting test needs $tool, which is not installed: run make test (scripts/deps.sh installs it)"
-    exit 1
-  fi
-done
-[[ -x "$halvo" && -x "$capture" ]] || { echo "FAIL: no halvo or halvo-capture in $build"; exit 1; }
-
-# shellcheck source=scripts/xvfb.sh
-source "$(dirname "$0")/../../scripts/xvfb.sh"
-work=$(mktemp -d)
+[[ -x "$capture" ]] || die "no halvo-capture in $build"
 chmod 755 "$work"  # nobody's runs reach their folders through it
-run=""
-cleanup() {
-  if [[ -n "$run" ]]; then kill "$run" 2>/dev/null || true; fi
-  stop_xvfb
-  wait 2>/dev/null || true
-  chmod -R u+w "$work" 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-fail() {
-  echo "FAIL: $*"
-  exit 1
-}
+# The cases leave folders that may not be written to: made writable again for their removal.
+at_exit 'chmod -R u+w "$work"'
 
 # A name that sets the terminal's title, clears the screen and turns the text red if shown raw,
 # and how the quoting shows it.
@@ -60,9 +39,9 @@ fi
 # string), shows the name in its quoted form, and holds no raw escape or bell.
 expect_quoted() {
   local name=$1 file=$2 pattern=$3
-  grep -qF -- "$pattern" "$file" || fail "$name: no '$pattern' in: $(cat -v "$file")"
-  grep -qF -- "$shown" "$file" || fail "$name: the name is not shown quoted: $(cat -v "$file")"
-  if grep -q $'[\e\a]' "$file"; then fail "$name: a raw escape reached the output: $(cat -v "$file")"; fi
+  grep -qF -- "$pattern" "$file" || die "$name: no '$pattern' in: $(cat -v "$file")"
+  grep -qF -- "$shown" "$file" || die "$name: the name is not shown quoted: $(cat -v "$file")"
+  if grep -q $'[\e\a]' "$file"; then die "$name: a raw escape reached the output: $(cat -v "$file")"; fi
   echo "ok: $name"
 }
 
@@ -87,7 +66,7 @@ while IFS='|' read -r name needs pattern command; do
   status=0
   EVIL="$evil" WORK="$work" CAPTURE="$capture" HALVO="$halvo" \
     "${prefix[@]}" bash -c "$command" >/dev/null 2>"$work/$name.err" </dev/null || status=$?
-  ((status != 0)) || fail "$name: ended with status 0"
+  ((status != 0)) || die "$name: ended with status 0"
   expect_quoted "$name" "$work/$name.err" "$pattern"
 done <<'EOF'
 size warning|none|will write about|"$CAPTURE" --start-time 0 --memory 100 --seconds 200000 --trace "$WORK/t${EVIL}red.jsonl"
@@ -99,7 +78,7 @@ EOF
 # The screenshot's sites, in a window: Ctrl+F5 with a pictures folder that cannot take it (its
 # message on standard error and in the title), and with one that can (the timing line and the
 # title's notice).
-start_xvfb "$work" 1024x768x24 || fail "no X server for the window's cases"
+start_display 1024x768x24
 
 # screenshot_case CASE SAID TITLE USER-PREFIX... -- ENV...: runs halvo in a window with ENV,
 # presses Ctrl+F5 once the animation runs, waits for the title that says TITLE and ends the run;
@@ -117,7 +96,7 @@ screenshot_case() {
     2>"$work/$name.err" </dev/null &
   run=$!
   window=$(timeout 10 xdotool search --sync --pid "$run" --name '^Halvo' | head -n1) ||
-    fail "$name: no window named Halvo appeared"
+    die "$name: no window named Halvo appeared"
   for _ in $(seq 200); do
     grep -qE '^halvo-perf: draw .* mode [1-9]' "$work/$name.err" && break
     sleep 0.05
@@ -150,4 +129,4 @@ mkdir -p "$work/shots$evil"
 screenshot_case "screenshot saved" "halvo-perf: screenshot $work/shots$shown/halvo-" \
   "screenshot saved to $work/shots$shown/halvo-" -- XDG_PICTURES_DIR="$work/shots$evil"
 
-echo "Messages with names from outside: all checks passed"
+finish "Messages with names from outside: all checks passed"

@@ -9,14 +9,12 @@
 set -uo pipefail
 build=$(realpath "${1:?usage: package.sh BUILD_DIR}")
 source_dir=$(realpath "$(dirname "$0")/../..")
+# shellcheck source=support/checks.sh
 source "$(dirname "$0")/support/checks.sh"
+# shellcheck source=support/installed.sh
 source "$(dirname "$0")/support/installed.sh"
-for tool in dpkg-buildpackage dpkg-parsechangelog dpkg-deb dpkg lintian file readelf cmp xmllint python3; do
-  command -v "$tool" >/dev/null || { echo "FAIL: the package test needs $tool: run make test (scripts/deps.sh installs it)"; exit 1; }
-done
-
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+need dpkg-buildpackage dpkg-parsechangelog dpkg-deb dpkg lintian file readelf cmp xmllint python3
+scratch_folder
 
 # What a fresh machine is given for make deb: every Build-Depends (debhelper-compat comes with
 # debhelper), and build-essential, which dpkg-buildpackage takes for granted.
@@ -39,9 +37,9 @@ built=0
 for run in $(jobs -p); do wait "$run" && built=$((built + 1)); done
 if [[ $built -ne 2 ]]; then
   for copy in first second-build; do
-    echo "FAIL: make deb in $copy: $(tail -15 "$work/$copy.log")"
+    fail "make deb in $copy: $(tail -15 "$work/$copy.log")"
   done
-  exit 1
+  die "make deb did not build both copies"
 fi
 
 version=$(dpkg-parsechangelog -l "$source_dir/debian/changelog" -S Version)
@@ -52,7 +50,7 @@ grep -q "<release version=\"$version\" date=\"$released\"" "$build/org.halvo.hal
   fail "the metainfo's release is not $version of $released, as in debian/changelog"
 architecture=$(dpkg --print-architecture)
 changes="$work/first/halvo_${version}_${architecture}.changes"
-[[ -f $changes ]] || { echo "FAIL: make deb wrote no $(basename "$changes"): $(ls "$work/first")"; exit 1; }
+[[ -f $changes ]] || die "make deb wrote no $(basename "$changes"): $(ls "$work/first")"
 debs=$(cd "$work/first" && ls ./*.deb | sed 's|^\./||')
 for package in halvo halvo-capture halvo-dbgsym halvo-capture-dbgsym; do
   grep -qx "${package}_${version}_${architecture}.deb" <<<"$debs" || fail "make deb built no $package: $debs"
@@ -152,5 +150,4 @@ done
 out=$(screensaver_is_installed "$work/root/usr" games) || fail "$out"
 out=$(captures_a_picture "$work/root/usr/bin/halvo-capture" "$work") || fail "$out"
 
-[[ $failures -eq 0 ]] && echo "package: all checks passed"
-exit $((failures > 0))
+finish "package: all checks passed"

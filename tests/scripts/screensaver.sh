@@ -7,14 +7,9 @@
 # Usage: screensaver.sh BUILD_DIR
 set -euo pipefail
 
-build=$(realpath "${1:?usage: screensaver.sh BUILD_DIR}")
-for tool in Xvfb xdotool xwd python3 xscreensaver xscreensaver-command; do
-  if ! command -v "$tool" >/dev/null; then
-    echo "FAIL: the screensaver test needs $tool, which is not installed: run make test (scripts/deps.sh installs it)"
-    exit 1
-  fi
-done
-[[ -x $build/halvo ]] || { echo "FAIL: no halvo executable in $build"; exit 1; }
+# shellcheck source=support/window.sh
+source "$(dirname "$0")/support/window.sh"
+window_setup "$(realpath "${1:?usage: screensaver.sh BUILD_DIR}")" xwd xscreensaver xscreensaver-command
 
 # The user the daemon runs as: this one, or nobody when this is root.
 as_user=()
@@ -28,35 +23,23 @@ if [[ $owner -eq 0 ]]; then
   as_user=(setpriv --reuid="$owner" --regid="$(id -g nobody)" --clear-groups)
 fi
 
-# shellcheck source=scripts/xvfb.sh
-source "$(dirname "$0")/../../scripts/xvfb.sh"
-work=$(mktemp -d)
 daemon=""
-cleanup() {
-  if [[ -n "$daemon" ]]; then kill "$daemon" 2>/dev/null || true; fi
-  stop_xvfb
-  wait 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-fail() {
-  echo "FAIL: $*"
+at_exit 'if [[ -n "$daemon" ]]; then kill "$daemon"; wait "$daemon"; fi'
+# What die shows: halvo's standard error is in the daemon's log.
+failure_details() {
   echo "--- xscreensaver's log (halvo's standard error is in it):"
   tail -40 "$work/home/xscreensaver.log" 2>/dev/null
-  exit 1
 }
-
-start_xvfb "$work" 1280x1024x24 || { echo "FAIL: no X server to test on"; exit 1; }
+start_display 1280x1024x24
 
 # The user's home: its ~/.xscreensaver names halvo as the one program, with no fading, locking
 # or splash screen in the way. Halvo is installed as it is packaged, and xscreensaver finds it
 # through the link in the installation's folder of hacks, put on PATH as Debian's folder is.
 mkdir -p "$work/home"
 cmake --install "$build" --prefix "$work/prefix" >"$work/install.log" 2>&1 ||
-  { echo "FAIL: cmake --install failed: $(cat "$work/install.log")"; exit 1; }
+  die "cmake --install failed: $(cat "$work/install.log")"
 hacks="$work/prefix/libexec/xscreensaver"
-[[ -x $hacks/halvo ]] || { echo "FAIL: the installation has no hack $hacks/halvo"; exit 1; }
+[[ -x $hacks/halvo ]] || die "the installation has no hack $hacks/halvo"
 cat >"$work/home/.xscreensaver" <<'SETTINGS'
 timeout: 0:30:00
 mode: one
@@ -80,10 +63,10 @@ daemon=$!
 ready=""
 for _ in $(seq 50); do
   if as_user xscreensaver-command -version >/dev/null 2>&1; then ready=yes; break; fi
-  kill -0 "$daemon" 2>/dev/null || fail "xscreensaver ended at start"
+  kill -0 "$daemon" 2>/dev/null || die "xscreensaver ended at start"
   sleep 0.1
 done
-[[ -n $ready ]] || fail "xscreensaver did not answer within 5 s"
+[[ -n $ready ]] || die "xscreensaver did not answer within 5 s"
 
 # The halvo processes of that user, by process ID.
 halvos() { pgrep -u "$owner" -x halvo || true; }
@@ -95,38 +78,24 @@ expect_no_halvo() {
     [[ -z $(halvos) ]] && { echo "ok: no halvo runs within 2 s after $1"; return 0; }
     sleep 0.1
   done
-  fail "halvo still runs 2 s after $1: $(halvos | tr '\n' ' ')"
+  die "halvo still runs 2 s after $1: $(halvos | tr '\n' ' ')"
 }
 
 # Checks a screenshot of the screen: the ring in its colours fills the 1280 x 960 picture centred
 # between black bars 32 rows high; prints the colours of the picture's centre row.
 screen_shows_ring() {
   xwd -root -silent >"$work/shot.xwd"
-  python3 - "$(dirname "$0")/support/pictures.py" "$work/shot.xwd" <<'PYTHON'
-import sys
-exec(open(sys.argv[1]).read())
-rows = read_xwd(sys.argv[2])
-black = (0, 0, 0)
-if any(p != black for y in list(range(0, 32)) + list(range(992, 1024)) for p in rows[y][::4]):
-    fail("the bars above and below the 1280 x 960 picture are not black")
-colours = {p for row in rows[32:992:4] for p in row[::4]} - {black}
-if len(colours) < 8:
-    fail(f"the screen shows {len(colours)} colours besides black, not the ring")
-lit = [x for x in range(0, 1280, 2) if rows[512][x] != black]
-if not lit or max(lit) - min(lit) < 640:
-    fail("the ring does not span the middle of the screen")
-print(sorted(set(rows[512])))
-PYTHON
+  window_checks screen "$work/shot.xwd"
 }
 
 activate() {
-  as_user xscreensaver-command -activate >/dev/null || fail "xscreensaver-command -activate failed"
+  as_user xscreensaver-command -activate >/dev/null || die "xscreensaver-command -activate failed"
   local _
   for _ in $(seq 50); do
     [[ -n $(halvos) ]] && break
     sleep 0.1
   done
-  [[ -n $(halvos) ]] || fail "xscreensaver-command -activate started no halvo within 5 s"
+  [[ -n $(halvos) ]] || die "xscreensaver-command -activate started no halvo within 5 s"
 }
 
 # 1. Activated, the screen shows the ring, and its palette moves.
@@ -136,14 +105,14 @@ for _ in $(seq 100); do
   if first=$(screen_shows_ring 2>/dev/null); then shown=yes; break; fi
   sleep 0.1
 done
-[[ -n $shown ]] || fail "no ring on the screen 10 s after activation: $(screen_shows_ring)"
+[[ -n $shown ]] || die "no ring on the screen 10 s after activation: $(screen_shows_ring)"
 sleep 0.5
-second=$(screen_shows_ring) || fail "$second"
-[[ $first != "$second" ]] || fail "two screenshots 0.5 s apart show the same colours: the palette does not move"
+second=$(screen_shows_ring) || die "$second"
+[[ $first != "$second" ]] || die "two screenshots 0.5 s apart show the same colours: the palette does not move"
 echo "ok: xscreensaver-command -activate shows the ring between black bars, and its palette moves"
 
 # 2. Deactivated, halvo goes.
-as_user xscreensaver-command -deactivate >/dev/null || fail "xscreensaver-command -deactivate failed"
+as_user xscreensaver-command -deactivate >/dev/null || die "xscreensaver-command -deactivate failed"
 expect_no_halvo "xscreensaver-command -deactivate"
 
 # 3. A key wakes the daemon, which ends halvo. (The daemon takes no notice of input in the first
@@ -153,6 +122,6 @@ sleep 3
 xdotool key space
 expect_no_halvo "a key woke the screen"
 
-grep -q '^halvo: ' "$work/home/xscreensaver.log" && fail "halvo reported a problem: $(grep '^halvo: ' "$work/home/xscreensaver.log")"
+grep -q '^halvo: ' "$work/home/xscreensaver.log" && die "halvo reported a problem: $(grep '^halvo: ' "$work/home/xscreensaver.log")"
 as_user xscreensaver-command -exit >/dev/null 2>&1 || true
-echo "screensaver: all checks passed"
+finish "screensaver: all checks passed"

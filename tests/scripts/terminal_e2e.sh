@@ -15,26 +15,14 @@ set -u
 
 build=${1:?usage: terminal_e2e.sh BUILD_DIR}
 halvo=$build/halvo
-if ! command -v tmux >/dev/null; then
-  echo "FAIL: tmux is needed for this test (apt-get install tmux)"
-  exit 1
-fi
-if [ ! -x "$halvo" ]; then
-  echo "FAIL: $halvo is not built"
-  exit 1
-fi
-
-work=$(mktemp -d)
-socket="halvo-e2e-$$"
-tm() { tmux -L "$socket" -f /dev/null "$@"; }
-cleanup() {
-  tm kill-server >/dev/null 2>&1
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
 # shellcheck source=support/checks.sh
 source "$(dirname "$0")/support/checks.sh"
+need tmux
+[ -x "$halvo" ] || die "$halvo is not built"
+scratch_folder
+socket="halvo-e2e-$$"
+tm() { tmux -L "$socket" -f /dev/null "$@"; }
+at_exit 'tm kill-server'
 
 # Starts halvo in a new 160x50 pane named $1, its trace going to a folder of its own, with the
 # variables $2 (e.g. HALVO_TERMINAL_CELLS=sextants) if given. The pane's shell records `stty -a`
@@ -140,10 +128,7 @@ if expect_picture key; then
 fi
 expect_end key 0
 expect_trace key whole
-if [ "$failures" -ne 0 ]; then
-  echo "terminal end-to-end: the first run failed; the others are skipped"
-  exit 1
-fi
+[ "$failures" -eq 0 ] || die "terminal end-to-end: the first run failed; the others are skipped"
 
 # A mouse move across many cells ends it too (the terminal's SGR reports, typed into the pane).
 start_run mouse
@@ -317,8 +302,4 @@ if expect_picture closed; then
     fail "closed: the trace is empty or cut short: $(tail -c 200 "$closed/trace/run.jsonl" 2>/dev/null)"
 fi
 
-if [ "$failures" -ne 0 ]; then
-  echo "terminal end-to-end: $failures failure(s)"
-  exit 1
-fi
-echo "terminal end-to-end: all checks passed"
+finish "terminal end-to-end: all checks passed"

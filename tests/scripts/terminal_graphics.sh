@@ -7,10 +7,11 @@
 # standard error, the trace written and the terminal's settings as they were.
 # Usage: terminal_graphics.sh BUILD_DIR
 set -u
+# shellcheck source=support/terminal_picture.sh
 source "$(dirname "$0")/support/terminal_picture.sh"
 
 terminal_setup "${1:?usage: terminal_graphics.sh BUILD_DIR}" xterm
 terminal_script --scaling integer
-start_xterm "$work" "$work/run.sh" || exit 1
+start_xterm "$work" "$work/run.sh" || die "xterm did not run the script"
 terminal_checks xterm "$work/stderr"
-terminal_finish "ok: sixel picture in xterm, palette moving, ended with 0 and the terminal restored"
+finish "ok: sixel picture in xterm, palette moving, ended with 0 and the terminal restored"

@@ -9,10 +9,11 @@
 # Usage: terminal_graphics_wide.sh BUILD_DIR
 set -u
 terminal_screen=1280x900
+# shellcheck source=support/terminal_picture.sh
 source "$(dirname "$0")/support/terminal_picture.sh"
 
 terminal_setup "${1:?usage: terminal_graphics_wide.sh BUILD_DIR}" xterm
 terminal_script --scaling sharp
-start_xterm "$work" "$work/run.sh" 184x60 || exit 1
+start_xterm "$work" "$work/run.sh" 184x60 || die "xterm did not run the script"
 terminal_checks xterm "$work/stderr"
-terminal_finish "ok: sixel picture in a 1104-pixel xterm, within its largest image, ended with 0 and the terminal restored"
+finish "ok: sixel picture in a 1104-pixel xterm, within its largest image, ended with 0 and the terminal restored"

@@ -11,16 +11,15 @@
 # picture gone from the screen.
 # Usage: terminal_kitty.sh BUILD_DIR
 set -u
+# shellcheck source=support/terminal_picture.sh
 source "$(dirname "$0")/support/terminal_picture.sh"
 
 terminal_setup "${1:?usage: terminal_kitty.sh BUILD_DIR}" kitty
 terminal_cold=1
 # The drawing chosen by asking (auto), whatever HALVO_TERMINAL_GRAPHICS the caller has.
 terminal_script --terminal-graphics auto --scaling integer
-if ! start_kitty "$work" "$work/run.sh" --dump-commands; then
-  echo "FAIL: kitty did not run here (it needs OpenGL 3.3: Mesa's libgl1-mesa-dri, libegl1)"
-  exit 1
-fi
+start_kitty "$work" "$work/run.sh" --dump-commands ||
+  die "kitty did not run here (it needs OpenGL 3.3: Mesa's libgl1-mesa-dri, libegl1)"
 terminal_checks kitty "$work/stderr" "$work/kitty.log"
 
 # Back on the shell's screen nothing of the picture stays (the image was deleted).
@@ -41,4 +40,4 @@ if grep -qvE '^[a-z_]+( |$)' "$work/kitty.out" || grep -q "ERROR" "$work/kitty.l
 fi
 echo "kitty showed $images images from halvo"
 
-terminal_finish "ok: kitty graphics picture in kitty, palette moving, ended with 0 and the terminal restored"
+finish "ok: kitty graphics picture in kitty, palette moving, ended with 0 and the terminal restored"

@@ -7,10 +7,11 @@
 # answer is read before the terminal is given back rather than left as typed input.
 # Usage: terminal_mlterm.sh BUILD_DIR
 set -u
+# shellcheck source=support/terminal_picture.sh
 source "$(dirname "$0")/support/terminal_picture.sh"
 
 terminal_setup "${1:?usage: terminal_mlterm.sh BUILD_DIR}" mlterm
 terminal_script --terminal-graphics auto --scaling integer
-start_mlterm "$work" "$work/run.sh" || exit 1
+start_mlterm "$work" "$work/run.sh" || die "mlterm did not run the script"
 terminal_checks mlterm "$work/stderr" "$work/mlterm.log"
-terminal_finish "ok: sixel picture in mlterm, palette moving, ended with 0, nothing left for the shell"
+finish "ok: sixel picture in mlterm, palette moving, ended with 0, nothing left for the shell"

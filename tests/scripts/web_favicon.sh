@@ -4,13 +4,10 @@
 set -uo pipefail
 build=${1:?usage: web_favicon.sh BUILD_DIR}
 here=$(cd "$(dirname "$0")/../.." && pwd)
+# shellcheck source=support/checks.sh
+source "$(dirname "$0")/support/checks.sh"
 made="$build/icons/halvo-32.png"
-if [[ ! -f $made ]]; then
-  echo "FAIL: $made is missing: build the icons first (make build)" >&2
-  exit 1
-fi
-if ! cmp -s "$made" "$here/host/web/favicon.png"; then
-  echo "FAIL: host/web/favicon.png is not the build's $made; copy it there if the change is meant" >&2
-  exit 1
-fi
+[[ -f $made ]] || die "$made is missing: build the icons first (make build)"
+cmp -s "$made" "$here/host/web/favicon.png" ||
+  die "host/web/favicon.png is not the build's $made; copy it there if the change is meant"
 echo "web favicon: the page's favicon is the build's icon"

@@ -10,38 +10,14 @@
 # Usage: window_given.sh BUILD_DIR
 set -euo pipefail
 
-build=${1:?usage: window_given.sh BUILD_DIR}
-halvo="$build/halvo"
-given_window="$build/given_window"
-for tool in Xvfb xdotool xwd xwininfo python3; do
-  if ! command -v "$tool" >/dev/null; then
-    echo "FAIL: the given-window test needs $tool, which is not installed: run make test (scripts/deps.sh installs it)"
-    exit 1
-  fi
-done
-for program in "$halvo" "$given_window"; do
-  [[ -x $program ]] || { echo "FAIL: no $(basename "$program") executable in $build"; exit 1; }
-done
-
-# shellcheck source=scripts/xvfb.sh
-source "$(dirname "$0")/../../scripts/xvfb.sh"
-work=$(mktemp -d)
-run=""
-owner=""
-cleanup() {
-  if [[ -n "$run" ]]; then kill "$run" 2>/dev/null || true; fi
-  if [[ -n "$owner" ]]; then kill "$owner" 2>/dev/null || true; fi
-  exec 7>&- || true
-  stop_xvfb
-  wait 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-start_xvfb "$work" 1280x1024x24 || { echo "FAIL: no X server to test on"; exit 1; }
 # shellcheck source=support/window.sh
 source "$(dirname "$0")/support/window.sh"
-pictures="$(dirname "$0")/support/pictures.py"
+window_setup "${1:?usage: window_given.sh BUILD_DIR}" xwd xwininfo
+given_window="$build/given_window"
+[[ -x $given_window ]] || die "no given_window executable in $build"
+owner=""
+at_exit 'exec 7>&-; if [[ -n "$owner" ]]; then kill "$owner"; wait "$owner"; fi'
+start_display 1280x1024x24
 
 # Opens the owner's window at WIDTH x HEIGHT; sets $owner, $window, and descriptor 7 to its
 # commands.
@@ -57,7 +33,7 @@ open_window() {
     sleep 0.05
   done
   window=$(head -n1 "$work/id")
-  [[ $window =~ ^0x[0-9a-f]+$ ]] || fail "the owner's window did not open"
+  [[ $window =~ ^0x[0-9a-f]+$ ]] || die "the owner's window did not open"
 }
 
 # Starts halvo in the owner's window, with the timing lines; sets $run.
@@ -72,24 +48,17 @@ wait_for_graphics() {
   local seconds=$1 count=$2 _
   for _ in $(seq $((seconds * 10))); do
     (($(grep -c '^halvo-perf: draw .* mode [1-9]' "$work/stderr" || true) >= count)) && return 0
-    kill -0 "$run" 2>/dev/null || fail "halvo ended before its animation"
+    kill -0 "$run" 2>/dev/null || die "halvo ended before its animation"
     sleep 0.1
   done
-  fail "no animation within $seconds seconds"
+  die "no animation within $seconds seconds"
 }
 
 # Waits up to 2 seconds for halvo to end, then requires status STATUS.
 expect_exit() {
-  local what=$1 want=$2 _ status
-  for _ in $(seq 20); do
-    kill -0 "$run" 2>/dev/null || break
-    sleep 0.1
-  done
-  kill -0 "$run" 2>/dev/null && fail "halvo still runs 2 s after $what"
-  status=0
-  wait "$run" || status=$?
-  run=""
-  [[ $status -eq $want ]] || fail "halvo ended with status $status after $what, not $want"
+  local what=$1 want=$2
+  wait_end "$what" 2
+  [[ $status -eq $want ]] || die "halvo ended with status $status after $what, not $want"
   echo "ok: $what ends halvo with status $want"
 }
 
@@ -97,57 +66,34 @@ expect_exit() {
 # area centred in it, with black bars round it; prints the picture's colours of its centre row.
 picture_fills() {
   xwd -id "$window" -silent >"$work/shot.xwd"
-  python3 - "$pictures" "$work/shot.xwd" "$1" "$2" <<'PYTHON'
-import sys
-exec(open(sys.argv[1]).read())
-rows = read_xwd(sys.argv[2])
-width, height = int(sys.argv[3]), int(sys.argv[4])
-if (len(rows[0]), len(rows)) != (width, height):
-    fail(f"the window is {len(rows[0])} x {len(rows)}, not {width} x {height}")
-# The largest 4:3 area, in whole pixels of even size or not: its edges within 2 pixels.
-place_w, place_h = (width, width * 3 // 4) if width * 3 <= height * 4 else (height * 4 // 3, height)
-left, top = (width - place_w) // 2, (height - place_h) // 2
-lit = [(x, y) for y in range(0, height, 2) for x in range(0, width, 2) if rows[y][x] != (0, 0, 0)]
-if not lit:
-    fail("the window shows nothing but black")
-if any(p == (128, 128, 128) for row in rows for p in row[::7]):
-    fail("the owner's grey shows: the window is not painted whole")
-xs, ys = [x for x, _ in lit], [y for _, y in lit]
-if min(xs) < left - 2 or max(xs) > left + place_w + 2 or min(ys) < top - 2 or max(ys) > top + place_h + 2:
-    fail(f"something is painted outside the picture's place {place_w} x {place_h} at {left},{top}: "
-         f"x {min(xs)}-{max(xs)}, y {min(ys)}-{max(ys)}")
-# The ring is large: it spans most of the picture's width.
-if max(xs) - min(xs) < place_w // 2:
-    fail(f"the ring spans only x {min(xs)}-{max(xs)} of a {place_w}-pixel picture")
-print(sorted(set(rows[height // 2])))
-PYTHON
+  window_checks fills "$work/shot.xwd" "$1" "$2"
 }
 
 # 1. The picture fills the window; its palette moves; the owner's input ends nothing.
 open_window 800 600
 start_halvo
 wait_for_graphics 15 3
-first=$(picture_fills 800 600) || fail "$first"
+first=$(picture_fills 800 600) || die "$first"
 sleep 0.5
-second=$(picture_fills 800 600) || fail "$second"
-[[ $first != "$second" ]] || fail "two screenshots 0.5 s apart show the same colours: the palette does not move"
+second=$(picture_fills 800 600) || die "$second"
+[[ $first != "$second" ]] || die "two screenshots 0.5 s apart show the same colours: the palette does not move"
 echo "ok: the picture fills the given 800 x 600 window between black bars, and its palette moves"
 xdotool mousemove 400 300 sleep 0.2 mousemove 700 500 click 1 key a key Escape key space
 # Longer than the wait after which a key nobody can press is pressed for the program: the
 # animation's own polls of the keyboard are no such wait.
 sleep 5
-kill -0 "$run" 2>/dev/null || fail "a key, a pointer move or a click ended halvo in a window it was given"
+kill -0 "$run" 2>/dev/null || die "a key, a pointer move or a click ended halvo in a window it was given"
 # Nor the animation: a run that ended would be followed by another, from its text screen.
 sed -n '/^halvo-perf: draw .* mode [1-9]/,$p' "$work/stderr" | grep -q '^halvo-perf: draw .* mode 0 ' &&
-  fail "the animation ended after the owner's input: a text screen was drawn"
+  die "the animation ended after the owner's input: a text screen was drawn"
 echo "ok: keys, pointer moves and clicks in the window end nothing"
 
 # 2. A resize lays the picture out again, for the new size.
 draws=$(grep -c '^halvo-perf: draw' "$work/stderr" || true)
 echo "size 1000 500" >&7
 sleep 1
-out=$(picture_fills 1000 500) || fail "after a resize to 1000 x 500: $out"
-grep -q '^halvo-perf: draw' <(tail -n +"$((draws + 1))" "$work/stderr") || fail "no draw after the resize"
+out=$(picture_fills 1000 500) || die "after a resize to 1000 x 500: $out"
+grep -q '^halvo-perf: draw' <(tail -n +"$((draws + 1))" "$work/stderr") || die "no draw after the resize"
 echo "ok: a resize of the window to 1000 x 500 lays the picture out again"
 
 # 3. The window's destruction ends halvo with status 0.
@@ -169,7 +115,7 @@ for signal in TERM INT; do
   expect_exit "SIG$signal" 0
   # The window stays as its owner has it.
   xwininfo -id "$window" | grep -q 'Map State: IsViewable' ||
-    fail "after SIG$signal the owner's window is no longer shown: $(xwininfo -id "$window" | grep 'Map State')"
+    die "after SIG$signal the owner's window is no longer shown: $(xwininfo -id "$window" | grep 'Map State')"
   exec 7>&-
   wait "$owner" || true
   owner=""
@@ -182,12 +128,12 @@ open_window 640 480
 "$halvo" --window-id "$window" --adapter mda --trace "$work/mda.jsonl" 2>"$work/stderr" &
 run=$!
 sleep 10
-kill -0 "$run" 2>/dev/null || fail "halvo ended after mda's message instead of running again"
+kill -0 "$run" 2>/dev/null || die "halvo ended after mda's message instead of running again"
 kill -TERM "$run"
 expect_exit "SIGTERM after mda's runs" 0
 runs=$(grep -c '"event":"exit"' "$work/mda.jsonl" || true)
-((runs >= 2)) || fail "mda's run was followed by no other within 10 s (the trace has $runs exits)"
-grep -q 'Graphics not available' "$work/mda.jsonl" || fail "mda's runs showed no message"
+((runs >= 2)) || die "mda's run was followed by no other within 10 s (the trace has $runs exits)"
+grep -q 'Graphics not available' "$work/mda.jsonl" || die "mda's runs showed no message"
 echo "ok: mda's run, ending with its message, is followed by another ($runs runs in 10 s)"
 
 # 6. The out-of-memory screens wait for a key nobody presses here: each wait is answered a few
@@ -202,21 +148,21 @@ wait "$owner" || true
 owner=""
 
 # 7. Refusals: an ID of no window, a malformed one, and a terminal to draw a window in.
-out=$("$halvo" --window-id 0x1fffff0 2>&1) && fail "a window ID of no window was taken"
+out=$("$halvo" --window-id 0x1fffff0 2>&1) && die "a window ID of no window was taken"
 status=$?
 [[ $status -eq 2 && $out == *"--window-id 0x1fffff0"*"has no window 0x1fffff0"* ]] ||
-  fail "a window ID of no window gave status $status and said: $out"
-out=$(XSCREENSAVER_WINDOW=33554416 "$halvo" 2>&1) && fail "XSCREENSAVER_WINDOW naming no window was taken"
+  die "a window ID of no window gave status $status and said: $out"
+out=$(XSCREENSAVER_WINDOW=33554416 "$halvo" 2>&1) && die "XSCREENSAVER_WINDOW naming no window was taken"
 status=$?
 [[ $status -eq 2 && $out == *"XSCREENSAVER_WINDOW=33554416"*"has no window 0x1fffff0"* ]] ||
-  fail "XSCREENSAVER_WINDOW naming no window gave status $status and said: $out"
-out=$("$halvo" --window-id 0xg 2>&1) && fail "a malformed window ID was taken"
+  die "XSCREENSAVER_WINDOW naming no window gave status $status and said: $out"
+out=$("$halvo" --window-id 0xg 2>&1) && die "a malformed window ID was taken"
 status=$?
-[[ $status -eq 2 && $out == *"is not an X window ID"* ]] || fail "a malformed window ID gave status $status and said: $out"
-out=$("$halvo" --root --frontend terminal 2>&1) && fail "--root with the terminal frontend was taken"
+[[ $status -eq 2 && $out == *"is not an X window ID"* ]] || die "a malformed window ID gave status $status and said: $out"
+out=$("$halvo" --root --frontend terminal 2>&1) && die "--root with the terminal frontend was taken"
 status=$?
 [[ $status -eq 2 && $out == *"--root draws into an X window"* ]] ||
-  fail "--root with the terminal frontend gave status $status and said: $out"
+  die "--root with the terminal frontend gave status $status and said: $out"
 echo "ok: a window that does not exist, a malformed ID and the terminal frontend are refused with status 2"
 # 8. The ordinary window opens at --geometry's size and place (no window manager moves it here),
 # a negative offset counting from the screen's far edge.
@@ -225,11 +171,11 @@ for geometry in "700x500+30+40 30 40" "700x500-30-40 550 484"; do
   : >"$work/stderr"
   HALVO_FRONTEND=window "$halvo" --geometry "$spec" 2>"$work/stderr" &
   run=$!
-  own=$(timeout 10 xdotool search --sync --pid "$run" --name '^Halvo' | head -n1) || fail "no window opened with --geometry $spec"
+  own=$(timeout 10 xdotool search --sync --pid "$run" --name '^Halvo' | head -n1) || die "no window opened with --geometry $spec"
   sleep 0.3
   place=$(xdotool getwindowgeometry "$own")
   [[ $place == *"Position: $want_x,$want_y "* && $place == *"Geometry: 700x500"* ]] ||
-    fail "--geometry $spec opened the window as: $place"
+    die "--geometry $spec opened the window as: $place"
   kill -TERM "$run"
   wait "$run" || true
   run=""

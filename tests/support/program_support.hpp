@@ -8,7 +8,7 @@
 #include "screen/failure.hpp"
 #include "state/state.hpp"
 
-namespace test_support {
+namespace testing_support {
 
 // The failure number an operation raised, 0 when it succeeded.
 inline int FailureOf(const std::function<void()>& operation) {
@@ -31,4 +31,4 @@ inline void UseGrid(int16_t panels, int16_t sections) {
   for (int16_t k = 0; k < state::tileCount; ++k) state::tileOrder[k] = k;
 }
 
-}  // namespace test_support
+}  // namespace testing_support

@@ -3,7 +3,7 @@
 
 namespace {
 
-class TileColours : public surface_test::SurfaceTest {};
+class TileColours : public testing_support::SurfaceTest {};
 
 TEST_F(TileColours, CycleThroughTheTileAttributesInStorageOrder) {
   struct Case {

@@ -7,8 +7,8 @@
 namespace {
 
 using surface::Tile;
-using surface_test::RecordProgress;
-using surface_test::reported;
+using testing_support::RecordProgress;
+using testing_support::reported;
 
 struct Point {
   float x, y, depth;
@@ -20,7 +20,7 @@ Point GridPoint(int i, int j) {
   return {tile.cornerX[0], tile.cornerY[0], tile.depth};
 }
 
-class Geometry : public surface_test::SurfaceTest {};
+class Geometry : public testing_support::SurfaceTest {};
 
 TEST(DegreesToRadians, UsesTheProgramsOwnConstants) {
   struct Case {

@@ -10,10 +10,10 @@
 namespace {
 
 using Pairs = std::vector<std::pair<int16_t, int16_t>>;
-using surface_test::RecordProgress;
-using surface_test::reported;
+using testing_support::RecordProgress;
+using testing_support::reported;
 
-class DepthSort : public surface_test::SurfaceTest {
+class DepthSort : public testing_support::SurfaceTest {
  protected:
   std::vector<int16_t> Order() const {
     return {state::tileOrder.Data(), state::tileOrder.Data() + state::tileCount};

@@ -16,7 +16,7 @@
 #include "support/program_support.hpp"
 #include "surface/surface.hpp"
 
-namespace surface_test {
+namespace testing_support {
 
 inline std::vector<std::pair<int16_t, int16_t>> reported;
 
@@ -37,7 +37,9 @@ class SurfaceTest : public ::testing::Test {
     state::tileOrder.Discard();
   }
 
-  static void UseGrid(int16_t panels, int16_t sections) { test_support::UseGrid(panels, sections); }
+  static void UseGrid(int16_t panels, int16_t sections) {
+    testing_support::UseGrid(panels, sections);
+  }
 
   // Tile storage holding one tile per key, with those depths.
   void UseDepths(const std::vector<float>& depths) {
@@ -56,4 +58,4 @@ class SurfaceTest : public ::testing::Test {
   host::HeadlessHost host_{0};
 };
 
-}  // namespace surface_test
+}  // namespace testing_support

@@ -10,12 +10,10 @@ here=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source=scripts/browser/prepare.sh
 source "$here/../../scripts/browser/prepare.sh"
 
-fail() {
-  echo "FAIL: $*" >&2
-  exit 1
-}
-[[ -f "$web/index.html" && -f "$web/halvo.js" && -f "$web/halvo.wasm" ]] || fail "no built page in $web: run make web"
-[[ -x "$build/halvo-capture" ]] || fail "no halvo-capture in $build: run make build"
-prepare_browser || fail "the browser cannot be driven (the line above says why)"
+# shellcheck source=tests/scripts/support/checks.sh
+source "$here/../scripts/support/checks.sh"
+[[ -f "$web/index.html" && -f "$web/halvo.js" && -f "$web/halvo.wasm" ]] || die "no built page in $web: run make web"
+[[ -x "$build/halvo-capture" ]] || die "no halvo-capture in $build: run make build"
+prepare_browser || die "the browser cannot be driven (the line above says why)"
 
 node "$here/e2e.mjs" "$web" "$build/halvo-capture"

@@ -73,27 +73,8 @@ screensaver_is_installed() {  # screensaver_is_installed ROOT GAMES_DIR
     echo "xmllint refuses halvo.xml: $out"
     return 1
   fi
-  if ! out=$(python3 - "$config" /usr/share/xscreensaver/config <<'PYTHON'
-import glob, sys, xml.etree.ElementTree as tree
-ours = tree.parse(sys.argv[1]).getroot()
-if ours.tag != "screensaver" or ours.get("name") != "halvo" or not ours.get("_label"):
-    sys.exit("halvo.xml is no <screensaver name=\"halvo\" _label=...>")
-if [c.get("arg") for c in ours.iter("command")] != ["--root"]:
-    sys.exit("halvo.xml's command is not --root")
-theirs = glob.glob(sys.argv[2] + "/*.xml")
-if theirs:  # xscreensaver installed: its files say what its settings reader knows
-    known = {}
-    for path in theirs:
-        for element in tree.parse(path).iter():
-            known.setdefault(element.tag, set()).update(element.keys())
-    for element in ours.iter():
-        if element.tag not in known:
-            sys.exit(f"halvo.xml has <{element.tag}>, which no xscreensaver config file has")
-        unknown = set(element.keys()) - known[element.tag]
-        if unknown:
-            sys.exit(f"halvo.xml's <{element.tag}> has {sorted(unknown)}, which xscreensaver's do not")
-PYTHON
-  ); then
+  if ! out=$(python3 "$(dirname "${BASH_SOURCE[0]}")/screensaver_config.py" "$config" \
+    /usr/share/xscreensaver/config); then
     echo "$out"
     return 1
   fi

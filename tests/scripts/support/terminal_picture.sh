@@ -1,37 +1,36 @@
 # shellcheck shell=bash
 # What the tests of halvo in a real terminal share (tests/scripts/terminal_graphics.sh with
 # xterm's sixel, tests/scripts/terminal_kitty.sh with kitty's graphics): the virtual X server,
-# the script the terminal runs, and the checks of its picture. Sourced by those scripts, which
-# start their terminal between terminal_setup and terminal_checks.
+# the script the terminal runs, and the checks of its picture. Sourced by those scripts (it
+# sources support/checks.sh and support/display.sh), which start their terminal with
+# scripts/terminals.sh between terminal_setup and terminal_checks, and end with finish.
+#
+#   terminal_setup BUILD_DIR TOOL...   dies unless each TOOL is installed; sets build and halvo,
+#                                      starts an X server of terminal_screen (800x600 unless set
+#                                      before) with the pointer in its far corner, outside the
+#                                      terminal (a move over it would end the run); the terminal
+#                                      and the server end with the script
+#   terminal_script HALVO_ARGUMENT...  writes $work/run.sh, what the terminal runs
+#   terminal_checks NAME LOG...        the checks of the picture and of the run's end
+#   shot FILE, shots SUBCOMMAND ...    a screenshot of the terminal's window, and its checks
+#                                      (support/terminal_shots.py)
 
 here=$(dirname "${BASH_SOURCE[0]}")/..
-# shellcheck source=checks.sh
-source "$here/support/checks.sh"
-# shellcheck source=../../../scripts/xvfb.sh
-source "$here/../../scripts/xvfb.sh"
+# shellcheck source=display.sh
+source "$here/support/display.sh"
 # shellcheck source=../../../scripts/terminals.sh
 source "$here/../../scripts/terminals.sh"
+at_exit stop_terminal
 shots() { python3 "$here/support/terminal_shots.py" "$@"; }
 
-# terminal_setup BUILD_DIR TOOL...: fails unless each TOOL is installed; sets build, halvo and
-# work (a scratch folder, removed at the end with the terminal and the X server), starts an X
-# server of terminal_screen (default 800 x 600) with the pointer in its far corner, outside the
-# terminal (a move over it would end the run).
+# The X server's screen, WIDTHxHEIGHT (terminal_setup's; 800x600 unless the script sets it).
 terminal_screen=${terminal_screen:-800x600}
 terminal_setup() {
   build=$1
   shift
   halvo=$(realpath "$build/halvo")
-  local tool
-  for tool in Xvfb xdotool xwd python3 "$@"; do
-    if ! command -v "$tool" >/dev/null; then
-      echo "FAIL: $tool is needed for this test (scripts/deps.sh test installs it)"
-      exit 1
-    fi
-  done
-  work=$(mktemp -d)
-  trap 'stop_terminal; stop_xvfb; rm -rf "$work"' EXIT
-  start_xvfb "$work" "${terminal_screen}x24" || exit 1
+  need Xvfb xdotool xwd python3 "$@"
+  start_display "${terminal_screen}x24"
   xdotool mousemove $((${terminal_screen%x*} - 10)) $((${terminal_screen#*x} - 10))
 }
 
@@ -90,10 +89,14 @@ terminal_checks() {
 
   "$build/halvo-capture" --adapter vga --start-time 0 --seconds 1 --png "$work/capture.png" ||
     fail "halvo-capture did not make the picture to compare with"
-  shot "$work/c.xwd"
+  # A screenshot that catches a step half drawn shows a few attributes in two colours: then the
+  # next one is compared, for up to 20 seconds.
   local found
-  found=$(shots match "$work/c.xwd" "$work/capture.png") ||
-    fail "the $name picture does not match halvo-capture's: $found"
+  matches() {
+    shot "$work/c.xwd" || return 1
+    found=$(shots match "$work/c.xwd" "$work/capture.png")
+  }
+  wait_for matches 20 || fail "the $name picture does not match halvo-capture's: $found"
   echo "$name against halvo-capture: $found"
 
   xdotool mousemove 300 260 2>/dev/null  # focus follows the pointer without a window manager...
@@ -107,13 +110,4 @@ terminal_checks() {
   cmp -s "$work/before" "$work/after" || fail "the terminal's settings were not put back: $(diff "$work/before" "$work/after")"
   wait_for "[ -f '$work/stray' ]" 10
   [[ -s "$work/stray" ]] && fail "the shell's next line would read: $(od -c "$work/stray" | head -3)"
-}
-
-# terminal_finish MESSAGE: the count of failures and status 1 after any, else MESSAGE.
-terminal_finish() {
-  if ((failures > 0)); then
-    echo "$failures failure(s)"
-    exit 1
-  fi
-  echo "$1"
 }
