@@ -17,12 +17,9 @@ build=${1:?usage: terminal_e2e.sh BUILD_DIR}
 halvo=$build/halvo
 # shellcheck source=support/checks.sh
 source "$(dirname "$0")/support/checks.sh"
-need tmux
 [ -x "$halvo" ] || die "$halvo is not built"
-scratch_folder
-socket="halvo-e2e-$$"
-tm() { tmux -L "$socket" -f /dev/null "$@"; }
-at_exit 'tm kill-server'
+# shellcheck source=support/tmux.sh
+source "$(dirname "$0")/support/tmux.sh" "halvo-e2e-$$"
 
 # Starts halvo in a new 160x50 pane named $1, its trace going to a folder of its own, with the
 # variables $2 (e.g. HALVO_TERMINAL_CELLS=sextants) if given. The pane's shell records `stty -a`

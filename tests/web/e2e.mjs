@@ -239,6 +239,44 @@ test('hercules shows its two pictures in turn from the kept ones, and the canvas
   await close(page);
 });
 
+// At the period's pace the text screen stays up while the program computes and sorts: watched
+// from inside the page (its canvas read every few milliseconds, so that a loaded machine cannot
+// miss the half second), the canvas shows the status line's rows lit and nothing above them, then
+// the picture is painted and animated.
+test('pace=at shows the status line on the page before the picture', async () => {
+  const page = await open('?adapter=ega&pace=at');
+  const seen = await page.evaluate(() => new Promise((resolve) => {
+    const canvas = document.getElementById('display');
+    const context = canvas.getContext('2d');
+    let best = { band: 0, above: 0, samples: 0 };
+    const look = () => {
+      const mode = canvas.dataset.pictureMode;
+      if (mode !== undefined && mode !== '0') return resolve(best);
+      if (mode === '0' && Number(canvas.dataset.draws) >= 1) {
+        const { width, height } = canvas;
+        const data = context.getImageData(0, 0, width, height).data;
+        let band = 0, above = 0;
+        for (let y = 0; y < height; ++y) {
+          for (let x = 0; x < width; ++x) {
+            const at = 4 * (y * width + x);
+            if (data[at] === 0 && data[at + 1] === 0 && data[at + 2] === 0) continue;
+            if (y < height * 4 / 5) ++above;
+            else if (y >= height * 22 / 25 && y < height * 24 / 25) ++band;
+          }
+        }
+        if (band > best.band) best = { band, above, samples: best.samples + 1 };
+        else best.samples += 1;
+      }
+      setTimeout(look, 5);
+    };
+    look();
+  }));
+  assert.ok(seen.band > 0, `the text screen's status line rows showed nothing in ${seen.samples} looks`);
+  assert.equal(seen.above, 0, 'the text screen showed something above its status line');
+  await waitForState(page, animating(9), 'the mode 9 picture after its painting', 60000);
+  await close(page);
+});
+
 test('adapter=nonesuch is refused with the valid adapters named', async () => {
   const page = await open('?adapter=nonesuch');
   await waitForState(page, (s) => s.state === 'refused', 'the refusal');
