@@ -3,7 +3,9 @@
 // the first picture (goal below 300 ms), the spacing of palette steps (54.9 ms), the time a
 // step takes in the page (from the program's presentation to the canvas's put, the work the
 // renderer does for it), and the size of the built folder (goal below 300 KB). Medians over RUNS
-// runs.
+// runs. Each run is followed by one of a trivial page that puts a whole canvas of the same size
+// every tick, and the renderer's CPU is also given against it (goal at most 1.0 times): a figure
+// that holds on a loaded machine too, where both pages' shares grow alike.
 // Usage: node bench/web_perf.mjs WEB_DIR [SECONDS] [RUNS] [QUERY]; bench/web_perf.sh runs it.
 import fs from 'node:fs';
 import path from 'node:path';
@@ -26,6 +28,36 @@ async function cpuByType(session) {
   const totals = {};
   for (const process of processInfo) totals[process.type] = (totals[process.type] || 0) + process.cpuTime;
   return totals;
+}
+
+// The renderer's CPU share (of one core) over `seconds` of the page open in `page`, after a
+// second of settling.
+async function rendererShare(browser, page) {
+  const session = await browser.newBrowserCDPSession();
+  await new Promise((resolve) => setTimeout(resolve, 1000));
+  const before = await cpuByType(session);
+  const started = Date.now();
+  await new Promise((resolve) => setTimeout(resolve, seconds * 1000));
+  const after = await cpuByType(session);
+  return 100 * ((after.renderer || 0) - (before.renderer || 0)) / ((Date.now() - started) / 1000);
+}
+
+// A page that does the least a page showing such a picture can: puts a whole canvas of `width` x
+// `height` pixels, of which one has changed, every tick (54.9 ms).
+async function trivialShare(browser, width, height) {
+  const page = await browser.newPage();
+  await page.setContent(`<body style="margin:0;background:#000"><canvas id="c" width="${width}" height="${height}"
+      style="width:${width}px;height:${height}px"></canvas><script>
+    const context = document.getElementById('c').getContext('2d', { alpha: false });
+    const image = new ImageData(${width}, ${height});
+    image.data.fill(128);
+    let tick = 0;
+    setInterval(() => { image.data[(tick++ * 4) % image.data.length] ^= 255; context.putImageData(image, 0, 0); },
+                1000 * 65536 / 1193182);
+  </script></body>`);
+  const share = await rendererShare(browser, page);
+  await page.close();
+  return share;
 }
 
 async function measure(browser, origin) {
@@ -66,8 +98,11 @@ async function measure(browser, origin) {
   const wall = (Date.now() - started) / 1000;
   const paintTimes = await page.evaluate(() => window.paintTimes);
   const stepWork = await page.evaluate(() => window.stepWork);
+  const canvasSize = await page.evaluate(() => [document.getElementById('display').width,
+                                                document.getElementById('display').height]);
   await page.close();
   const share = (type) => 100 * ((after[type] || 0) - (before[type] || 0)) / wall;
+  const trivial = await trivialShare(browser, ...canvasSize);
   const gaps = paintTimes.slice(1).map((time, i) => time - paintTimes[i]);
   const oneTick = gaps.filter((gap) => gap < 82);  // the program's own two-tick steps apart
   return {
@@ -75,6 +110,7 @@ async function measure(browser, origin) {
     firstFrame: Number(state.firstFrameMs), firstPicture: Number(state.firstPictureMs),
     step: median(oneTick), worstStep: Math.max(...oneTick.map((gap) => Math.abs(gap - 1000 * 65536 / 1193182))),
     steps: gaps.length, stepWork: median(stepWork),
+    trivial, againstTrivial: share('renderer') / trivial,
   };
 }
 
@@ -91,6 +127,7 @@ const bytes = fs.readdirSync(webFolder).reduce((sum, name) => sum + fs.statSync(
 const of = (key) => median(results.map((result) => result[key]));
 console.log(`web_perf: ${runs} runs of ${seconds} s of animation${query ? ' at ' + query : ''}, medians:`);
 console.log(`  renderer process CPU        ${of('renderer').toFixed(1)} % of one core (goal under 6 %)`);
+console.log(`  against a trivial page      ${of('againstTrivial').toFixed(2)} times its renderer CPU (${of('trivial').toFixed(1)} %; goal at most 1.0)`);
 console.log(`  browser / gpu process CPU   ${of('browser').toFixed(1)} % / ${of('gpu').toFixed(1)} %`);
 console.log(`  navigation to first picture ${of('firstPicture').toFixed(0)} ms (first text screen ${of('firstFrame').toFixed(0)} ms; goal under 300 ms)`);
 console.log(`  palette steps               ${of('step').toFixed(2)} ms apart for one-tick steps, worst ${of('worstStep').toFixed(2)} ms off its tick (${of('steps')} steps)`);

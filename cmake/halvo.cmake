@@ -22,15 +22,42 @@ target_include_directories(halvo_core PUBLIC ${HALVO_ROOT})
 target_compile_definitions(halvo_core PUBLIC HALVO_VERSION="${PROJECT_VERSION}")
 target_link_libraries(halvo_core PUBLIC halvo_warnings)
 
+# The console fonts the text screens are drawn with, compiled in as host::kFont<height>
+# (host/kit/picture/embedded_fonts.hpp), so that no program needs them installed: sets `out_var`
+# to the generated sources, which the portable kit's library takes. The fonts are read at build
+# time from HALVO_FONT_DIR (Debian's console-setup-linux installs them there).
+set(HALVO_FONT_DIR /usr/share/consolefonts CACHE PATH "Folder of the console fonts compiled in")
+function(halvo_console_font_sources out_var)
+  set(sources)
+  foreach(height 8 14 16)
+    set(font ${HALVO_FONT_DIR}/Lat15-VGA${height}.psf.gz)
+    if(NOT EXISTS ${font})
+      message(FATAL_ERROR "The console font ${font} is missing: install it with "
+                          "apt-get install console-setup-linux (needed to build Halvo only)")
+    endif()
+    set(source ${CMAKE_BINARY_DIR}/generated/font${height}.cpp)
+    add_custom_command(
+      OUTPUT ${source}
+      COMMAND ${CMAKE_COMMAND} -DINPUT=${font} -DOUTPUT=${source} -DNAME=kFont${height}
+              -DNAMESPACE=host -DHEADER=host/kit/picture/embedded_fonts.hpp
+              -P ${HALVO_ROOT}/cmake/embed.cmake
+      DEPENDS ${HALVO_ROOT}/cmake/embed.cmake ${font}
+      COMMENT "Embedding the console font of ${height}-row cells")
+    list(APPEND sources ${source})
+  endforeach()
+  set(${out_var} ${sources} PARENT_SCOPE)
+endfunction()
+
 # The portable kit: the rooms of host/kit every frontend may use, the browser's too (the picture,
-# the command line, input). The files room (image files, outputs, the trace), the console font
-# files and the signals need the host's files and processes, and are the native kit's
-# (CMakeLists.txt).
+# the command line, input) with the console fonts compiled in. The files room (image files,
+# outputs, the trace) and the signals need the host's files and processes, and are the native
+# kit's (CMakeLists.txt).
 file(GLOB HALVO_PORTABLE_KIT_SOURCES CONFIGURE_DEPENDS
   ${HALVO_ROOT}/host/kit/picture/*.cpp ${HALVO_ROOT}/host/kit/cli/*.cpp
   ${HALVO_ROOT}/host/kit/input/*.cpp)
-list(FILTER HALVO_PORTABLE_KIT_SOURCES EXCLUDE REGEX "/(font_file|signals)\\.cpp$")
-add_library(halvo_kit_portable STATIC ${HALVO_PORTABLE_KIT_SOURCES})
+list(FILTER HALVO_PORTABLE_KIT_SOURCES EXCLUDE REGEX "/signals\\.cpp$")
+halvo_console_font_sources(HALVO_FONT_SOURCES)
+add_library(halvo_kit_portable STATIC ${HALVO_PORTABLE_KIT_SOURCES} ${HALVO_FONT_SOURCES})
 target_link_libraries(halvo_kit_portable PUBLIC halvo_core)
 
 # The browser frontend's pure pieces (its address settings, keys, canvas, page layout): every

@@ -15,7 +15,9 @@ function(halvo_test_executable name folders libraries)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
   gtest_discover_tests(${name}
     WORKING_DIRECTORY ${CMAKE_SOURCE_DIR}
-    PROPERTIES ENVIRONMENT "HALVO_SOURCE_DIR=${CMAKE_SOURCE_DIR};HALVO_BUILD_DIR=${CMAKE_BINARY_DIR}"
+    # One variable a property: gtest_discover_tests splits a list into separate properties.
+    PROPERTIES ENVIRONMENT "HALVO_SOURCE_DIR=${CMAKE_SOURCE_DIR}"
+               ENVIRONMENT_MODIFICATION "HALVO_BUILD_DIR=set:${CMAKE_BINARY_DIR}"
     DISCOVERY_TIMEOUT 60
     NO_PRETTY_VALUES)
 endfunction()

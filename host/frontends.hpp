@@ -18,6 +18,8 @@ using TraceFunction = std::function<void(const screen::TraceEvent&)>;
 
 // Whether an X or Wayland display can be reached for a window; if not, why not.
 Result<> WindowAvailable();
+// Whether the environment names a display (DISPLAY or WAYLAND_DISPLAY) for a window.
+bool DisplayNamed();
 // Runs Halvo in a resizable window titled "Halvo".
 int RunInWindow(const screen::MachineConfig& config, const WindowOptions& options,
                 const TraceFunction& trace);

@@ -44,11 +44,18 @@ std::string Usage() {
          host::OptionHelp(host::Program::Halvo, kEmbed) + "\n" +
          host::OptionHelp(host::Program::Halvo, kOther) +
          "\n"
-         "In the window Alt+Enter toggles full screen and closing the window ends the run; in\n"
-         "the terminal Ctrl+C ends it (status 130). Drawing into a window it is given, Halvo\n"
+         "Keys the program does not see:\n"
+         "  Alt+Enter             in the window: toggles full screen\n"
+         "  Ctrl+F5               in the window: saves the picture as shown, at 4:3, as a PNG in\n"
+         "                        the pictures folder (XDG_PICTURES_DIR)\n"
+         "  Ctrl+C                in the terminal: ends the run (status 130)\n"
+         "  Ctrl+Z                in the terminal: stops the run and gives the terminal back to\n"
+         "                        the shell; fg takes it again\n"
+         "Closing the window ends the run (status 0). Drawing into a window it is given, Halvo\n"
          "takes no input, starts a new run a few seconds after one ends by itself, and ends\n"
          "with status 0 on SIGTERM, SIGINT or the window's end. For xscreensaver, add\n"
          "\"halvo --root\" to the programs in ~/.xscreensaver (see man halvo).\n"
+         "\n"
          "Exit status: 0 after the animation and after the no-graphics message, 255 after a\n"
          "failure of the program, 1 when there is nowhere to show the picture (or --help or\n"
          "--version cannot be written), 2 for a bad option or variable, a window to draw into\n"
@@ -62,6 +69,7 @@ std::string Usage() {
 }
 
 int Show(const host::Settings& settings, const host::TraceFunction& trace) {
+  std::string fellBack;  // why the display named could not be used, said after the run
   host::Frontend frontend = settings.frontend;
   if (settings.window.embed.into != host::Embedding::Into::None) {
     if (frontend == host::Frontend::Terminal) {
@@ -78,6 +86,7 @@ int Show(const host::Settings& settings, const host::TraceFunction& trace) {
     } else if (const host::TerminalEnds ends = host::TerminalEndsOf(STDIN_FILENO, STDOUT_FILENO);
                ends.input && ends.output) {
       frontend = host::Frontend::Terminal;
+      if (host::DisplayNamed()) fellBack = window.error();
     } else {
       std::cerr << "halvo: " << host::NowhereToShow(window.error(), ends) << "\n";
       return 1;
@@ -95,10 +104,13 @@ int Show(const host::Settings& settings, const host::TraceFunction& trace) {
     std::cerr << "halvo: " << host::NoTerminal(ends) << ".\n";
     return 1;
   }
-  return host::RunInTerminal(settings.machine,
-                             {settings.terminalGraphics, settings.window.scaling,
-                              settings.tracePath, settings.terminalCells},
-                             trace);
+  const int status = host::RunInTerminal(settings.machine,
+                                         {settings.terminalGraphics, settings.window.scaling,
+                                          settings.tracePath, settings.terminalCells},
+                                         trace);
+  // After the run, where the terminal is the shell's again and the line stays in view.
+  if (!fellBack.empty()) std::cerr << "halvo: " << host::DrewInTerminal(fellBack) << "\n";
+  return status;
 }
 
 // Runs the program with the trace of --trace, which appears only whole, after the run. The file

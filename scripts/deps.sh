@@ -7,7 +7,8 @@
 # With --list after the task it prints the task's packages, one a line, and installs nothing.
 set -euo pipefail
 
-# Building and running: the compiler and build tools, the libraries, the console fonts.
+# Building and running: the compiler and build tools, the libraries, the console fonts (read at
+# build time and compiled into the programs).
 run_packages=(
   cmake g++ make ninja-build pkg-config
   libsdl2-dev libx11-dev libpng-dev libgif-dev zlib1g-dev
@@ -42,6 +43,7 @@ test_packages=(
   xterm  # the terminal frontend's sixel pictures (-ti vt340)
   mlterm  # its sixel pictures in another terminal, which answers the reset of its registers
   kitty libgl1-mesa-dri libegl1  # its kitty graphics, kitty drawing with Mesa's software renderer
+  weston  # the window under Wayland: headless (no seat) and nested on Xvfb
 )
 # The browser tests' npm packages need npm; a machine with its own Node.js and npm keeps them
 # (Debian's npm conflicts with them).

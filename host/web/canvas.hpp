@@ -39,6 +39,10 @@ class Canvas {
   int sourceWidth() const { return sourceWidth_; }
   int sourceHeight() const { return sourceHeight_; }
   const std::array<uint32_t, 256>& lookup() const { return painter_.lookup(); }
+  // Which picture of a two-colour mode's pair the pixels show whole (1 or 2; 0 none), and the
+  // pair's version: the page keeps each picture of a pair and shows it again from there.
+  int pairShown() const { return painter_.redraws().pairShown(); }
+  uint32_t pairVersion() const { return painter_.redraws().pairVersion(); }
 
  private:
   Target target() { return {reinterpret_cast<uint8_t*>(pixels_.data()), width_ * 4}; }

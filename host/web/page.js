@@ -30,11 +30,30 @@ var HalvoPage = (function () {
   var laidOut = false;  // the program has asked for the first layout: later ones tell it the size
   var image = null, imageAt = 0;
   var draws = 0;
+  // The two pictures a two-colour mode shows in turn, as the canvas showed each (ImageBitmaps,
+  // by 1 and 2), of the pair with version `pairVersion`: each later turn is one drawImage of the
+  // kept picture instead of putting the pixels that changed, which are most of the ring.
+  var pair = {}, pairVersion = -1, pairDraws = 0;
+  function dropPair() {
+    Object.keys(pair).forEach(function (which) { pair[which].close(); });
+    pair = {};
+    pairVersion = -1;
+  }
   var refusedSetting = '';  // the address setting the program refused, left out of the next one
   var kSettings = ['adapter', 'rows', 'memory', 'mouse', 'pace'];  // as host/web/address.hpp names them
-  var kRunning = 'Any key, moving the mouse into another 8\u00d78 cell of the picture or a click ' +
-                 'ends the animation.';
-  var kWaiting = 'Halvo is waiting: press a key to go on.';
+  // What ends the run and what goes on from a wait, said once, in the status line, for the
+  // pointers the device has: a mouse (or touchpad), a touch screen, or both.
+  var hasMouse = window.matchMedia('(any-pointer: fine)').matches;
+  var hasTouch = window.matchMedia('(any-pointer: coarse)').matches || navigator.maxTouchPoints > 0;
+  var kRunning = !hasTouch
+      ? 'Any key, moving the mouse into another 8\u00d78 cell of the picture or a click ends the animation.'
+      : hasMouse
+      ? 'Any key, moving the mouse into another 8\u00d78 cell of the picture, a click, a tap or a ' +
+        'drag ends the animation.'
+      : 'A tap on the picture, or a drag across it, ends the animation.';
+  var kWaiting = hasTouch ? 'Halvo is waiting: tap the picture or press a key to go on.'
+                          : 'Halvo is waiting: press a key to go on.';
+  var waitingForKey = false;
 
   function setState(name, value) { canvas.dataset[name] = String(value); }
 
@@ -57,6 +76,7 @@ var HalvoPage = (function () {
     canvas.style.width = shownWidth / ratio + 'px';
     canvas.style.height = shownHeight / ratio + 'px';
     if (shownWidth === deviceWidth && shownHeight === deviceHeight) return false;
+    dropPair();
     deviceWidth = canvas.width = shownWidth;
     deviceHeight = canvas.height = shownHeight;
     return true;
@@ -77,16 +97,21 @@ var HalvoPage = (function () {
 
   // Keys go to the program while it runs, unless a control of the page has the focus. A key the
   // program takes is kept from the browser (no scrolling, no find-as-you-type).
+  // Queues the keystroke of the key named `key` (a KeyboardEvent's key) with the modifiers given;
+  // returns whether the program takes that key.
+  function keystroke(key, shift, ctrl, alt, meta) {
+    stringToUTF8(key, keyBuffer, keyBufferSize);
+    var length = Module._halvo_keystroke(shift ? 1 : 0, ctrl ? 1 : 0, alt ? 1 : 0, meta ? 1 : 0);
+    if (length === 0) return false;
+    queue([1, length, HEAPU8[keyBuffer], HEAPU8[keyBuffer + 1]]);
+    return true;
+  }
   window.addEventListener('keydown', function (event) {
     if (!running || event.isComposing || keyBuffer === 0) return;
     var target = event.target;
     if (target && (target.tagName === 'SELECT' || target.tagName === 'BUTTON')) return;
-    stringToUTF8(event.key, keyBuffer, keyBufferSize);
-    var length = Module._halvo_keystroke(event.shiftKey ? 1 : 0, event.ctrlKey ? 1 : 0,
-                                         event.altKey ? 1 : 0, event.metaKey ? 1 : 0);
-    if (length === 0) return;
-    event.preventDefault();
-    queue([1, length, HEAPU8[keyBuffer], HEAPU8[keyBuffer + 1]]);
+    if (keystroke(event.key, event.shiftKey, event.ctrlKey, event.altKey, event.metaKey))
+      event.preventDefault();
   });
 
   canvas.addEventListener('mouseenter', function () { skipMotion = true; });
@@ -112,6 +137,61 @@ var HalvoPage = (function () {
     if (running && button(event) >= 0) queue([3, button(event), 0]);
   });
   canvas.addEventListener('contextmenu', function (event) { event.preventDefault(); });
+
+  // Touch (and a pen): a tap, or a long touch, is a click of the left button, and a drag moves
+  // the pointer by the distance the finger went, by the mouse's rules. The program samples the
+  // buttons once a step and sees a click when a button seen down is up at a later sample, so
+  // the press is held until the program has taken it and kTapHold after that: a tap is often
+  // shorter than a step. While the program waits for a key, a tap is the Enter key, for a
+  // touch screen has none.
+  var kTapHold = 120;   // milliseconds
+  var touches = {};     // of the fingers on the picture, by pointer id: where each was last
+  var touchCount = 0;
+  var pressHeld = false;  // a touch's press is queued or taken, its release not yet
+  var pressTakenAt = -1;  // when the program took that press; -1 until it has
+  function isTouch(event) { return event.pointerType === 'touch' || event.pointerType === 'pen'; }
+  function releaseTouch() {
+    if (!running || !pressHeld) return;
+    if (pressTakenAt < 0 || performance.now() - pressTakenAt < kTapHold) {
+      setTimeout(releaseTouch, 20);
+      return;
+    }
+    pressHeld = false;
+    queue([3, 0, 0]);
+  }
+  canvas.addEventListener('pointerdown', function (event) {
+    if (!isTouch(event)) return;
+    event.preventDefault();  // the browser makes no mouse events of it
+    canvas.focus();
+    if (!touches[event.pointerId]) ++touchCount;
+    touches[event.pointerId] = { x: event.clientX, y: event.clientY };
+    if (!running || touchCount > 1) return;
+    if (waitingForKey) {
+      keystroke('Enter', false, false, false, false);
+      return;
+    }
+    pressHeld = true;
+    pressTakenAt = -1;
+    var press = [3, 0, 1];
+    press.touch = true;
+    queue(press);
+  });
+  canvas.addEventListener('pointermove', function (event) {
+    var last = touches[event.pointerId];
+    if (!isTouch(event) || !last) return;
+    var dx = event.clientX - last.x, dy = event.clientY - last.y;
+    last.x = event.clientX;
+    last.y = event.clientY;
+    if (running && (dx !== 0 || dy !== 0))
+      queue([2, dx, dy, canvas.clientWidth, canvas.clientHeight]);
+  });
+  function touchEnded(event) {
+    if (!isTouch(event) || !touches[event.pointerId]) return;
+    delete touches[event.pointerId];
+    if (--touchCount === 0) releaseTouch();
+  }
+  canvas.addEventListener('pointerup', touchEnded);
+  canvas.addEventListener('pointercancel', touchEnded);
   // The area changes size with the window and with the heading (its lines wrap).
   if (typeof ResizeObserver === 'function')
     new ResizeObserver(relayout).observe(area);
@@ -171,6 +251,7 @@ var HalvoPage = (function () {
     nextEvent: function (numbers) {
       var event = events.shift();
       if (!event) return 0;
+      if (event.touch) pressTakenAt = performance.now();
       for (var i = 1; i < event.length; ++i) HEAPF64[(numbers >> 3) + i - 1] = event[i];
       return event[0];
     },
@@ -191,15 +272,34 @@ var HalvoPage = (function () {
       setState('pictureMode', mode);
     },
     // Puts the box x, y, boxWidth x boxHeight of the canvas's pixels (pixelsWidth x pixelsHeight
-    // of them at `pixels` in the program's memory) into the canvas.
-    paint: function (pixels, pixelsWidth, pixelsHeight, x, y, boxWidth, boxHeight) {
+    // of them at `pixels` in the program's memory) into the canvas. `which` (1 or 2; 0 none) is
+    // the picture of the pair with `version` that the pixels then show whole: the first time it
+    // is put and kept, then drawn from what was kept.
+    paint: function (pixels, pixelsWidth, pixelsHeight, x, y, boxWidth, boxHeight, version, which) {
       if (!image || image.data.buffer !== HEAPU8.buffer || imageAt !== pixels ||
           image.width !== pixelsWidth || image.height !== pixelsHeight) {
         var bytes = new Uint8ClampedArray(HEAPU8.buffer, pixels, 4 * pixelsWidth * pixelsHeight);
         image = new ImageData(bytes, pixelsWidth, pixelsHeight);
         imageAt = pixels;
       }
-      context.putImageData(image, 0, 0, x, y, boxWidth, boxHeight);
+      if (which !== 0 && version === pairVersion && pair[which]) {
+        context.drawImage(pair[which], 0, 0);
+        setState('pairDraws', ++pairDraws);
+      } else {
+        context.putImageData(image, 0, 0, x, y, boxWidth, boxHeight);
+        if (which !== 0 && typeof createImageBitmap === 'function') {
+          if (version !== pairVersion) dropPair();
+          pairVersion = version;
+          // The canvas as it is now; kept only if nothing changed the pair or the size meanwhile.
+          createImageBitmap(canvas).then(function (bitmap) {
+            if (version === pairVersion && !pair[which] && bitmap.width === canvas.width &&
+                bitmap.height === canvas.height)
+              pair[which] = bitmap;
+            else
+              bitmap.close();
+          });
+        }
+      }
       ++draws;
       setState('draws', draws);
       if (canvas.dataset.pictureMode !== '0' && !canvas.dataset.firstPictureMs)
@@ -224,6 +324,7 @@ var HalvoPage = (function () {
     // The program only waits for a key (a report to read, a message to acknowledge), or no longer.
     waitingForKey: function (waiting) {
       if (!running) return;
+      waitingForKey = waiting;
       setState('waitingForKey', waiting ? 1 : 0);
       say(waiting ? kWaiting : kRunning);
     },
@@ -235,6 +336,16 @@ var HalvoPage = (function () {
       message.hidden = false;
       console.error('Halvo: ' + text);
       stop('Halvo did not start: correct the address, or choose an adapter above (it keeps the settings that were taken).');
+    },
+    // For tests: whether the canvas holds the program's pixels, every one.
+    canvasIsProgram: function () {
+      if (!image) return false;
+      var shown = context.getImageData(0, 0, canvas.width, canvas.height).data;
+      var program = new Uint8Array(HEAPU8.buffer, imageAt, 4 * image.width * image.height);
+      if (shown.length !== program.length) return false;
+      for (var i = 0; i < shown.length; ++i)
+        if (shown[i] !== program[i]) return false;
+      return true;
     },
     // For tests: the picture as shown, its colour indices and the colour table behind them.
     shown: function () {

@@ -19,7 +19,6 @@
 #include "host/kit/picture/layout.hpp"
 #include "host/web/address.hpp"
 #include "host/web/canvas.hpp"
-#include "host/web/embedded_fonts.hpp"
 #include "host/web/keys.hpp"
 #include "host/web/page_layout.hpp"
 
@@ -36,8 +35,9 @@ EM_JS(void, PageShowing,
       (const uint8_t* indices, int width, int height, const uint8_t* rgba, int mode),
       { HalvoPage.showing(indices, width, height, rgba, mode); });
 EM_JS(void, PagePaint,
-      (const uint8_t* pixels, int width, int height, int x, int y, int boxWidth, int boxHeight),
-      { HalvoPage.paint(pixels, width, height, x, y, boxWidth, boxHeight); });
+      (const uint8_t* pixels, int width, int height, int x, int y, int boxWidth, int boxHeight,
+       int pairVersion, int pair),
+      { HalvoPage.paint(pixels, width, height, x, y, boxWidth, boxHeight, pairVersion, pair); });
 EM_JS(void, PagePresented, (int mode, double frames), { HalvoPage.presented(mode, frames); });
 EM_JS(void, PageEnded, (int status, const char* report),
       { HalvoPage.ended(status, UTF8ToString(report)); });
@@ -66,19 +66,10 @@ void ShowCanvas(const Rect& box) {
               reinterpret_cast<const uint8_t*>(canvas.lookup().data()), shownMode);
   if (box.width > 0 && box.height > 0)
     PagePaint(reinterpret_cast<const uint8_t*>(canvas.pixels().data()), canvas.width(),
-              canvas.height(), box.x, box.y, box.width, box.height);
+              canvas.height(), box.x, box.y, box.width, box.height,
+              static_cast<int>(canvas.pairVersion() & 0x7FFFFFFF), canvas.pairShown());
 }
 
-Result<ConsoleFonts> EmbeddedConsoleFonts() {
-  ConsoleFonts fonts;
-  for (auto [height, font] :
-       {std::pair{8, &fonts.rows8}, {14, &fonts.rows14}, {16, &fonts.rows16}}) {
-    Result<PsfFont> psf = ParsePsf(EmbeddedFont(height));
-    if (!psf) return Error{psf.error()};
-    *font = MapCp437(*psf);
-  }
-  return fonts;
-}
 
 class WebHost final : public screen::Host {
  public:
@@ -224,7 +215,7 @@ int main() {
     PageRefused(read.error().c_str(), refused.c_str());
     return 2;
   }
-  const host::Result<host::ConsoleFonts> fonts = host::web::EmbeddedConsoleFonts();
+  const host::Result<host::ConsoleFonts> fonts = host::LoadConsoleFonts();
   if (!fonts) {
     PageRefused(
         ("The page's console fonts are damaged (" + fonts.error() + "): rebuild it with make web.")

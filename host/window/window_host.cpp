@@ -35,6 +35,7 @@
 #include "host/kit/picture/layout.hpp"
 #include "host/kit/picture/screen_text.hpp"
 #include "host/window/answer_deadline.hpp"
+#include "host/window/child_probe.hpp"
 #include "host/window/drawing.hpp"
 #include "host/window/events.hpp"
 #include "host/window/layout.hpp"
@@ -80,6 +81,8 @@ bool Set(const char* variable) {
 
 // The X display named did not answer when asked for a connection: SDL is kept away from it.
 bool x11Silent = false;
+// The X display named set up a connection when asked.
+bool x11Accepts = false;
 
 // The video drivers for the displays the environment names, unless SDL_VIDEODRIVER chooses:
 // SDL would otherwise fall back to drivers that show nothing when the display is unreachable.
@@ -158,19 +161,61 @@ std::string NamedDisplays() {
   return named;
 }
 
-// Whether the X display DISPLAY names answers a request for a connection in time (SDL would
-// wait for it forever), and if not, why no window can open; fine when SDL is not to use it.
-// With a Wayland display named too, SDL goes there instead.
+// Whether a window can open on the X display DISPLAY names, when SDL is to use it; if not, why
+// not: it does not answer a request for a connection in time (SDL would wait for it forever) or
+// refuses one (SDL only says "x11 not available"). Fine when it answers, or when SDL is not to
+// use it. With a Wayland display named too, SDL goes there instead.
 Result<> DisplayAnswers() {
   const char* chosen = std::getenv("SDL_VIDEODRIVER");
   if (!Set("DISPLAY") || (chosen != nullptr && std::string_view(chosen) != "x11")) return {};
-  if (x11::AskDisplay(std::getenv("DISPLAY")) != x11::DisplayAnswer::Silent) return {};
-  x11Silent = true;
-  if (Set("WAYLAND_DISPLAY") && chosen == nullptr) return {};
+  const x11::DisplayAnswer answer = x11::AskDisplay(std::getenv("DISPLAY"));
+  x11Accepts = answer == x11::DisplayAnswer::Accepts;
+  x11Silent = answer == x11::DisplayAnswer::Silent;
+  if (x11Accepts || (Set("WAYLAND_DISPLAY") && chosen == nullptr)) return {};
+  const std::string display = "the display DISPLAY=" + Shown(std::getenv("DISPLAY"));
+  if (answer == x11::DisplayAnswer::Refuses)
+    return Error{display +
+                 " refused a connection: no X server listens there, or it does not let Halvo in "
+                 "(its XAUTHORITY, xhost)"};
   const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(x11::kDisplayAnswerTime);
-  return Error{"the display DISPLAY=" + Shown(std::getenv("DISPLAY")) + " did not answer within " +
-               std::to_string(seconds.count()) +
+  return Error{display + " did not answer within " + std::to_string(seconds.count()) +
                " seconds: its X server hangs, or what listens there is no X server"};
+}
+
+// Whether SDL's video starts on the Wayland display, where SDL is to try one, and if not, why:
+// SDL 2.26 crashes inside its start-up on a compositor that offers no seat (weston's headless
+// backend), so it is started first in a child process, whose crash is only an answer. Fine when
+// it started there (or could not be asked), or when SDL goes to X first and X answers.
+Result<> WaylandStarts() {
+  const std::string drivers =
+      Set("SDL_VIDEODRIVER") ? std::getenv("SDL_VIDEODRIVER") : DisplayDrivers();
+  if (drivers.find("wayland") == std::string::npos || (drivers.starts_with("x11") && x11Accepts))
+    return {};
+  const ChildAnswer answer = AskInChild(
+      [](int fd) {
+        const bool started = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+        const char said = started ? 'y' : 'n';
+        const ssize_t written = write(fd, &said, 1);
+        (void)written;
+      },
+      x11::kDisplayAnswerTime);
+  const std::string display = "the display " + NamedDisplays();
+  switch (answer.kind) {
+    case ChildAnswer::Kind::Died:
+      return Error{"SDL's video driver crashes starting on " + display + " (" +
+                   SignalName(answer.signal) +
+                   "), as SDL 2.26 does where the Wayland compositor offers no seat (no keyboard "
+                   "or pointer)"};
+    case ChildAnswer::Kind::Silent: {
+      const auto seconds =
+          std::chrono::duration_cast<std::chrono::seconds>(x11::kDisplayAnswerTime);
+      return Error{"SDL's video driver did not start on " + display + " within " +
+                   std::to_string(seconds.count()) + " seconds"};
+    }
+    case ChildAnswer::Kind::Answered:
+    case ChildAnswer::Kind::NotAsked: return {};  // SDL says why, if it fails
+  }
+  return {};
 }
 
 // The loop the machine runs on: its clock, its waits, its input and its presentations, with
@@ -544,13 +589,15 @@ SDL_Window* OpenGivenWindow(const Embedding& embed, int& status) {
 
 }  // namespace window
 
+bool DisplayNamed() { return window::Set("DISPLAY") || window::Set("WAYLAND_DISPLAY"); }
+
 Result<> WindowAvailable() {
   // Asked once: the frontend's choice and the window's check ask the same.
   static const Result<> available = []() -> Result<> {
-    if (!window::Set("DISPLAY") && !window::Set("WAYLAND_DISPLAY"))
-      return Error{"neither DISPLAY nor WAYLAND_DISPLAY is set"};
+    if (!DisplayNamed()) return Error{"neither DISPLAY nor WAYLAND_DISPLAY is set"};
     if (Result<> answers = window::DisplayAnswers(); !answers) return answers;
     window::SetHints();
+    if (Result<> starts = window::WaylandStarts(); !starts) return starts;
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
       return Error{"the display " + window::NamedDisplays() +
                    " cannot be reached: " + Shown(SDL_GetError())};

@@ -7,15 +7,12 @@
 #include "host/kit/files/trace.hpp"
 #include "host/kit/input/signals.hpp"
 #include "host/window/answer_deadline.hpp"
+#include "host/window/child_probe.hpp"
 
 #include <SDL_syswm.h>
 #include <X11/Xlib.h>
 #include <X11/Xproto.h>
 #include <X11/Xutil.h>
-#include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -124,66 +121,26 @@ int ChildIoError(Display* display) {
   _exit(1);
 }
 
-// The child's part of AskDisplay: tells `answer` whether a connection was set up, and ends. It
-// takes no handler of the parent's: a signal that reaches both must not make it remove the
-// parent's unfinished files.
-[[noreturn]] void AnswerInChild(const char* name, int answer) {
-  for (int signal = 1; signal < NSIG; ++signal) {
-    struct sigaction action {};
-    if (sigaction(signal, nullptr, &action) == 0 && action.sa_handler != SIG_IGN &&
-        action.sa_handler != SIG_DFL)
-      ::signal(signal, SIG_DFL);
-  }
-  sigset_t none;
-  sigemptyset(&none);
-  sigprocmask(SIG_SETMASK, &none, nullptr);
-  XSetIOErrorHandler(ChildIoError);
-  Display* display = XOpenDisplay(name);
-  const char said = display != nullptr ? 'y' : 'n';
-  const ssize_t written = write(answer, &said, 1);
-  (void)written;
-  _exit(0);
-}
-
 }  // namespace
 
 DisplayAnswer AskDisplay(const char* name, std::chrono::milliseconds wait) {
-  int ends[2];
-  if (pipe2(ends, O_CLOEXEC) != 0) return DisplayAnswer::Accepts;  // cannot ask: SDL will
-  // No signal is handled between the fork and the child's own handlers.
-  sigset_t all, before;
-  sigfillset(&all);
-  sigprocmask(SIG_BLOCK, &all, &before);
-  const pid_t child = fork();
-  if (child != 0) sigprocmask(SIG_SETMASK, &before, nullptr);
-  if (child < 0) {
-    close(ends[0]);
-    close(ends[1]);
-    return DisplayAnswer::Accepts;
+  const ChildAnswer answer = AskInChild(
+      [name](int fd) {
+        XSetIOErrorHandler(ChildIoError);
+        const char said = XOpenDisplay(name) != nullptr ? 'y' : 'n';
+        const ssize_t written = write(fd, &said, 1);
+        (void)written;
+      },
+      wait);
+  switch (answer.kind) {
+    case ChildAnswer::Kind::NotAsked: return DisplayAnswer::Accepts;  // cannot ask: SDL will
+    case ChildAnswer::Kind::Silent: return DisplayAnswer::Silent;
+    case ChildAnswer::Kind::Answered:
+      if (answer.said == "y") return DisplayAnswer::Accepts;
+      break;
+    case ChildAnswer::Kind::Died: break;
   }
-  if (child == 0) {
-    close(ends[0]);
-    AnswerInChild(name, ends[1]);
-  }
-  close(ends[1]);
-  pollfd answer{ends[0], POLLIN, 0};
-  const auto deadline = std::chrono::steady_clock::now() + wait;
-  int ready = 0;
-  for (;;) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-        deadline - std::chrono::steady_clock::now());
-    ready = poll(&answer, 1, static_cast<int>(std::max<long long>(left.count(), 0)));
-    if (ready >= 0 || errno != EINTR) break;
-  }
-  char said = 'n';
-  const bool heard = ready > 0 && read(ends[0], &said, 1) == 1;
-  close(ends[0]);
-  if (ready == 0) kill(child, SIGKILL);
-  int status = 0;
-  while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
-  }
-  if (ready == 0) return DisplayAnswer::Silent;
-  return heard && said == 'y' ? DisplayAnswer::Accepts : DisplayAnswer::Refuses;
+  return DisplayAnswer::Refuses;
 }
 
 void InstallErrorHandlers() {

@@ -2,7 +2,8 @@
 # The window's display at its edges, and the messages that say why nothing can be shown: the X
 # server killed under a run ends it with status 1, "the display closed" and the trace whole; a
 # display socket that accepts and never speaks is given up on within seconds, and the automatic
-# choice then runs in the terminal; an 8-bit screen is refused with a clear message; standard
+# choice then runs in the terminal, saying after the run which display failed and why (as for a
+# display where no X server listens, and not when none is named); an 8-bit screen is refused with a clear message; standard
 # input redirected in a terminal and /dev/tty without a controlling terminal are named as such.
 # Usage: display_edges.sh BUILD_DIR
 set -euo pipefail
@@ -74,22 +75,45 @@ grep -q "no display to show the picture on (the display DISPLAY=$silent did not 
   "$work/stderr" || die "the automatic choice on a silent display: the message does not say why"
 echo "ok: the automatic choice on a silent display with no terminal says so, status 1"
 
-# Automatic, in a terminal: the run goes on in the terminal (the key that ends it is the end of
-# script's input), its trace whole.
-rm -f "$work/trace.jsonl"
-: >"$work/stderr"
-DISPLAY=$silent TERM=xterm script -qec \
-  "$(printf '%q ' "$halvo" --trace "$work/trace.jsonl") 2>$(printf '%q' "$work/stderr")" \
-  /dev/null </dev/null >"$work/terminal" &
-run=$!
-wait_end "the automatic choice on the silent display in a terminal" 30
-grep -q '"event":"exit"' "$work/trace.jsonl" 2>/dev/null ||
-  die "the automatic choice on a silent display in a terminal did not run there"
+# Runs halvo with the automatic choice in a terminal (script's), with the variables given (env's
+# arguments); the key that ends it is the end of script's input. Its trace goes to
+# $work/trace.jsonl, its standard error to $work/stderr.
+run_in_terminal() {
+  rm -f "$work/trace.jsonl"
+  : >"$work/stderr"
+  env "$@" TERM=xterm script -qec \
+    "$(printf '%q ' "$halvo" --trace "$work/trace.jsonl") 2>$(printf '%q' "$work/stderr")" \
+    /dev/null </dev/null >"$work/terminal" &
+  run=$!
+  wait_end "the automatic choice in a terminal ($*)" 30
+  grep -q '"event":"exit"' "$work/trace.jsonl" 2>/dev/null ||
+    die "the automatic choice in a terminal ($*) did not run there"
+}
+fell_back="halvo: the picture was drawn in the terminal because no window could open: "
+
+# Automatic, in a terminal: the run goes on in the terminal, its trace whole, and one line after
+# it says which display failed and why.
+run_in_terminal -u WAYLAND_DISPLAY DISPLAY="$silent"
 grep -q '"event":"text"' "$work/trace.jsonl" || die "the terminal run left no text screen in its trace"
-echo "ok: the automatic choice on a silent display runs in the terminal"
+grep -qx "${fell_back}the display DISPLAY=$silent did not answer within 4 seconds.*" "$work/stderr" &&
+  [[ $(wc -l <"$work/stderr") -eq 1 ]] ||
+  die "the automatic choice on a silent display in a terminal did not say why in one line: $(cat "$work/stderr")"
+echo "ok: the automatic choice on a silent display runs in the terminal and says why after the run"
 kill "$listener" 2>/dev/null || true
 wait "$listener" 2>/dev/null || true
 listener=""
+
+# A display where no X server listens (no socket): named in the line after the run; with no
+# display named at all the terminal is the plain choice and nothing is said.
+dead=:7919
+[[ ! -e /tmp/.X11-unix/X${dead#:} ]] || die "an X server listens at $dead, which the test takes for dead"
+run_in_terminal -u WAYLAND_DISPLAY DISPLAY=$dead
+grep -qx "${fell_back}the display DISPLAY=$dead refused a connection: no X server listens there.*" "$work/stderr" &&
+  [[ $(wc -l <"$work/stderr") -eq 1 ]] ||
+  die "the automatic choice on a dead display in a terminal did not say why in one line: $(cat "$work/stderr")"
+run_in_terminal -u WAYLAND_DISPLAY -u DISPLAY
+[[ ! -s $work/stderr ]] || die "the automatic choice with no display named said: $(cat "$work/stderr")"
+echo "ok: a dead display is named after the terminal run; with none named nothing is said"
 
 # 3. A screen of 8 bits a pixel, whose colours SDL cannot draw in.
 start_display 640x480x8

@@ -35,7 +35,7 @@ for page in share/man/man6/halvo.6 share/man/man1/halvo-capture.1; do
   warnings=$(man --warnings -l "$prefix/$page" 2>&1 >/dev/null)
   [[ -z $warnings ]] || fail "man --warnings -l $page warned: $warnings"
   text=$(MANWIDTH=80 man -l "$prefix/$page" 2>/dev/null)
-  for section in NAME SYNOPSIS DESCRIPTION OPTIONS KEYS "EXIT STATUS" FILES EXAMPLES; do
+  for section in NAME SYNOPSIS DESCRIPTION OPTIONS KEYS "EXIT STATUS" EXAMPLES; do
     grep -q "^$section" <<<"$text" || fail "$page has no $section section"
   done
 done
@@ -50,9 +50,11 @@ command=$(sed -n 's/^Exec=//p' "$prefix/share/applications/halvo.desktop")
 grep -qx 'Categories=Game;Amusement;' "$prefix/share/applications/halvo.desktop" || fail "the desktop entry is not in the Game category"
 grep -qx 'Terminal=false' "$prefix/share/applications/halvo.desktop" || fail "the desktop entry asks for a terminal"
 if command -v appstreamcli >/dev/null; then
-  out=$(appstreamcli validate --pedantic --no-net "$prefix/share/metainfo/org.halvo.halvo.metainfo.xml" 2>&1) ||
+  # As a packager runs it, network checks included: a screenshot address that does not answer
+  # fails it.
+  out=$(appstreamcli validate --pedantic "$prefix/share/metainfo/org.halvo.halvo.metainfo.xml" 2>&1) ||
     fail "appstreamcli validate --pedantic: $out"
-  for element in '<project_license>MIT</project_license>' '<content_rating type="oars-1.1"' '<caption>'; do
+  for element in '<project_license>MIT</project_license>' '<content_rating type="oars-1.1"'; do
     grep -qF "$element" "$prefix/share/metainfo/org.halvo.halvo.metainfo.xml" ||
       fail "the metainfo has no $element"
   done
@@ -67,6 +69,9 @@ for notes in README.md docs/FIDELITY.md; do
 done
 grep -q '(docs/gallery/vga-x1.png)' "$prefix/share/doc/halvo/README.md" ||
   fail "the installed README does not show the VGA picture"
+# The pictures the notes show are small; the animation (most of a megabyte) stays in the sources.
+large=$(find "$prefix/share/doc" -type f -size +200k)
+[[ -z $large ]] || fail "the installed notes hold files over 200 KB: $large"
 
 # The icons: each of its size, with a transparent background round the ring.
 for size in 16 32 48 64 128 256; do

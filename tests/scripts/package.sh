@@ -91,9 +91,11 @@ check_control() {  # check_control PACKAGE SECTION DEPENDS...
   for dependency in "$@"; do
     [[ ", $depends," == *", $dependency"[\ ,]* ]] || fail "$package: Depends lacks $dependency: $depends"
   done
+  # The console fonts are compiled in: the package that installs them is no dependency.
+  [[ $depends != *console-setup* ]] || fail "$package depends on the console fonts' package: $depends"
 }
-check_control halvo games console-setup-linux libsdl2-2.0-0 libx11-6 libpng16-16 libc6 libstdc++6
-check_control halvo-capture graphics console-setup-linux libpng16-16 libgif7 zlib1g libc6 libstdc++6
+check_control halvo games libsdl2-2.0-0 libx11-6 libpng16-16 libc6 libstdc++6
+check_control halvo-capture graphics libpng16-16 libgif7 libc6 libstdc++6
 
 # The files: the installed ones, each in its package, the manual pages compressed, the licence
 # as the copyright file, and each package's changelog and lintian overrides.
@@ -137,6 +139,8 @@ for program in usr/games/halvo usr/bin/halvo-capture; do
   symbols=$(readelf --dyn-syms -W "$binary")
   grep -q '__stack_chk_fail' <<<"$symbols" || fail "$program has no stack protector"
   grep -qE '__[a-z]+_chk@' <<<"$symbols" || fail "$program calls no fortified function"
+  # The console fonts are in the program, not looked for on the system.
+  ! grep -qaF /usr/share/consolefonts "$binary" || fail "$program still reads the system's console fonts"
 done
 for copy in first second-build; do
   leaks=$(grep -rlF "$work/$copy" "$work/root")

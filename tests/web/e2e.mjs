@@ -29,8 +29,9 @@ after(async () => {
 
 // A fresh page at `query` (in a viewport of CSS pixels, each deviceScaleFactor device pixels), its
 // errors collected (a page error fails the test that opened it).
-async function open(query = '', { viewport = { width: 1280, height: 960 }, deviceScaleFactor = 1 } = {}) {
-  const page = await browser.newPage({ viewport, deviceScaleFactor });
+async function open(query = '', { viewport = { width: 1280, height: 960 }, deviceScaleFactor = 1,
+                                  isMobile = false, hasTouch = false } = {}) {
+  const page = await browser.newPage({ viewport, deviceScaleFactor, isMobile, hasTouch });
   page.errors = [];
   page.on('pageerror', (error) => page.errors.push(error.message));
   await page.goto(`${served.origin}/${query}`);
@@ -83,10 +84,17 @@ test('the VGA ring appears in at least 12 colours and its palette moves', async 
   await close(page);
 });
 
-test('the page says what it is and which keys end it, and has the icon as its favicon', async () => {
+// How often the page's text says what ends the run.
+const endingsSaid = async (page) =>
+  ((await page.locator('body').innerText()).match(/ends the animation|ends it\b/g) || []).length;
+
+test('the page says what it is, once which keys end it, and has the icon as its favicon', async () => {
   const page = await open();
+  await waitForState(page, animating(12), 'the mode 12 picture');
   assert.equal(await page.locator('h1').textContent(), 'Halvo');
-  assert.match(await page.locator('#about').textContent(), /palette[\s\S]*Any\s+key[\s\S]*click ends it/);
+  assert.match(await page.locator('#about').textContent(), /ring of tiles[\s\S]*palette/);
+  assert.match(await status(page), /^Any key, moving the mouse into another 8\u00d78 cell of the picture or a click ends the animation\.$/);
+  assert.equal(await endingsSaid(page), 1, 'the page says more than once what ends the run');
   const icon = await page.evaluate(async () => {
     const link = document.querySelector('link[rel=icon]');
     const response = await fetch(link.href);
@@ -134,6 +142,68 @@ test('a key ends the run with exit status 0 and the final text screen; a pointer
   await close(page);
 });
 
+// A phone: 390 x 844 CSS pixels, 3 device pixels each, touch only. Its touches are sent as the
+// browser's own (Input.dispatchTouchEvent), down, moved and up as a finger would.
+const kPhone = { viewport: { width: 390, height: 844 }, deviceScaleFactor: 3, isMobile: true, hasTouch: true };
+async function finger(page) {
+  const session = await page.context().newCDPSession(page);
+  const send = (type, points) => session.send('Input.dispatchTouchEvent', { type, touchPoints: points });
+  return {
+    down: (x, y) => send('touchStart', [{ x, y }]),
+    move: (x, y) => send('touchMove', [{ x, y }]),
+    up: () => send('touchEnd', []),
+  };
+}
+
+test('on a phone the picture fills the width, the page says once that a tap or a drag ends it, and a tap, a long touch and a drag each end a run', async () => {
+  for (const gesture of ['tap', 'long touch', 'drag']) {
+    const page = await open('?pace=instant', kPhone);
+    await waitForState(page, animating(12), `the mode 12 picture on the phone (${gesture})`);
+    const box = await page.locator('#display').boundingBox();
+    assert.ok(box.x >= 0 && box.x + box.width <= 390 && box.width >= 388,
+              `the picture is ${box.width} x ${box.height} at ${box.x} on a page 390 wide`);
+    assert.ok(Math.abs(box.width / box.height - 4 / 3) < 0.01, `the picture shows ${box.width} x ${box.height}`);
+    assert.equal(await status(page), 'A tap on the picture, or a drag across it, ends the animation.');
+    assert.equal(await endingsSaid(page), 1, 'the phone\'s page says more than once what ends the run');
+    const touch = await finger(page);
+    const x = box.x + box.width / 2, y = box.y + box.height / 2;
+    await touch.down(x, y);
+    if (gesture === 'long touch') {
+      await page.waitForTimeout(1200);
+      assert.equal((await canvasState(page)).state, 'running', 'a finger held down ended the run before it was lifted');
+    }
+    if (gesture === 'drag') {
+      // The drag ends the run by moving the pointer, while the finger is still down.
+      for (let step = 1; step <= 6; ++step) {
+        await touch.move(x + 8 * step, y + 6 * step);
+        await page.waitForTimeout(30);
+      }
+      await waitForState(page, (s) => s.state === 'ended', 'the end of the run by the drag', 5000);
+    }
+    await touch.up();
+    const state = await waitForState(page, (s) => s.state === 'ended', `the end of the run by the ${gesture}`, 5000);
+    assert.equal(state.exitStatus, '0');
+    assert.equal(await page.evaluate(() => window.scrollY), 0, `the ${gesture} scrolled the page`);
+    await close(page);
+  }
+});
+
+test('on a phone a tap goes on from a wait for a key', async () => {
+  const page = await open('?adapter=ega&memory=4000', kPhone);
+  await waitForState(page, (s) => s.waitingForKey === '1', 'the wait for a key');
+  assert.equal(await status(page), 'Halvo is waiting: tap the picture or press a key to go on.');
+  const box = await page.locator('#display').boundingBox();
+  const touch = await finger(page);
+  let taps = 0;
+  for (; taps < 40 && (await canvasState(page)).pictureMode !== '9'; ++taps) {
+    await touch.down(box.x + box.width / 2, box.y + box.height / 2);
+    await touch.up();
+    await page.waitForTimeout(150);
+  }
+  await waitForState(page, animating(9), 'the mode 9 picture after the out-of-memory taps');
+  await close(page);
+});
+
 test('adapter=cga shows the four-colour picture; the adapter control restarts on another', async () => {
   const page = await open('?adapter=cga&pace=instant');
   await waitForState(page, animating(1), 'the mode 1 picture');
@@ -148,6 +218,24 @@ test('adapter=cga shows the four-colour picture; the adapter control restarts on
   await page.locator('#adapter').selectOption('ega');
   await page.waitForURL(/adapter=ega/);
   await waitForState(page, animating(9), 'the mode 9 picture after picking ega');
+  await close(page);
+});
+
+test('hercules shows its two pictures in turn from the kept ones, and the canvas is the program\'s every time', async () => {
+  const page = await open('?adapter=hercules&pace=instant');
+  await waitForState(page, animating(3), 'the mode 3 picture');
+  await waitForState(page, (s) => Number(s.pairDraws) >= 4, 'turns drawn from the kept pictures');
+  // Several moments of the animation, each on one of the two pictures.
+  for (let look = 0; look < 6; ++look) {
+    assert.ok(await page.evaluate(() => HalvoPage.canvasIsProgram()), `the canvas is not the program's picture at look ${look}`);
+    await page.waitForTimeout(37);
+  }
+  // A new size drops the kept pictures: the turns after it are drawn from the new size's pair.
+  await page.setViewportSize({ width: 1000, height: 800 });
+  await page.waitForTimeout(300);
+  const drawn = Number((await canvasState(page)).pairDraws);
+  await waitForState(page, (s) => Number(s.pairDraws) >= drawn + 4, 'turns drawn after the resize');
+  assert.ok(await page.evaluate(() => HalvoPage.canvasIsProgram()), 'after the resize the canvas is not the program\'s picture');
   await close(page);
 });
 

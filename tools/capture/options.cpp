@@ -57,6 +57,8 @@ The outputs, each written whole or not at all:
   --png FILE            the last picture shown before the return to text mode (the text screen
                         for a run that never left it): an indexed PNG whose pixel values are
                         the attributes, with the display's palette and the mode's pixel aspect
+                        (which most viewers ignore, showing ega and cga squashed: add --scale 1
+                        for a 4:3 copy with square pixels to share, shot-x1.png for shot.png)
   --gif FILE            the animation as a GIF that loops seamlessly: whole palette cycles
                         from the first step, one frame per presented change of the graphics
                         screen, each shown for its emulated time and none under 2 hundredths

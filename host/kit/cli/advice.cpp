@@ -55,6 +55,12 @@ std::string CannotOpenWindow(std::string_view reason) {
   return WithAdvice("cannot open a window: ", reason, "", kNoWindowAdvice);
 }
 
+std::string DrewInTerminal(std::string_view reason) {
+  return "the picture was drawn in the terminal because no window could open: " +
+         std::string(reason) +
+         "; set DISPLAY to a reachable display, or use --frontend terminal to skip it";
+}
+
 TerminalEnds TerminalEndsOf(int input, int output) {
   TerminalEnds ends{isatty(input) != 0, isatty(output) != 0, {}, {}};
   if (!ends.input) ends.inputIs = WhatIs(input);

@@ -19,13 +19,12 @@ inline constexpr std::string_view kDisplayStoppedAnsweringMessage =
     "the display stopped answering: its X server left the window waiting for 4 seconds (it "
     "hangs, or was stopped), and the run ended there; run halvo again once the display answers, "
     "or use --frontend terminal";
-// The console fonts the text screen is drawn with are not installed.
-inline constexpr std::string_view kMissingFontAdvice =
-    "Halvo needs the console fonts of the Debian package console-setup-linux: install it with "
-    "apt-get install console-setup-linux";
 
 // "cannot open a window: `reason`." and the advice on the next line, without a final line end.
 std::string CannotOpenWindow(std::string_view reason);
+// The one line said after a run that the automatic choice put in the terminal because the
+// display named could not be used: which display, and why (`reason`), without a line end.
+std::string DrewInTerminal(std::string_view reason);
 // Which ends of the run are a terminal: the terminal frontend needs both. Where an end is none,
 // what it is instead ("/dev/null", "a pipe"), or empty where that is not known.
 struct TerminalEnds {

@@ -1,10 +1,12 @@
-// Parsing PSF console fonts and mapping the machine's code page 437 text bytes to their glyphs.
+// Parsing PSF console fonts, mapping the machine's code page 437 text bytes to their glyphs, and
+// the compiled-in console fonts in the three cell heights.
 #include "host/kit/picture/font.hpp"
 
 #include <cstring>
 
 #include "host/kit/input/utf8.hpp"
 #include "host/kit/picture/cp437.hpp"
+#include "host/kit/picture/embedded_fonts.hpp"
 
 namespace host {
 
@@ -198,6 +200,28 @@ const TextFont& ConsoleFonts::OfHeight(int height) const {
   if (height >= 16) return rows16;
   if (height >= 14) return rows14;
   return rows8;
+}
+
+Result<TextFont> LoadTextFont(int height) {
+  if (height != 8 && height != 14 && height != 16)
+    return Error{"there is no console font with cells " + std::to_string(height) +
+                 " rows high (8, 14 and 16 exist)"};
+  const Result<PsfFont> font = ParsePsf(EmbeddedFont(height));
+  if (!font)
+    return Error{"the console font of " + std::to_string(height) + "-row cells built into Halvo " +
+                 "is broken (" + font.error() + "); rebuild Halvo from intact sources"};
+  return MapCp437(*font);
+}
+
+Result<ConsoleFonts> LoadConsoleFonts() {
+  ConsoleFonts fonts;
+  for (auto [height, font] :
+       {std::pair{8, &fonts.rows8}, {14, &fonts.rows14}, {16, &fonts.rows16}}) {
+    Result<TextFont> loaded = LoadTextFont(height);
+    if (!loaded) return Error{loaded.error()};
+    *font = std::move(*loaded);
+  }
+  return fonts;
 }
 
 }  // namespace host

@@ -1,6 +1,6 @@
-// The console fonts the text screen is drawn with: PSF files (version 1 or 2, gzip-compressed or
-// plain) read with their unicode table, and the machine's 256 text bytes (code page 437) mapped
-// to glyphs through it.
+// The console fonts the text screen is drawn with: PSF images (version 1 or 2) read with their
+// unicode table, and the machine's 256 text bytes (code page 437) mapped to glyphs through it. The
+// three fonts the screens use are compiled into the programs.
 #pragma once
 
 #include <array>
@@ -8,17 +8,13 @@
 #include <optional>
 #include <span>
 #include <string>
-#include <string_view>
 #include <unordered_map>
 #include <vector>
 
-#include "host/kit/cli/advice.hpp"  // kMissingFontAdvice, said when a font file is missing
 #include "host/kit/result.hpp"
 #include "screen/adapters.hpp"
 
 namespace host {
-
-inline constexpr std::string_view kConsoleFontDirectory = "/usr/share/consolefonts";
 
 // A PSF font as stored: `glyphCount` bitmaps of `height` rows, each row `RowBytes()` bytes with
 // the leftmost pixel in the high bit, and the code points each glyph stands for.
@@ -36,8 +32,6 @@ struct PsfFont {
 // Parses a PSF font image already decompressed (version 1 or 2). Returns an error line instead
 // when the bytes are not a font.
 Result<PsfFont> ParsePsf(std::span<const uint8_t> bytes);
-// Reads and parses the PSF font at `path` (gzip-compressed or plain).
-Result<PsfFont> ReadPsfFile(const std::string& path);
 
 // The machine's character set in one cell height: 256 glyphs of 8 columns, row by row, one byte a
 // row with the leftmost pixel in bit 7.
@@ -59,11 +53,9 @@ struct TextFont {
 // the font lacks shows the font's replacement glyph, or stays blank).
 TextFont MapCp437(const PsfFont& font);
 
-// The console font file for a cell height of 8, 14 or 16 rows.
-std::string ConsoleFontPath(int height, std::string_view directory = kConsoleFontDirectory);
-// Loads the machine's character set for cell height 8, 14 or 16 from the console fonts. A missing
-// file gives an error that says which package to install.
-Result<TextFont> LoadTextFont(int height, std::string_view directory = kConsoleFontDirectory);
+// The machine's character set for cell height 8, 14 or 16 from the console fonts compiled in;
+// another height is refused with the ones that exist.
+Result<TextFont> LoadTextFont(int height);
 
 // The machine's character set in the three cell heights its screens use.
 struct ConsoleFonts {
@@ -72,8 +64,7 @@ struct ConsoleFonts {
   const TextFont& OfHeight(int height) const;
 };
 
-// Loads the three heights from the console fonts; a missing file gives an error that says which
-// package to install.
-Result<ConsoleFonts> LoadConsoleFonts(std::string_view directory = kConsoleFontDirectory);
+// The three heights from the console fonts compiled in.
+Result<ConsoleFonts> LoadConsoleFonts();
 
 }  // namespace host

@@ -202,6 +202,7 @@ void Redraws::Keep(std::span<const uint8_t> before, std::span<const uint8_t> ind
   for (const uint8_t index : first_) pairShows_[index] = true;
   for (const uint8_t index : second_) pairShows_[index] = true;
   havePair_ = true;
+  ++pairVersion_;
 }
 
 void Redraws::CopyKept(const std::vector<uint32_t>& pixels, const ScaleMap& map,

@@ -33,6 +33,13 @@ class Redraws {
   std::span<const uint8_t> shown() const;
   // Whether the last Draw was copied from the kept pair (for the tests and benchmarks).
   bool copied() const { return copied_; }
+  // Which of the kept pair the window shows whole: 1 the first, 2 the second, 0 neither (no pair
+  // kept, or another picture). With pairVersion(), which changes whenever another pair is kept,
+  // it names a picture whose pixels stay the same for as long as both do.
+  int pairShown() const {
+    return !havePair_ ? 0 : showing_ == Shows::First ? 1 : showing_ == Shows::Second ? 2 : 0;
+  }
+  uint32_t pairVersion() const { return pairVersion_; }
   // Output pixels the pair holds per picture.
   std::size_t keptPixels() const { return firstPixels_.size(); }
   std::size_t keptSpans() const { return kept_.size(); }
@@ -60,6 +67,7 @@ class Redraws {
   ChangedOutputs outputs_;
   Conversion conversion_;  // of the pair, and of `earlier_`
   bool havePair_ = false, copied_ = false;
+  uint32_t pairVersion_ = 0;
   // Which picture the window shows: one of the pair's (which then need no copy), or shown_.
   enum class Shows { Other, First, Second } showing_ = Shows::Other;
   std::vector<uint8_t> shown_;

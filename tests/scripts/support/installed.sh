@@ -21,7 +21,6 @@ installed_files=(
   share/doc/halvo/docs/gallery/mcga-x2.png
   share/doc/halvo/docs/gallery/mda-x1.png
   share/doc/halvo/docs/gallery/vga-x1.png
-  share/doc/halvo/docs/gallery/vga.gif
   share/icons/hicolor/128x128/apps/halvo.png
   share/icons/hicolor/16x16/apps/halvo.png
   share/icons/hicolor/256x256/apps/halvo.png

@@ -1,12 +1,10 @@
-// The console-font loader: real fonts give the glyphs the text screen needs, broken or missing
-// files give errors that say what to do.
+// The console fonts compiled in give the glyphs the text screen needs; broken font images and
+// heights that do not exist give errors that say what is wrong.
 #include "host/kit/picture/font.hpp"
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <filesystem>
-#include <fstream>
+#include <string_view>
 
 namespace {
 
@@ -59,17 +57,6 @@ TEST(TextFont, NinthColumnRepeatsOnlyLineDrawingCharacters) {
   EXPECT_FALSE(font->Pixel(0xDB, 8, 0, 8));
 }
 
-TEST(ConsoleFont, MissingFileSaysWhichPackageToInstall) {
-  const host::Result<host::TextFont> font = host::LoadTextFont(16, "/nonexistent/fonts");
-  ASSERT_FALSE(font);
-  const std::string& error = font.error();
-  EXPECT_NE(error.find("/nonexistent/fonts/Lat15-VGA16.psf.gz"), std::string::npos) << error;
-  EXPECT_NE(error.find("Halvo needs the console fonts of the Debian package console-setup-linux: "
-                       "install it with apt-get install console-setup-linux"),
-            std::string::npos)
-      << error;
-}
-
 TEST(ConsoleFonts, LoadsTheThreeHeightsAndPicksByCellHeight) {
   const host::Result<host::ConsoleFonts> fonts = host::LoadConsoleFonts();
   ASSERT_TRUE(fonts) << fonts.error();
@@ -78,10 +65,6 @@ TEST(ConsoleFonts, LoadsTheThreeHeightsAndPicksByCellHeight) {
   EXPECT_EQ(fonts->OfHeight(14).height, 14);
   EXPECT_EQ(fonts->OfHeight(8).height, 8);
   EXPECT_EQ(fonts->OfHeight(12).height, 8);
-  const host::Result<host::ConsoleFonts> missing = host::LoadConsoleFonts("/nonexistent/fonts");
-  ASSERT_FALSE(missing);
-  EXPECT_NE(missing.error().find("apt-get install console-setup-linux"), std::string::npos)
-      << missing.error();
 }
 
 TEST(ConsoleFont, UnsupportedHeightIsRefused) {
@@ -90,16 +73,12 @@ TEST(ConsoleFont, UnsupportedHeightIsRefused) {
   EXPECT_NE(font.error().find("8, 14 and 16"), std::string::npos) << font.error();
 }
 
-TEST(ConsoleFont, FileThatIsNotAFontIsRefused) {
-  const auto path = std::filesystem::temp_directory_path() / "halvo_font_test_not_a_font.psf";
-  {
-    std::ofstream out(path, std::ios::binary);
-    out << "this is plain text, not a font";
-  }
-  const host::Result<host::PsfFont> font = host::ReadPsfFile(path.string());
+TEST(PsfParser, BytesThatAreNotAFontAreRefused) {
+  const std::string_view text = "this is plain text, not a font";
+  const std::vector<uint8_t> bytes(text.begin(), text.end());
+  const host::Result<host::PsfFont> font = host::ParsePsf(bytes);
   ASSERT_FALSE(font);
   EXPECT_NE(font.error().find("not a PSF console font"), std::string::npos) << font.error();
-  std::filesystem::remove(path);
 }
 
 // A hand-built version 2 font: two glyphs 10 pixels wide, the second standing for U+2500.

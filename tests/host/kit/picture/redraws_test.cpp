@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <random>
 #include <vector>
 
@@ -61,6 +62,9 @@ TEST(Redraws, GoingBackAndForthLeavesTheWindowAsAWholeConversionWould) {
     host::ScaleIndexed(blank, lookup, map, drawn.target());
     host::Redraws redraws;
     redraws.Showing(blank);
+    // What each picture of a pair looked like the first time it was shown whole: a page keeps it
+    // under its version and number and shows it again from there.
+    std::map<std::pair<uint32_t, int>, std::vector<uint32_t>> pairPictures;
     const auto step = [&](const std::vector<uint8_t>& indices, bool copied,
                           const std::string& what) {
       const std::vector<uint32_t> previous = drawn.pixels;
@@ -71,6 +75,16 @@ TEST(Redraws, GoingBackAndForthLeavesTheWindowAsAWholeConversionWould) {
       ExpectAreasHoldTheChanges(areas, place, c.windowWidth, previous, drawn.pixels,
                                 size + ", " + what);
       EXPECT_EQ(redraws.copied(), copied) << size << ", " << what;
+      if (copied) {
+        EXPECT_NE(redraws.pairShown(), 0) << size << ", " << what;
+      }
+      if (redraws.pairShown() != 0) {
+        const auto [kept, first] =
+            pairPictures.try_emplace({redraws.pairVersion(), redraws.pairShown()}, drawn.pixels);
+        EXPECT_TRUE(first || kept->second == drawn.pixels)
+            << size << ", " << what << ": picture " << redraws.pairShown() << " of pair "
+            << redraws.pairVersion() << " looks otherwise than when it was kept";
+      }
       EXPECT_TRUE(std::equal(indices.begin(), indices.end(), redraws.shown().begin(),
                              redraws.shown().end()))
           << size << ", " << what;
