@@ -19,6 +19,7 @@
 
 #include "driver/halvo.hpp"
 #include "host/frontends.hpp"
+#include "host/kit/cli/quote.hpp"
 #include "host/kit/input/clock.hpp"
 #include "host/kit/picture/font.hpp"
 #include "host/kit/picture/screen_text.hpp"
@@ -215,7 +216,7 @@ int RunInTerminal(const screen::MachineConfig& config, const TerminalOptions& op
       std::fprintf(stderr,
                    "halvo: cannot put the terminal in raw mode (%s); run halvo in another "
                    "terminal, or ask for --frontend window\n",
-                   std::strerror(errno));
+                   Shown(std::strerror(errno)).c_str());
       return 1;
     }
     TerminalHost host(trace, terminal::DepthOfTerminal(),

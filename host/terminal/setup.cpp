@@ -125,7 +125,7 @@ int Refusal(const TerminalOptions& options, termios& original) {
                  "halvo: cannot read the terminal's settings (%s), so they could not be given "
                  "back after the run; run halvo in another terminal, or ask for --frontend "
                  "window\n",
-                 std::strerror(errno));
+                 Shown(std::strerror(errno)).c_str());
     return 1;
   }
   if (const std::string refusal = TermRefusal(std::getenv("TERM")); !refusal.empty()) {

@@ -1,14 +1,16 @@
-// Fuzzes the settings of the environment: any values of the HALVO_ variables are either taken
-// into a machine the adapter can be, or refused with a message that starts with the variable's
-// name. Only HALVO_ variables are looked up.
+// Fuzzes the settings of the environment: any values of the settings table's variables (the
+// HALVO_ ones and xscreensaver's XSCREENSAVER_WINDOW) are either taken into a machine the adapter
+// can be, or refused with a message that starts with the variable's name. Only the table's
+// variables are looked up.
 #include <fuzzer/FuzzedDataProvider.h>
 
-#include <array>
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <map>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "host/kit/cli/settings.hpp"
 #include "screen/adapters.hpp"
@@ -18,9 +20,16 @@ namespace {
 
 using testing_support::Require;
 
-constexpr std::array<const char*, 7> kVariables = {
-    "HALVO_ADAPTER",  "HALVO_TEXT_ROWS", "HALVO_MEMORY", "HALVO_MOUSE",
-    "HALVO_FRONTEND", "HALVO_TRACE",     "HALVO_SCALING"};
+// Every variable the settings table names, so that a setting added there is fuzzed too.
+const std::vector<std::string>& Variables() {
+  static const std::vector<std::string> variables = [] {
+    std::vector<std::string> names;
+    for (const host::SettingOption& entry : host::kSettingOptions)
+      if (!entry.variable.empty()) names.emplace_back(entry.variable);
+    return names;
+  }();
+  return variables;
+}
 
 }  // namespace
 
@@ -28,14 +37,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   FuzzedDataProvider in(data, size);
   // Each variable unset or set to a value without a zero byte, as an environment holds them.
   std::map<std::string, std::string> environment;
-  for (const char* name : kVariables) {
+  for (const std::string& name : Variables()) {
     if (!in.ConsumeBool()) continue;
     std::string value = in.ConsumeRandomLengthString(64);
     value = value.substr(0, value.find('\0'));
     environment[name] = value;
   }
   const auto lookup = [&](const char* name) -> const char* {
-    Require(std::string_view(name).starts_with("HALVO_"), "only HALVO_ variables are read");
+    const std::vector<std::string>& known = Variables();
+    Require(std::find(known.begin(), known.end(), name) != known.end(),
+            "only the settings table's variables are read");
     const auto found = environment.find(name);
     return found == environment.end() ? nullptr : found->second.c_str();
   };
@@ -44,7 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   if (!read) {
     const std::string& error = read.error();
     bool named = false;
-    for (const char* name : kVariables) named |= error.starts_with(std::string(name) + ":");
+    for (const std::string& name : Variables()) named |= error.starts_with(name + ":");
     Require(named, "a refusal starts with the variable's name");
     return 0;
   }
