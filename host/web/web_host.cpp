@@ -70,7 +70,6 @@ void ShowCanvas(const Rect& box) {
               static_cast<int>(canvas.pairVersion() & 0x7FFFFFFF), canvas.pairShown());
 }
 
-
 class WebHost final : public screen::Host {
  public:
   explicit WebHost(const ConsoleFonts& fonts) : composer_(fonts) {}
