@@ -167,18 +167,18 @@ echo "ok: a window that does not exist, a malformed ID and the terminal frontend
 # 8. The ordinary window opens at --geometry's size and place (no window manager moves it here),
 # a negative offset counting from the screen's far edge.
 for geometry in "700x500+30+40 30 40" "700x500-30-40 550 484"; do
-  read -r spec want_x want_y <<<"$geometry"
+  read -r asked want_x want_y <<<"$geometry"
   : >"$work/stderr"
-  HALVO_FRONTEND=window "$halvo" --geometry "$spec" 2>"$work/stderr" &
+  HALVO_FRONTEND=window "$halvo" --geometry "$asked" 2>"$work/stderr" &
   run=$!
-  own=$(timeout 10 xdotool search --sync --pid "$run" --name '^Halvo' | head -n1) || die "no window opened with --geometry $spec"
+  own=$(timeout 10 xdotool search --sync --pid "$run" --name '^Halvo' | head -n1) || die "no window opened with --geometry $asked"
   sleep 0.3
   place=$(xdotool getwindowgeometry "$own")
   [[ $place == *"Position: $want_x,$want_y "* && $place == *"Geometry: 700x500"* ]] ||
-    die "--geometry $spec opened the window as: $place"
+    die "--geometry $asked opened the window as: $place"
   kill -TERM "$run"
   wait "$run" || true
   run=""
-  echo "ok: --geometry $spec opens a 700 x 500 window at $want_x,$want_y"
+  echo "ok: --geometry $asked opens a 700 x 500 window at $want_x,$want_y"
 done
 echo "window_given: all checks passed"
