@@ -41,7 +41,9 @@ terminal_setup() {
 terminal_script() {
   {
     echo "stty -a > '$work/before'"
-    printf "'%s' --frontend terminal" "$halvo"
+    # At the instant pace, as the window's picture tests run: the checks look at the finished
+    # ring, and a painting still under way when the machine is loaded would only delay them.
+    printf "'%s' --frontend terminal --pace instant" "$halvo"
     printf " %q" "$@"
     printf " --trace '%s' 2> '%s'\n" "$work/run.jsonl" "$work/stderr"
     echo "echo \$? > '$work/status.part' && mv '$work/status.part' '$work/status'"
